@@ -1,0 +1,116 @@
+#pragma once
+// A data source binds one dataset to data-aware controls and to linked datasets.
+// Each of those holds a DataLink on the data source and is told, by plain calls,
+// what happens to the dataset. Automatic editing is on by default: a control whose
+// value the user changes calls Edit() on its link, which puts a browsing dataset
+// into Edit (or Insert, when it has no rows) before the value is set.
+//
+// Event order of one operation: the dataset changes first, then every link is told.
+// A link must not throw from the notifications, except UpdateData and
+// CheckBrowseMode, whose exceptions stop the operation that asked (a Post, a move).
+
+#include "database/Dataset.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+namespace db {
+
+class DataLink;
+
+class DataSource : public QObject {
+public:
+    explicit DataSource(QObject* owner = nullptr);
+    ~DataSource() override;
+
+    void SetDataSet(TableDataset* dataset);
+    TableDataset* DataSet() const { return dataset_; }
+    void SetAutoEdit(bool on) { autoEdit_ = on; }
+    bool AutoEdit() const { return autoEdit_; }
+    DataSetState State() const;
+
+    // Automatic editing: browse -> Edit (Insert when empty). Throws when the dataset is
+    // closed or AutoEdit is off and it is browsing.
+    void Edit();
+
+    const std::vector<DataLink*>& Links() const { return links_; }
+
+private:
+    friend class DataLink;
+    friend class TableDataset;
+    friend class DatasetImpl;
+    void AddLink(DataLink* link);
+    void RemoveLink(DataLink* link);
+
+    TableDataset* dataset_ = nullptr;
+    bool autoEdit_ = true;
+    std::vector<DataLink*> links_;
+};
+
+class DataLink {
+public:
+    DataLink() = default;
+    DataLink(const DataLink&) = delete;
+    DataLink& operator=(const DataLink&) = delete;
+    virtual ~DataLink();
+
+    void SetDataSource(DataSource* source);
+    DataSource* GetDataSource() const { return source_; }
+    TableDataset* DataSet() const { return source_ ? source_->DataSet() : nullptr; }
+    bool Active() const { return DataSet() && DataSet()->Active(); }
+    // Automatic editing through the data source; false when the dataset cannot edit.
+    bool Edit();
+
+    // Notifications. RowsInserted/RowsRemoved are sent after the rows changed, with the
+    // visible-row positions concerned; DataSetChanged means the visible rows were
+    // re-selected or re-read as a whole.
+    virtual void ActiveChanged() {}
+    virtual void DataSetChanged() {}
+    virtual void RecordMoved() {}
+    // A value of the current record changed; nullptr: the whole record (stored, dropped).
+    virtual void RecordChanged(Field* /*field*/) {}
+    virtual void StateChanged() {}
+    virtual void RowsInserted(int /*first*/, int /*count*/) {}
+    virtual void RowsRemoved(int /*first*/, int /*count*/) {}
+    // The dataset is about to store or leave its record: put pending text into fields.
+    virtual void UpdateData() {}
+    // The dataset is about to leave its current record: a linked dataset leaves its own.
+    virtual void CheckBrowseMode() {}
+    // The data source is going away or binds another dataset.
+    virtual void DataSourceChanged() {}
+
+private:
+    friend class DataSource;
+    DataSource* source_ = nullptr;
+};
+
+// A link to one field of the data source's dataset, for single-field controls.
+class FieldDataLink : public DataLink {
+public:
+    void SetFieldName(const QString& name);
+    QString FieldName() const { return fieldName_; }
+    // The bound field while the dataset is open and has it; nullptr otherwise.
+    Field* GetField() const;
+    // Whether the control may change the value now (open, field present, not read-only).
+    bool CanModify() const;
+
+    // Called by FieldDataLink's own handling; controls override these.
+    virtual void FieldActiveChanged() {}   // open/close or field appeared/disappeared
+    virtual void FieldDataChanged() {}     // the value to show changed
+    virtual void FieldStateChanged() {}    // dataset state changed
+    virtual void FieldUpdateData() {}      // put the control's pending text into the field
+
+    void ActiveChanged() override { FieldActiveChanged(); FieldDataChanged(); }
+    void DataSetChanged() override { FieldDataChanged(); }
+    void RecordMoved() override { FieldDataChanged(); }
+    void RecordChanged(Field* field) override;
+    void StateChanged() override { FieldStateChanged(); }
+    void UpdateData() override { FieldUpdateData(); }
+
+private:
+    QString fieldName_;
+};
+
+}  // namespace db

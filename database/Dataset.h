@@ -1,0 +1,197 @@
+#pragma once
+// A dataset over one database table.
+//
+// States
+//   Inactive  closed: no rows, no current record. Every record operation but Close and
+//             Cancel fails with kClosedDatasetMessage.
+//   Browse    open, the current record (if any) is as stored.
+//   Edit      the current record is being changed; changed values live in the edit
+//             buffer, which holds only the fields given a value.
+//   Insert    the current record is new and not yet stored.
+// A record is pending while the dataset is in Edit or Insert.
+//
+// Transitions
+//   Inactive -> Browse          Open (connects the connection if needed; reads the rows)
+//   Browse   -> Edit            Edit, or a bound control's change through automatic
+//                               editing (an empty dataset goes to Insert instead)
+//   any open -> Insert          Append / Insert, after leaving the pending record
+//   Edit/Insert -> Browse       Post succeeds, Cancel, or leaving the record
+//   Edit/Insert -> (unchanged)  Post fails: same state, values and Modified
+//   any      -> Inactive        Close (pending changes dropped, not stored)
+// Every change of state clears Modified; giving a field a value sets it.
+//
+// Leaving a pending record (before any move, Append, Insert, Refresh, a master's move):
+// linked details leave theirs first, bound controls put their text into the fields
+// (UpdateData), then the record is stored if Modified, else dropped. A failure stops
+// the move and leaves everything pending as it was.
+//
+// Cursor: every cursor type reads the table's rows when the dataset opens and keeps
+// them (a static cursor); what other programs change shows after Close and Open,
+// what this program stores shows at once. No statement is left open between calls,
+// so an idle open table holds no lock on the file.
+//
+// Linked dataset (MasterSource set): shows exactly the rows whose IndexFieldNames fields
+// equal the MasterFields values of the master's current record (NULL selects NULL); no
+// rows while the master is closed, empty, or inserting. It re-selects when it opens,
+// when the master's current record or state changes, and when a master field of the
+// master's current record changes value. All rows of the table are read once at open
+// and kept in an index from link value to rows, so re-selecting costs in proportion to
+// the rows selected. New records get the master's values in their index fields.
+//
+// Storing: a new record is inserted with the values it was given, then read back so
+// engine-assigned values (an INTEGER PRIMARY KEY) are in it at once. A changed record
+// is updated by its primary key (the table's own, or the rowid), guarded by the original
+// values of the changed fields, inside BEGIN IMMEDIATE; when another program changed or
+// deleted the row, nothing is written, ConflictError says which, and the record stays
+// pending. Delete is guarded the same way. Values are always bound parameters.
+//
+// Events reach data-aware controls and linked datasets through DataSource/DataLink, as
+// plain C++ calls (never Qt signals), so exceptions from a link (a text that cannot be
+// converted) travel back to the operation that asked.
+
+#include "database/Error.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class DataSource;
+class DatasetImpl;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+enum class CursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
+
+// Taken from the declared column type: contains "DATE" or "TIME" -> Date; "INT" ->
+// Integer; "REAL", "FLOA", "DOUB", "NUMERIC", "DECIMAL" -> Real; anything else -> Text.
+enum class FieldKind { Integer, Real, Date, Text };
+
+class TableDataset;
+
+// One column of an open dataset. Value and text are those of the current record,
+// edit buffer first. Setting needs Edit or Insert state ("Dataset not in edit or
+// insert mode" otherwise).
+class Field {
+public:
+    const QString& Name() const { return name_; }
+    FieldKind Kind() const { return kind_; }
+    int Index() const { return index_; }
+    bool IsPrimaryKey() const { return primaryKey_; }
+    bool Required() const { return required_; }
+    TableDataset* DataSet() const { return ds_; }
+
+    // Null QVariant for NULL; qlonglong, double, QDate or QString by kind. A date stored
+    // in a form that cannot be read comes back as its QString.
+    QVariant Value() const;
+    bool IsNull() const;
+    // The display text: dates as d.M.yyyy, numbers plainly, NULL as empty.
+    QString Text() const;
+    // Text of a field kept unconverted since SetText could not convert it.
+    bool HasInvalidText() const;
+
+    void SetValue(const QVariant& value);
+    // Converts the text to the field's kind. An empty text means NULL. A text that
+    // cannot be converted is kept as it is (Text() shows it) and fails the next Post
+    // with a ConversionError that names the text and the kind of value expected.
+    void SetText(const QString& text);
+    void Clear() { SetValue(QVariant()); }
+
+private:
+    friend class DatasetImpl;
+    friend class TableDataset;
+    Field(TableDataset* ds, QString name, FieldKind kind, int index)
+        : ds_(ds), name_(std::move(name)), kind_(kind), index_(index) {}
+    TableDataset* ds_;
+    QString name_;
+    FieldKind kind_;
+    int index_;
+    bool primaryKey_ = false;
+    bool required_ = false;
+};
+
+class TableDataset : public QObject {
+public:
+    explicit TableDataset(QObject* owner = nullptr);
+    ~TableDataset() override;
+
+    // Design-time settings; changing them while open fails.
+    void SetConnection(Connection* connection);
+    Connection* GetConnection() const;
+    void SetTableName(const QString& name);
+    QString TableName() const;
+    void SetCursorType(CursorType type);
+    CursorType GetCursorType() const;
+    // Fields separated by ";". On a linked dataset: the fields matched to MasterFields.
+    // On an unlinked one: the order of the rows.
+    void SetIndexFieldNames(const QString& names);
+    QString IndexFieldNames() const;
+    void SetMasterSource(DataSource* master);
+    DataSource* MasterSource() const;
+    void SetMasterFields(const QString& names);
+    QString MasterFields() const;
+
+    DataSetState State() const;
+    bool Active() const { return State() != DataSetState::Inactive; }
+    bool Modified() const;
+
+    void Open();
+    void Close();
+    void Append();   // new empty record after the last
+    void Insert();   // new empty record before the current one
+    void Edit();     // browse -> edit; on an empty dataset: Append
+    void Post();     // takes bound controls' text (UpdateRecord), then stores
+    void Cancel();   // drops pending changes; a new record disappears. Nothing in browse or inactive.
+    void Delete();   // deletes the current record (a pending new one is just dropped)
+    // Leaves a pending record as when moving: stores if Modified, else drops.
+    void CheckBrowseMode();
+    // Asks every bound control to put its text into the fields now.
+    void UpdateRecord();
+    // Leaves a pending record, closes, opens, and makes the same record current again
+    // when it is still there.
+    void Refresh();
+
+    // Moving leaves a pending record first.
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    void MoveTo(int row);  // row of the visible rows, 0-based
+    void MoveBy(int distance);
+
+    int RecordCount() const;  // visible rows, a pending new record included
+    int RecNo() const;        // current visible row, -1 when none
+    bool IsEmpty() const { return RecordCount() == 0; }
+    bool Bof() const;         // at the first row, or empty
+    bool Eof() const;         // at the last row, or empty
+    // Whether a visible row is the pending new record.
+    bool IsNewRow(int row) const;
+
+    int FieldCount() const;
+    Field* FieldAt(int index) const;
+    Field* FindField(const QString& name) const;   // nullptr when none
+    Field* FieldByName(const QString& name) const;  // throws "Field 'X' not found"
+
+    // Any visible row without moving (grids draw from these); the current row shows its
+    // edit buffer.
+    QVariant ValueAt(int row, int field) const;
+    QString TextAt(int row, int field) const;
+    // The first visible row whose field equals value, -1 when none. Hashed: repeated
+    // look-ups do not scan the rows.
+    int FindRow(int field, const QVariant& value) const;
+
+    // The data sources bound to this dataset (DataSource registers itself).
+    const std::vector<DataSource*>& DataSources() const;
+
+private:
+    friend class DataSource;
+    friend class Field;
+    friend class DatasetImpl;
+    std::unique_ptr<DatasetImpl> d_;
+};
+
+}  // namespace db

@@ -1,0 +1,38 @@
+#pragma once
+// Failures of the data layer. Every failure is an exception carrying the text the
+// user is shown; the layer itself never opens a dialog or writes a log.
+
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+namespace db {
+
+class Error : public std::runtime_error {
+public:
+    // code: SQLite's extended result code when the engine reported the failure, else 0.
+    explicit Error(const QString& message, int code = 0)
+        : std::runtime_error(message.toStdString()), code_(code) {}
+    int code() const noexcept { return code_; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    int code_;
+};
+
+// The record was changed or deleted by another program since this one read it.
+class ConflictError : public Error {
+public:
+    using Error::Error;
+};
+
+// A text that its field cannot take (a date that is no date, a number with letters).
+class ConversionError : public Error {
+public:
+    using Error::Error;
+};
+
+// The common failure of an operation on a closed dataset.
+inline constexpr const char* kClosedDatasetMessage = "Cannot perform this operation on a closed dataset";
+
+}  // namespace db
