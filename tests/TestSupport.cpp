@@ -1,0 +1,171 @@
+#include "tests/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace testing {
+
+namespace {
+
+[[noreturn]] void fatal(const QString& what) {
+    std::fprintf(stderr, "test support: %s\n", qPrintable(what));
+    std::abort();
+}
+
+QString readSchema() {
+    QFile f(QStringLiteral(PROJEKAT_SCHEMA_FILE));
+    if (!f.open(QIODevice::ReadOnly)) fatal(QStringLiteral("cannot read ") + f.fileName());
+    return QString::fromUtf8(f.readAll());
+}
+
+struct Handle {
+    sqlite3* db = nullptr;
+    explicit Handle(const QString& path, bool create) {
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK)
+            fatal(QStringLiteral("cannot open ") + path + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    }
+    ~Handle() { sqlite3_close(db); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    // Runs every statement; returns the first column of the first row of the last one.
+    QString exec(const QString& sql, QStringList* column = nullptr) {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = text.constData();
+        QString first;
+        while (tail && *tail) {
+            sqlite3_stmt* st = nullptr;
+            const char* next = nullptr;
+            if (sqlite3_prepare_v2(db, tail, -1, &st, &next) != SQLITE_OK)
+                fatal(QStringLiteral("SQL error: ") + QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" in ") + sql);
+            tail = next;
+            if (!st) continue;
+            first.clear();
+            if (column) column->clear();
+            bool firstRow = true;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                const QString value = v ? QString::fromUtf8(v) : QString();
+                if (firstRow) first = value;
+                firstRow = false;
+                if (column) column->append(value);
+            }
+            if (rc != SQLITE_DONE)
+                fatal(QStringLiteral("SQL error: ") + QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" in ") + sql);
+            sqlite3_finalize(st);
+        }
+        return first;
+    }
+};
+
+}  // namespace
+
+void CreateDatabase(const QString& path, const QString& extraSql) {
+    Handle h(path, true);
+    h.exec(readSchema());
+    if (!extraSql.isEmpty()) h.exec(extraSql);
+}
+
+TempDatabase::TempDatabase(const QString& sql) {
+    if (!dir_.isValid()) fatal(QStringLiteral("no temporary folder"));
+    CreateDatabase(FilePath(), sql);
+    oldCwd_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+}
+
+TempDatabase::~TempDatabase() { QDir::setCurrent(oldCwd_); }
+
+QString TempDatabase::FilePath() const { return dir_.filePath(QStringLiteral("Projekat.mdb")); }
+
+QString TempDatabase::Exec(const QString& sql) const {
+    Handle h(FilePath(), false);
+    return h.exec(sql);
+}
+
+QStringList TempDatabase::Column(const QString& sql) const {
+    Handle h(FilePath(), false);
+    QStringList rows;
+    h.exec(sql, &rows);
+    return rows;
+}
+
+int TempDatabase::Count(const QString& table) const {
+    return Exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
+}
+
+void WhenModal(std::function<void(QWidget*)> handler) {
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, before, handler = std::move(handler)]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == before.data() || !modal->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        handler(modal);
+    });
+    timer->start();
+}
+
+QString MessageText(QWidget* box) {
+    auto* mb = qobject_cast<QMessageBox*>(box);
+    return mb ? mb->text() : QString();
+}
+
+void ClickButton(QWidget* box, const QString& text) {
+    auto* mb = qobject_cast<QMessageBox*>(box);
+    if (!mb) fatal(QStringLiteral("not a message box: ") + (box ? box->objectName() : QStringLiteral("none")));
+    for (QAbstractButton* b : mb->buttons()) {
+        QString t = b->text();
+        t.remove(QLatin1Char('&'));
+        if (t.compare(text, Qt::CaseInsensitive) == 0) {
+            b->click();
+            return;
+        }
+    }
+    fatal(QStringLiteral("no button ") + text + QStringLiteral(" in box: ") + mb->text());
+}
+
+struct MessageWatcher::Impl {
+    QStringList texts, titles;
+    bool cancel = false;
+    QTimer timer;
+};
+
+MessageWatcher::MessageWatcher() : d_(std::make_unique<Impl>()) {
+    d_->timer.setInterval(10);
+    QObject::connect(&d_->timer, &QTimer::timeout, [d = d_.get()]() {
+        auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!mb || !mb->isVisible() || mb->property("watched").toBool()) return;
+        mb->setProperty("watched", true);
+        d->texts.append(mb->text());
+        d->titles.append(mb->windowTitle());
+        QAbstractButton* answer = nullptr;
+        if (d->cancel) answer = mb->button(QMessageBox::Cancel);
+        if (!answer) answer = mb->button(QMessageBox::Ok);
+        if (!answer && !mb->buttons().isEmpty()) answer = mb->buttons().first();
+        if (answer) answer->click();
+    });
+    d_->timer.start();
+}
+
+MessageWatcher::~MessageWatcher() = default;
+const QStringList& MessageWatcher::Texts() const { return d_->texts; }
+const QStringList& MessageWatcher::Titles() const { return d_->titles; }
+void MessageWatcher::AnswerCancel(bool on) { d_->cancel = on; }
+
+}  // namespace testing
