@@ -1,0 +1,101 @@
+#include "database/DataSource.h"
+
+#include "database/DatasetImpl.h"
+
+#include <algorithm>
+
+namespace db {
+
+// --- DataSource
+
+DataSource::DataSource(QObject* owner) : QObject(owner) {}
+
+DataSource::~DataSource() {
+    if (dataset_) {
+        auto& list = dataset_->d_->sources;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        dataset_ = nullptr;
+    }
+    const std::vector<DataLink*> links = links_;
+    links_.clear();
+    for (DataLink* link : links) {
+        link->source_ = nullptr;
+        link->DataSourceChanged();
+    }
+}
+
+void DataSource::SetDataSet(TableDataset* dataset) {
+    if (dataset == dataset_) return;
+    if (dataset_) {
+        auto& list = dataset_->d_->sources;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    dataset_ = dataset;
+    if (dataset_) dataset_->d_->sources.push_back(this);
+    const std::vector<DataLink*> links = links_;
+    for (DataLink* link : links) link->DataSourceChanged();
+    for (DataLink* link : links) link->ActiveChanged();
+}
+
+DataSetState DataSource::State() const { return dataset_ ? dataset_->State() : DataSetState::Inactive; }
+
+void DataSource::Edit() {
+    if (!dataset_ || !dataset_->Active()) throw Error(QString::fromLatin1(kClosedDatasetMessage));
+    if (dataset_->State() != DataSetState::Browse) return;
+    if (!autoEdit_) throw Error(QStringLiteral("Dataset not in edit or insert mode"));
+    dataset_->Edit();
+}
+
+void DataSource::AddLink(DataLink* link) { links_.push_back(link); }
+
+void DataSource::RemoveLink(DataLink* link) { links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end()); }
+
+// --- DataLink
+
+DataLink::~DataLink() {
+    if (source_) source_->RemoveLink(this);
+}
+
+void DataLink::SetDataSource(DataSource* source) {
+    if (source == source_) return;
+    if (source_) source_->RemoveLink(this);
+    source_ = source;
+    if (source_) source_->AddLink(this);
+    ActiveChanged();
+}
+
+bool DataLink::Edit() {
+    TableDataset* ds = DataSet();
+    if (!ds || !ds->Active()) return false;
+    if (ds->State() == DataSetState::Browse) {
+        if (!source_->AutoEdit()) return false;
+        source_->Edit();
+    }
+    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
+}
+
+// --- FieldDataLink
+
+void FieldDataLink::SetFieldName(const QString& name) {
+    if (name == fieldName_) return;
+    fieldName_ = name;
+    ActiveChanged();
+}
+
+Field* FieldDataLink::GetField() const {
+    TableDataset* ds = DataSet();
+    if (!ds || !ds->Active() || fieldName_.isEmpty()) return nullptr;
+    return ds->FindField(fieldName_);
+}
+
+bool FieldDataLink::CanModify() const {
+    if (!GetField()) return false;
+    const DataSetState s = DataSet()->State();
+    return s == DataSetState::Edit || s == DataSetState::Insert || GetDataSource()->AutoEdit();
+}
+
+void FieldDataLink::RecordChanged(Field* field) {
+    if (!field || field == GetField()) FieldDataChanged();
+}
+
+}  // namespace db

@@ -1,0 +1,114 @@
+#include "database/Dataset.h"
+
+#include "database/Connection.h"
+#include "database/DataSource.h"
+#include "database/DatasetImpl.h"
+
+namespace db {
+
+// --- Field
+
+QVariant Field::Value() const { return ds_->d_->FieldValue(index_); }
+bool Field::IsNull() const { return ds_->d_->FieldIsNull(index_); }
+QString Field::Text() const { return ds_->d_->FieldText(index_); }
+bool Field::HasInvalidText() const { return ds_->d_->FieldHasInvalidText(index_); }
+void Field::SetValue(const QVariant& value) { ds_->d_->SetFieldValue(index_, value); }
+void Field::SetText(const QString& text) { ds_->d_->SetFieldText(index_, text); }
+
+// --- TableDataset
+
+TableDataset::TableDataset(QObject* owner) : QObject(owner), d_(std::make_unique<DatasetImpl>(this)) {}
+
+TableDataset::~TableDataset() { d_->Detach(); }
+
+void TableDataset::SetConnection(Connection* connection) {
+    d_->CheckInactive();
+    d_->connection = connection;
+}
+Connection* TableDataset::GetConnection() const { return d_->connection; }
+
+void TableDataset::SetTableName(const QString& name) {
+    d_->CheckInactive();
+    d_->tableName = name;
+}
+QString TableDataset::TableName() const { return d_->tableName; }
+
+void TableDataset::SetCursorType(CursorType type) {
+    d_->CheckInactive();
+    d_->cursorType = type;
+}
+CursorType TableDataset::GetCursorType() const { return d_->cursorType; }
+
+void TableDataset::SetIndexFieldNames(const QString& names) {
+    d_->CheckInactive();
+    d_->indexFieldNames = names;
+}
+QString TableDataset::IndexFieldNames() const { return d_->indexFieldNames; }
+
+void TableDataset::SetMasterSource(DataSource* master) {
+    d_->CheckInactive();
+    d_->SetMasterSource(master);
+}
+DataSource* TableDataset::MasterSource() const { return d_->MasterSource(); }
+
+void TableDataset::SetMasterFields(const QString& names) {
+    d_->CheckInactive();
+    d_->masterFields = names;
+}
+QString TableDataset::MasterFields() const { return d_->masterFields; }
+
+DataSetState TableDataset::State() const { return d_->state; }
+bool TableDataset::Modified() const { return d_->modified; }
+
+void TableDataset::Open() { d_->Open(); }
+void TableDataset::Close() { d_->Close(); }
+void TableDataset::Append() { d_->AddRecord(true); }
+void TableDataset::Insert() { d_->AddRecord(false); }
+void TableDataset::Edit() { d_->Edit(); }
+void TableDataset::Post() { d_->Post(); }
+void TableDataset::Cancel() { d_->Cancel(); }
+void TableDataset::Delete() { d_->Delete(); }
+void TableDataset::CheckBrowseMode() { d_->CheckBrowseMode(); }
+void TableDataset::UpdateRecord() { d_->UpdateRecord(); }
+void TableDataset::Refresh() { d_->Refresh(); }
+
+void TableDataset::First() { d_->MoveTo(0); }
+void TableDataset::Prior() { d_->MoveTo(d_->current - 1); }
+void TableDataset::Next() { d_->MoveTo(d_->current + 1); }
+void TableDataset::Last() { d_->MoveTo(RecordCount() - 1); }
+void TableDataset::MoveTo(int row) { d_->MoveTo(row); }
+void TableDataset::MoveBy(int distance) { d_->MoveTo(d_->current + distance); }
+
+int TableDataset::RecordCount() const { return static_cast<int>(d_->rows.size()); }
+int TableDataset::RecNo() const { return d_->current; }
+bool TableDataset::Bof() const { return d_->current <= 0; }
+bool TableDataset::Eof() const { return d_->rows.empty() || d_->current == RecordCount() - 1; }
+bool TableDataset::IsNewRow(int row) const {
+    return row >= 0 && row < RecordCount() && d_->rows[static_cast<size_t>(row)] == DatasetImpl::kNewRow;
+}
+
+int TableDataset::FieldCount() const { return Active() ? static_cast<int>(d_->fields.size()) : 0; }
+
+Field* TableDataset::FieldAt(int index) const {
+    if (index < 0 || index >= FieldCount()) return nullptr;
+    return d_->fields[static_cast<size_t>(index)].get();
+}
+
+Field* TableDataset::FindField(const QString& name) const {
+    const int i = d_->FieldIndex(name);
+    return i < 0 ? nullptr : d_->fields[static_cast<size_t>(i)].get();
+}
+
+Field* TableDataset::FieldByName(const QString& name) const {
+    Field* f = FindField(name);
+    if (!f) throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    return f;
+}
+
+QVariant TableDataset::ValueAt(int row, int field) const { return d_->ValueAt(row, field); }
+QString TableDataset::TextAt(int row, int field) const { return d_->TextAt(row, field); }
+int TableDataset::FindRow(int field, const QVariant& value) const { return d_->FindRow(field, value); }
+
+const std::vector<DataSource*>& TableDataset::DataSources() const { return d_->sources; }
+
+}  // namespace db
