@@ -1,0 +1,185 @@
+#include "controls/LookupComboBox.h"
+
+#include "controls/Messages.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <vector>
+
+class LookupComboBox::DataLink : public db::FieldDataLink {
+public:
+    explicit DataLink(LookupComboBox* owner) : owner_(owner) {}
+    void FieldActiveChanged() override { owner_->UpdateState(); }
+    void FieldStateChanged() override { owner_->UpdateState(); }
+    void FieldDataChanged() override { owner_->Sync(); }
+
+private:
+    LookupComboBox* owner_;
+};
+
+// The list records as a table: one row per record, one column per list field.
+class LookupComboBox::Model : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    db::TableDataset* dataset = nullptr;  // open, or nullptr
+    QStringList names;
+    std::vector<int> columns;  // field index per list field, -1 when the table lacks it
+    int key = -1;
+
+    // The list was opened, closed or re-read: take it as a whole.
+    void Reload(db::TableDataset* open) {
+        beginResetModel();
+        dataset = open;
+        columns.clear();
+        key = -1;
+        if (dataset) {
+            for (const QString& name : names) {
+                const db::Field* f = dataset->FindField(name);
+                columns.push_back(f ? f->Index() : -1);
+            }
+        }
+        endResetModel();
+    }
+    void SetKeyIndex(const QString& name) {
+        const db::Field* f = dataset ? dataset->FindField(name) : nullptr;
+        key = f ? f->Index() : -1;
+    }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() || !dataset ? 0 : dataset->RecordCount();
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(names.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !dataset || !index.isValid()) return {};
+        const int field = static_cast<size_t>(index.column()) < columns.size() ? columns[index.column()] : -1;
+        return field < 0 ? QVariant() : QVariant(dataset->TextAt(index.row(), field));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < names.size())
+            return names[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+};
+
+class LookupComboBox::ListLink : public db::DataLink {
+public:
+    explicit ListLink(LookupComboBox* owner) : owner_(owner) {}
+    void Refill() {
+        owner_->model_->Reload(Active() ? DataSet() : nullptr);
+        owner_->model_->SetKeyIndex(owner_->keyField_);
+        owner_->Sync();
+    }
+    void ActiveChanged() override { Refill(); }
+    void DataSetChanged() override { Refill(); }
+    void RecordChanged(db::Field*) override { Refill(); }
+    void RowsInserted(int, int) override { Refill(); }
+    void RowsRemoved(int, int) override { Refill(); }
+    void DataSourceChanged() override { Refill(); }
+
+private:
+    LookupComboBox* owner_;
+};
+
+LookupComboBox::LookupComboBox(QWidget* parent)
+    : QComboBox(parent),
+      data_(std::make_unique<DataLink>(this)),
+      list_(std::make_unique<ListLink>(this)),
+      model_(new Model(this)),
+      view_(new QTableView(this)) {
+    setEditable(false);
+    view_->horizontalHeader()->hide();
+    view_->verticalHeader()->hide();
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setShowGrid(false);
+    view_->setWordWrap(false);
+    setModel(model_);
+    setView(view_);
+    setModelColumn(0);
+    // Only the user's choice writes the field; showing the field's value moves the
+    // index programmatically and must not.
+    connect(this, &QComboBox::activated, this, [this](int row) { Choose(row); });
+    UpdateState();
+}
+
+LookupComboBox::~LookupComboBox() {
+    // The links may be told things while the combo box is half destroyed otherwise.
+    data_->SetDataSource(nullptr);
+    list_->SetDataSource(nullptr);
+}
+
+void LookupComboBox::SetDataSource(db::DataSource* source) {
+    data_->SetDataSource(source);
+    UpdateState();
+    Sync();
+}
+
+db::DataSource* LookupComboBox::DataSource() const { return data_->GetDataSource(); }
+
+void LookupComboBox::SetDataField(const QString& name) {
+    data_->SetFieldName(name);
+    UpdateState();
+    Sync();
+}
+
+QString LookupComboBox::DataField() const { return data_->FieldName(); }
+
+void LookupComboBox::SetListSource(db::DataSource* source) {
+    list_->SetDataSource(source);
+    list_->Refill();
+}
+
+db::DataSource* LookupComboBox::ListSource() const { return list_->GetDataSource(); }
+
+void LookupComboBox::SetKeyField(const QString& name) {
+    keyField_ = name;
+    list_->Refill();
+}
+
+QString LookupComboBox::KeyField() const { return keyField_; }
+
+void LookupComboBox::SetListField(const QString& names) {
+    model_->names = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& name : model_->names) name = name.trimmed();
+    list_->Refill();
+}
+
+QString LookupComboBox::ListField() const { return model_->names.join(QLatin1Char(';')); }
+
+void LookupComboBox::UpdateState() { setEnabled(data_->GetField() != nullptr); }
+
+void LookupComboBox::Sync() {
+    const db::Field* field = data_->GetField();
+    int row = -1;
+    if (field && model_->dataset && model_->key >= 0 && !field->IsNull())
+        row = model_->dataset->FindRow(model_->key, field->Value());
+    if (row != currentIndex()) setCurrentIndex(row);
+}
+
+void LookupComboBox::Choose(int row) {
+    ui::Guarded([&] {
+        db::Field* field = data_->GetField();
+        if (!field || !model_->dataset || model_->key < 0 || row < 0) return;
+        const QVariant key = model_->dataset->ValueAt(row, model_->key);
+        if (!field->IsNull() && field->Value() == key) return;
+        if (!data_->CanModify() || !data_->Edit()) return;
+        // Entering Insert on an empty dataset makes a new record with new fields.
+        if ((field = data_->GetField())) field->SetValue(key);
+    });
+    // Whatever happened, the box shows the field's value.
+    Sync();
+}
+
+void LookupComboBox::showPopup() {
+    view_->resizeColumnsToContents();
+    int width = 0;
+    for (int c = 0; c < model_->columnCount(QModelIndex()); ++c) width += view_->columnWidth(c);
+    view_->setMinimumWidth(width + view_->verticalScrollBar()->sizeHint().width() + 2 * view_->frameWidth());
+    QComboBox::showPopup();
+}
