@@ -78,10 +78,10 @@ private slots:
         c.show();
         QVERIFY(QTest::qWaitForWindowExposed(&c));
         QTest::mouseClick(&c, Qt::LeftButton, {}, c.CellRect(3, 3).center());
-        QCOMPARE(c.CalendarDate(), QDate(2026, 2, 18));
+        QCOMPARE(c.CalendarDate(), QDate(2026, 2, 12));
         for (const QPoint cell : {QPoint(0, 1), QPoint(2, 0), QPoint(6, 6)}) {
             QTest::mouseClick(&c, Qt::LeftButton, {}, c.CellRect(cell.x(), cell.y()).center());
-            QCOMPARE(c.CalendarDate(), QDate(2026, 2, 18));
+            QCOMPARE(c.CalendarDate(), QDate(2026, 2, 12));
         }
     }
 

@@ -1,0 +1,271 @@
+// The data-aware label, edit box and lookup drop-down over a real table, without the
+// program's windows.
+#include "controls/DataEdit.h"
+#include "controls/DataLabel.h"
+#include "controls/LookupComboBox.h"
+#include "database/Connection.h"
+#include "database/DataSource.h"
+#include "database/Dataset.h"
+#include "tests/TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const char* const kRows = R"(
+PRAGMA foreign_keys = OFF;  -- a loan naming a member who is not there, as other programs leave it
+INSERT INTO "Clan" VALUES (1, 'Ana', 'Antic', 'A 1'), (2, 'Boris', 'Bojic', 'B 2'), (3, 'Vera', 'Vukic', 'V 3');
+INSERT INTO "Revers" VALUES (10, 2, '2026-03-04'), (11, NULL, NULL), (12, 99, '2026-05-06');
+)";
+
+// A loans table and a member list over one connection, and a window holding the
+// controls bound to them, with a plain line edit to move the focus to.
+struct Fixture {
+    testing::TempDatabase database{QString::fromLatin1(kRows)};
+    db::Connection connection;
+    db::TableDataset loans, members;
+    db::DataSource loanSource, memberSource;
+    QWidget window;
+    DataLabel* label = new DataLabel(&window);
+    DataEdit* edit = new DataEdit(&window);
+    LookupComboBox* lookup = new LookupComboBox(&window);
+    QLineEdit* elsewhere = new QLineEdit(&window);
+
+    Fixture() {
+        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
+        loans.SetConnection(&connection);
+        loans.SetTableName(QStringLiteral("Revers"));
+        members.SetConnection(&connection);
+        members.SetTableName(QStringLiteral("Clan"));
+        loanSource.SetDataSet(&loans);
+        memberSource.SetDataSet(&members);
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* w : std::initializer_list<QWidget*>{label, edit, lookup, elsewhere}) layout->addWidget(w);
+        label->SetDataSource(&loanSource);
+        label->SetDataField(QStringLiteral("ID"));
+        edit->SetDataSource(&loanSource);
+        edit->SetDataField(QStringLiteral("Datum"));
+        lookup->SetDataSource(&loanSource);
+        lookup->SetDataField(QStringLiteral("ID_Clana"));
+        lookup->SetListSource(&memberSource);
+        lookup->SetKeyField(QStringLiteral("ID"));
+        lookup->SetListField(QStringLiteral("ID;Ime;Prezime"));
+    }
+    bool Show() {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+    void OpenAll() {
+        loans.Open();
+        members.Open();
+    }
+    db::Field* Field(const char* name) const { return loans.FieldByName(QString::fromLatin1(name)); }
+};
+
+}  // namespace
+
+class DataControlsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void closedDatasetLeavesControlsEmptyAndInactive() {
+        Fixture f;
+        QVERIFY(f.Show());
+        QVERIFY(f.label->text().isEmpty());
+        QVERIFY(f.edit->text().isEmpty());
+        QVERIFY(!f.edit->isEnabled());
+        QVERIFY(!f.lookup->isEnabled());
+        QCOMPARE(f.lookup->currentIndex(), -1);
+
+        f.OpenAll();
+        QCOMPARE(f.label->text(), QStringLiteral("10"));
+        QCOMPARE(f.edit->text(), QStringLiteral("4.3.2026"));
+        QVERIFY(f.edit->isEnabled());
+        QCOMPARE(f.lookup->currentText(), QStringLiteral("2"));
+
+        f.loans.Close();
+        QVERIFY(f.label->text().isEmpty());
+        QVERIFY(f.edit->text().isEmpty());
+        QVERIFY(!f.edit->isEnabled());
+        QVERIFY(f.lookup->currentText().isEmpty());
+    }
+
+    // Row 10 has a member and a date, 11 neither, 12 a member that does not exist.
+    void controlsFollowTheCurrentRecord_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("member and date") << 0 << "10" << "4.3.2026" << "2";
+        QTest::newRow("NULLs show blank") << 1 << "11" << "" << "";
+        QTest::newRow("no such member") << 2 << "12" << "6.5.2026" << "";
+    }
+    void controlsFollowTheCurrentRecord() {
+        QFETCH(int, row);
+        QFETCH(QString, id);
+        QFETCH(QString, date);
+        QFETCH(QString, member);
+        Fixture f;
+        f.OpenAll();
+        f.loans.Last();
+        f.loans.MoveTo(row);
+        QCOMPARE(f.label->text(), id);
+        QCOMPARE(f.edit->text(), date);
+        QCOMPARE(f.lookup->currentText(), member);
+    }
+
+    void typingEditsAndLeavingTheBoxStores() {
+        Fixture f;
+        QVERIFY(f.Show());
+        f.OpenAll();
+        f.edit->setFocus();
+        QVERIFY(f.edit->hasFocus());
+        f.edit->selectAll();
+        QTest::keyClicks(f.edit, QStringLiteral("7.8.2026"));
+        QCOMPARE(f.loans.State(), db::DataSetState::Edit);
+        QVERIFY(f.edit->Modified());
+        QCOMPARE(f.edit->text(), QStringLiteral("7.8.2026"));  // entering Edit kept the typed text
+        QCOMPARE(f.Field("Datum")->Text(), QStringLiteral("4.3.2026"));
+
+        f.elsewhere->setFocus();
+        QCOMPARE(f.Field("Datum")->Value().toDate(), QDate(2026, 8, 7));
+        QVERIFY(f.loans.Modified());
+        QVERIFY(!f.edit->Modified());
+        f.loans.Post();
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT Datum FROM Revers WHERE ID = 10")), QStringLiteral("2026-08-07"));
+    }
+
+    void typedTextReachesTheFieldBeforeAStoreOrAMove() {
+        Fixture f;
+        QVERIFY(f.Show());
+        f.OpenAll();
+        f.edit->setFocus();
+        f.edit->selectAll();
+        QTest::keyClicks(f.edit, QStringLiteral("1.2.2026"));
+        f.loans.Post();  // focus still in the box
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT Datum FROM Revers WHERE ID = 10")), QStringLiteral("2026-02-01"));
+
+        f.edit->selectAll();
+        QTest::keyClicks(f.edit, QStringLiteral("3.4.2026"));
+        f.loans.Next();  // leaving the record stores what was typed
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT Datum FROM Revers WHERE ID = 10")), QStringLiteral("2026-04-03"));
+        QCOMPARE(f.edit->text(), QString());  // row 11 has no date
+    }
+
+    void escapeRestoresTheFieldsText() {
+        Fixture f;
+        QVERIFY(f.Show());
+        f.OpenAll();
+        f.edit->setFocus();
+        QTest::keyClicks(f.edit, QStringLiteral("xyz"));
+        QVERIFY(f.edit->Modified());
+        QTest::keyClick(f.edit, Qt::Key_Escape);
+        QCOMPARE(f.edit->text(), QStringLiteral("4.3.2026"));
+        QVERIFY(!f.edit->Modified());
+        f.elsewhere->setFocus();
+        QVERIFY(!f.loans.Modified());
+    }
+
+    void typingIntoAnEmptyTableInserts() {
+        Fixture f;
+        f.database.Exec(QStringLiteral("DELETE FROM Revers"));
+        QVERIFY(f.Show());
+        f.OpenAll();
+        f.edit->setFocus();
+        QTest::keyClicks(f.edit, QStringLiteral("9.9.2026"));
+        QCOMPARE(f.loans.State(), db::DataSetState::Insert);
+        QCOMPARE(f.edit->text(), QStringLiteral("9.9.2026"));
+        f.loans.Post();
+        QCOMPARE(f.database.Count(QStringLiteral("Revers")), 1);
+        QVERIFY(!f.label->text().isEmpty());  // the engine's ID shows at once
+    }
+
+    void enterTextActsAsTyping() {
+        Fixture f;
+        f.edit->EnterText(QStringLiteral("1.1.2026"));  // closed: nothing happens
+        QVERIFY(f.edit->text().isEmpty());
+        f.OpenAll();
+        f.edit->EnterText(QStringLiteral("5.6.2026"));
+        QCOMPARE(f.loans.State(), db::DataSetState::Edit);
+        QVERIFY(f.loans.Modified());
+        QCOMPARE(f.Field("Datum")->Value().toDate(), QDate(2026, 6, 5));
+    }
+
+    void lookupListsTheListFieldsInColumns() {
+        Fixture f;
+        f.OpenAll();
+        const QAbstractItemModel* m = f.lookup->model();
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->columnCount(), 3);
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ime"));
+        QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("2"));
+        QCOMPARE(m->index(1, 1).data().toString(), QStringLiteral("Boris"));
+        QCOMPARE(m->index(1, 2).data().toString(), QStringLiteral("Bojic"));
+
+        f.members.Close();
+        QCOMPARE(m->rowCount(), 0);
+        QVERIFY(f.lookup->currentText().isEmpty());
+        f.database.Exec(QStringLiteral("INSERT INTO Clan VALUES (4, 'Goran', 'Gajic', NULL)"));
+        f.members.Open();
+        QCOMPARE(m->rowCount(), 4);
+        QCOMPARE(m->index(3, 1).data().toString(), QStringLiteral("Goran"));
+        QCOMPARE(f.lookup->currentText(), QStringLiteral("2"));
+    }
+
+    // Each row: keys pressed on the closed box of loan 10 (member 2); whether the list
+    // is open afterwards; the member then in the loan.
+    void lookupKeyboard_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("member");
+        const int alt = int(Qt::AltModifier);
+        QTest::newRow("Down chooses the next") << QList<int>{Qt::Key_Down} << false << 3;
+        QTest::newRow("Up chooses the previous") << QList<int>{Qt::Key_Up} << false << 1;
+        QTest::newRow("Down past the last stays") << QList<int>{Qt::Key_Down, Qt::Key_Down} << false << 3;
+        QTest::newRow("F4 opens") << QList<int>{Qt::Key_F4} << true << 2;
+        QTest::newRow("Alt+Down opens") << QList<int>{alt | Qt::Key_Down} << true << 2;
+        QTest::newRow("Enter in the list chooses") << QList<int>{Qt::Key_F4, Qt::Key_Up, Qt::Key_Return} << false << 1;
+        QTest::newRow("Esc closes unchosen") << QList<int>{Qt::Key_F4, Qt::Key_Down, Qt::Key_Escape} << false << 2;
+    }
+    void lookupKeyboard() {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, open);
+        QFETCH(int, member);
+        Fixture f;
+        QVERIFY(f.Show());
+        f.OpenAll();
+        f.lookup->setFocus();
+        QVERIFY(f.lookup->hasFocus());
+        for (int key : keys) {
+            QWidget* target = f.lookup->view()->isVisible() ? f.lookup->view() : static_cast<QWidget*>(f.lookup);
+            QTest::keyClick(target, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        }
+        QTRY_COMPARE(f.lookup->view()->isVisible(), open);
+        QCOMPARE(f.Field("ID_Clana")->Value().toInt(), member);
+        QCOMPARE(f.loans.State(), member == 2 ? db::DataSetState::Browse : db::DataSetState::Edit);
+        QCOMPARE(f.lookup->currentText(), QString::number(member));
+        if (open) f.lookup->hidePopup();
+    }
+
+    void choosingWritesTheKeyWithAutomaticEditing() {
+        Fixture f;
+        f.OpenAll();
+        f.loans.MoveTo(1);  // no member yet
+        QCOMPARE(f.lookup->currentIndex(), -1);
+        emit f.lookup->activated(2);
+        QCOMPARE(f.loans.State(), db::DataSetState::Edit);
+        QVERIFY(f.loans.Modified());
+        QCOMPARE(f.Field("ID_Clana")->Value().toInt(), 3);
+        QCOMPARE(f.lookup->currentText(), QStringLiteral("3"));
+        f.loans.Cancel();
+        QCOMPARE(f.lookup->currentIndex(), -1);
+    }
+};
+
+QTEST_MAIN(DataControlsTest)
+#include "tst_datacontrols.moc"
