@@ -131,9 +131,11 @@ std::optional<qint64> ParseInteger(QStringView typed) {
     if (!s || s->empty()) return std::nullopt;
     const char* first = s->data();
     const char* last = s->data() + s->size();
-    if (*first == '+') ++first;
-    // from_chars takes a "-" but neither "+" nor a sign followed by nothing.
-    if (first == last || (*first == '-' && first + 1 == last) || *first == '+') return std::nullopt;
+    // One sign at most: from_chars takes a "-" but no "+", so a "+" is skipped here, and
+    // what follows it must then be a digit ("+-5" is no number).
+    const bool plus = *first == '+';
+    if (plus) ++first;
+    if (first == last || (*first == '-' && (plus || first + 1 == last)) || *first == '+') return std::nullopt;
     qint64 value = 0;
     const auto [ptr, ec] = std::from_chars(first, last, value);
     if (ec != std::errc() || ptr != last) return std::nullopt;
