@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -153,11 +153,16 @@ void Connection::Open() {
 
     auto db = std::make_unique<sqlite::Database>(path);
     db->SetBusyTimeout(busyTimeoutMs_);
-    db->Exec("PRAGMA foreign_keys = ON");
-    // The engine reads the file only now; a damaged header fails here rather than at
-    // the first table.
-    sqlite::Statement probe(*db, "SELECT count(*) FROM sqlite_schema");
-    probe.Run();
+    try {
+        db->Exec("PRAGMA foreign_keys = ON");
+        // The engine reads the file only now; a damaged header fails here rather than
+        // at the first table.
+        sqlite::Statement probe(*db, "SELECT count(*) FROM sqlite_schema");
+        probe.Run();
+    } catch (const Error& e) {
+        if ((e.code() & 0xff) == SQLITE_NOTADB) throw Error(fileMessage(FileKind::Unknown, path), e.code());
+        throw;
+    }
     db_ = std::move(db);
     path_ = path;
 }

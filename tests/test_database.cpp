@@ -1,67 +1,463 @@
-// The table datasets: states, moving, storing, linked tables and their notifications.
+// The table datasets: the state table, leaving a pending record, storing and its
+// failures, the static cursor, values stored verbatim.
 #include "tests/DeskFixture.h"
 
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using db::DataSetState;
 using testing::Desk;
 using testing::Texts;
 
+Q_DECLARE_METATYPE(db::DataSetState)
+
 class TestDatabase : public QObject {
     Q_OBJECT
 private slots:
-    void opensWithFirstRowCurrentAndLinkedRows();
-    void movingTheMasterCascades();
+    void stateTable_data();
+    void stateTable();
+    void openOnOpenTableKeepsRecordAndRereadsNothing();
     void appendedLoanGetsItsIdAtOnce();
+    void cancelOfNewRecordMakesThePreviousRowCurrent();
+    void insertPutsTheNewRecordBeforeTheCurrentOne();
+    void editOnEmptyTableInserts();
+    void storingFailureKeepsRecordPending_data();
+    void storingFailureKeepsRecordPending();
+    void rowChangedOrDeletedElsewhere_data();
+    void rowChangedOrDeletedElsewhere();
+    void changeOfAnotherFieldElsewhereDoesNotConflict();
+    void busyDatabaseKeepsRecordPending();
+    void staticCursorShowsOthersChangesOnlyAfterReopen();
+    void valuesAreStoredVerbatim_data();
+    void valuesAreStoredVerbatim();
+    void fieldKindsFollowDeclaredTypes_data();
+    void fieldKindsFollowDeclaredTypes();
+    void tableWithoutKeyIsUpdatedByRowid();
+    void findRowAndRefresh();
 };
 
-void TestDatabase::opensWithFirstRowCurrentAndLinkedRows() {
-    Desk d;
-    QVERIFY(!d.conn.Connected());
-    d.OpenAll();
-    QVERIFY(d.conn.Connected());
-    QCOMPARE(d.reversi.State(), DataSetState::Browse);
-    QCOMPARE(d.reversi.RecordCount(), 3);
-    QCOMPARE(d.reversi.RecNo(), 0);
-    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Petar"});
-    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"10", "11"}));
-    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Na Drini cuprija"});
-    QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("5.3.2024"));
-    QCOMPARE(d.reversi.FieldByName("Datum")->Value(), QVariant(QDate(2024, 3, 5)));
+// --- the state table
+
+// Runs the comma-separated operations on the loans table, the last one possibly failing.
+static QString runScript(Desk& d, const QString& script) {
+    db::TableDataset& t = d.reversi;
+    QString error;
+    for (const QString& op : script.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        try {
+            if (op == "open") t.Open();
+            else if (op == "close") t.Close();
+            else if (op == "append") t.Append();
+            else if (op == "insert") t.Insert();
+            else if (op == "edit") t.Edit();
+            else if (op == "set") t.FieldByName("Datum")->SetText("9.9.2024");
+            else if (op == "bad") t.FieldByName("Datum")->SetText("31.2.2024");
+            else if (op == "post") t.Post();
+            else if (op == "cancel") t.Cancel();
+            else if (op == "first") t.First();
+            else if (op == "last") t.Last();
+            else if (op == "delete") t.Delete();
+            else qFatal("unknown step %s", qPrintable(op));
+        } catch (const db::Error& e) {
+            error = e.message();
+        }
+    }
+    return error;
 }
 
-void TestDatabase::movingTheMasterCascades() {
+void TestDatabase::stateTable_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<DataSetState>("state");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("rows");    // visible rows
+    QTest::addColumn<int>("stored");  // rows of "Revers" in the file
+    QTest::addColumn<QString>("error");
+    using S = DataSetState;
+    const QString closed = QString::fromLatin1(db::kClosedDatasetMessage);
+    QTest::newRow("open") << "open" << S::Browse << false << 3 << 3 << "";
+    QTest::newRow("close on closed does nothing") << "close" << S::Inactive << false << 0 << 3 << "";
+    QTest::newRow("cancel on closed does nothing") << "cancel" << S::Inactive << false << 0 << 3 << "";
+    QTest::newRow("cancel in browse does nothing") << "open,cancel" << S::Browse << false << 3 << 3 << "";
+    QTest::newRow("append on closed fails") << "append" << S::Inactive << false << 0 << 3 << closed;
+    QTest::newRow("post on closed fails") << "post" << S::Inactive << false << 0 << 3 << closed;
+    QTest::newRow("edit on closed fails") << "edit" << S::Inactive << false << 0 << 3 << closed;
+    QTest::newRow("delete on closed fails") << "delete" << S::Inactive << false << 0 << 3 << closed;
+    QTest::newRow("move on closed fails") << "first" << S::Inactive << false << 0 << 3 << closed;
+    QTest::newRow("append") << "open,append" << S::Insert << false << 4 << 3 << "";
+    QTest::newRow("append, set") << "open,append,set" << S::Insert << true << 4 << 3 << "";
+    QTest::newRow("append, set, post") << "open,append,set,post" << S::Browse << false << 4 << 4 << "";
+    QTest::newRow("append, post unmodified stores") << "open,append,post" << S::Browse << false << 4 << 4 << "";
+    QTest::newRow("append, set, cancel") << "open,append,set,cancel" << S::Browse << false << 3 << 3 << "";
+    QTest::newRow("append, set, close drops") << "open,append,set,close" << S::Inactive << false << 0 << 3 << "";
+    QTest::newRow("append modified, append stores first") << "open,append,set,append" << S::Insert << false << 5 << 4 << "";
+    QTest::newRow("append unmodified, append drops first") << "open,append,append" << S::Insert << false << 4 << 3 << "";
+    QTest::newRow("leave modified new record stores") << "open,append,set,first" << S::Browse << false << 4 << 4 << "";
+    QTest::newRow("leave unmodified new record drops") << "open,append,first" << S::Browse << false << 3 << 3 << "";
+    QTest::newRow("edit") << "open,edit" << S::Edit << false << 3 << 3 << "";
+    QTest::newRow("edit, set, post") << "open,edit,set,post" << S::Browse << false << 3 << 3 << "";
+    QTest::newRow("edit, set, cancel") << "open,edit,set,cancel" << S::Browse << false << 3 << 3 << "";
+    QTest::newRow("edit, set, leave stores") << "open,edit,set,last" << S::Browse << false << 3 << 3 << "";
+    QTest::newRow("set in browse fails") << "open,set" << S::Browse << false << 3 << 3
+                                         << "Dataset not in edit or insert mode";
+    QTest::newRow("bad text fails the post") << "open,append,bad,post" << S::Insert << true << 4 << 3
+                                             << "'31.2.2024' is not a valid date for field \"Datum\" "
+                                                "(expected day.month.year, e.g. 5.3.2024)";
+    QTest::newRow("bad text stops the move") << "open,edit,bad,last" << S::Edit << true << 3 << 3
+                                             << "'31.2.2024' is not a valid date for field \"Datum\" "
+                                                "(expected day.month.year, e.g. 5.3.2024)";
+    QTest::newRow("delete a loan without items") << "open,last,delete" << S::Browse << false << 2 << 2 << "";
+    QTest::newRow("delete a loan with items fails") << "open,delete" << S::Browse << false << 3 << 3
+                                                    << "FOREIGN KEY constraint failed";
+    QTest::newRow("delete of a new record drops it") << "open,append,set,delete" << S::Browse << false << 3 << 3 << "";
+}
+
+void TestDatabase::stateTable() {
+    QFETCH(QString, script);
+    QFETCH(DataSetState, state);
+    QFETCH(bool, modified);
+    QFETCH(int, rows);
+    QFETCH(int, stored);
+    QFETCH(QString, error);
     Desk d;
-    d.OpenAll();
-    d.stavke.Next();
-    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Dervis i smrt"});
+    QCOMPARE(runScript(d, script), error);
+    QCOMPARE(d.reversi.State(), state);
+    QCOMPARE(d.reversi.Modified(), modified);
+    QCOMPARE(d.reversi.RecordCount(), rows);
+    QCOMPARE(d.file.Count("Revers"), stored);
+}
+
+void TestDatabase::openOnOpenTableKeepsRecordAndRereadsNothing() {
+    Desk d;
+    d.reversi.Open();
     d.reversi.Next();
-    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Ana"});
-    QCOMPARE(Texts(d.stavke, "ID_Naslova"), QStringList{"12"});
-    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Seobe"});
-    d.reversi.Next();
-    QCOMPARE(d.clanovi.RecordCount(), 0);
-    QCOMPARE(d.stavke.RecordCount(), 0);
-    QCOMPARE(d.naslovi.RecordCount(), 0);
+    d.file.Exec("INSERT INTO Revers VALUES (9, 1, '2024-05-01')");
+    d.reversi.Open();
+    QCOMPARE(d.reversi.RecNo(), 1);
+    QCOMPARE(d.reversi.RecordCount(), 3);
 }
 
 void TestDatabase::appendedLoanGetsItsIdAtOnce() {
     Desk d;
     d.OpenAll();
     d.reversi.Append();
-    QCOMPARE(d.reversi.State(), DataSetState::Insert);
-    QCOMPARE(d.stavke.RecordCount(), 0);
     d.reversi.FieldByName("ID_Clana")->SetValue(3);
-    d.reversi.FieldByName("Datum")->SetText("7.3.2024");
-    QCOMPARE(d.clanovi.RecordCount(), 0);
+    d.reversi.FieldByName("Datum")->SetText("7.3.2024.");
     d.reversi.Post();
-    QCOMPARE(d.reversi.State(), DataSetState::Browse);
     QCOMPARE(d.reversi.FieldByName("ID")->Value(), QVariant(qlonglong(4)));
-    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Marko"});
-    QCOMPARE(d.file.Exec("SELECT Datum FROM Revers WHERE ID = 4"), QStringLiteral("2024-03-07"));
+    QCOMPARE(d.reversi.RecNo(), 3);
+    QCOMPARE(d.file.Exec("SELECT ID_Clana || ' ' || Datum FROM Revers WHERE ID = 4"), QStringLiteral("3 2024-03-07"));
+    // A loan item entered under it takes its ID.
     d.stavke.Append();
     QCOMPARE(d.stavke.FieldByName("ID_Reversa")->Value(), QVariant(qlonglong(4)));
-    QVERIFY(!d.stavke.Modified());
+    d.stavke.FieldByName("ID_Naslova")->SetValue(12);
+    d.stavke.Post();
+    QCOMPARE(d.file.Exec("SELECT count(*) FROM Stavke_Reversa WHERE ID_Reversa = 4"), QStringLiteral("1"));
+}
+
+void TestDatabase::cancelOfNewRecordMakesThePreviousRowCurrent() {
+    Desk d;
+    d.reversi.Open();
+    d.reversi.Next();
+    d.reversi.Insert();  // before loan 2: row 1
+    QCOMPARE(d.reversi.RecNo(), 1);
+    d.reversi.Cancel();
+    QCOMPARE(d.reversi.RecNo(), 0);
+    QCOMPARE(d.reversi.FieldByName("ID")->Text(), QStringLiteral("1"));
+    d.reversi.Insert();  // before loan 1: the first row
+    d.reversi.Cancel();
+    QCOMPARE(d.reversi.RecNo(), 0);
+    QCOMPARE(d.reversi.RecordCount(), 3);
+}
+
+void TestDatabase::insertPutsTheNewRecordBeforeTheCurrentOne() {
+    Desk d;
+    d.reversi.Open();
+    d.reversi.Last();
+    d.reversi.Insert();
+    QCOMPARE(d.reversi.RecNo(), 2);
+    QVERIFY(d.reversi.IsNewRow(2));
+    QCOMPARE(d.reversi.TextAt(3, 0), QStringLiteral("3"));
+    d.reversi.FieldByName("Datum")->SetText("2024-06-01");
+    d.reversi.Post();
+    QCOMPARE(d.reversi.TextAt(2, 0), QStringLiteral("4"));
+    QVERIFY(!d.reversi.IsNewRow(2));
+}
+
+void TestDatabase::editOnEmptyTableInserts() {
+    Desk d{QString()};
+    d.reversi.Open();
+    QVERIFY(d.reversi.IsEmpty());
+    QCOMPARE(d.reversi.RecNo(), -1);
+    d.reversi.Edit();
+    QCOMPARE(d.reversi.State(), DataSetState::Insert);
+    QCOMPARE(d.reversi.RecordCount(), 1);
+}
+
+// --- storing failures
+
+void TestDatabase::storingFailureKeepsRecordPending_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("edit");  // the values given to the last stored row, else to a new one
+    QTest::addColumn<QStringList>("assignments");  // field=text
+    QTest::addColumn<QString>("error");
+    const QString badDate = QStringLiteral(
+        "'31.2.2024' is not a valid date for field \"Datum\" (expected day.month.year, e.g. 5.3.2024)");
+    QTest::newRow("not null, new") << "Stavke_Reversa" << false << QStringList{"ID_Reversa=1", "Datum_Vracanja=1.1.2025"}
+                                   << "NOT NULL constraint failed: Stavke_Reversa.ID_Naslova";
+    QTest::newRow("not null, changed") << "Stavke_Reversa" << true << QStringList{"ID_Naslova=", "Datum_Vracanja=1.1.2025"}
+                                       << "NOT NULL constraint failed: Stavke_Reversa.ID_Naslova";
+    QTest::newRow("duplicate key, new") << "Naslov" << false << QStringList{"Naziv=Prokleta avlija", "Sifra_Naslova=A-1"}
+                                        << "UNIQUE constraint failed: Naslov.Sifra_Naslova";
+    QTest::newRow("duplicate key, changed") << "Naslov" << true << QStringList{"Sifra_Naslova=A-1"}
+                                            << "UNIQUE constraint failed: Naslov.Sifra_Naslova";
+    QTest::newRow("duplicate primary key") << "Clan" << false << QStringList{"ID=2", "Ime=Jovan"}
+                                           << "UNIQUE constraint failed: Clan.ID";
+    QTest::newRow("foreign key, new") << "Revers" << false << QStringList{"ID_Clana=99", "Datum=1.2.2024"}
+                                      << "FOREIGN KEY constraint failed";
+    QTest::newRow("foreign key, changed") << "Revers" << true << QStringList{"ID_Clana=99"}
+                                          << "FOREIGN KEY constraint failed";
+    QTest::newRow("date the field cannot take, new") << "Revers" << false << QStringList{"ID_Clana=1", "Datum=31.2.2024"}
+                                                     << badDate;
+    QTest::newRow("date the field cannot take, changed") << "Revers" << true << QStringList{"Datum=31.2.2024"} << badDate;
+    QTest::newRow("number with letters") << "Revers" << false << QStringList{"ID_Clana=1x", "Datum=1.2.2024"}
+                                         << "'1x' is not a valid integer for field \"ID_Clana\" "
+                                            "(expected a whole number, e.g. 42)";
+}
+
+void TestDatabase::storingFailureKeepsRecordPending() {
+    QFETCH(QString, table);
+    QFETCH(bool, edit);
+    QFETCH(QStringList, assignments);
+    QFETCH(QString, error);
+    Desk d;
+    db::TableDataset t;
+    t.SetConnection(&d.conn);
+    t.SetTableName(table);
+    t.Open();
+    const QString contents = d.file.Column("SELECT * FROM \"" + table + "\"").join(',');
+    if (edit) {
+        t.Last();
+        t.Edit();
+    } else {
+        t.Append();
+    }
+    const DataSetState pending = t.State();
+    QStringList texts;
+    for (const QString& a : assignments) {
+        const QString field = a.section('=', 0, 0), text = a.section('=', 1);
+        t.FieldByName(field)->SetText(text);
+        texts << t.FieldByName(field)->Text();
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {  // a second try fails alike
+        try {
+            t.Post();
+            QFAIL("the post succeeded");
+        } catch (const db::Error& e) {
+            QCOMPARE(e.message(), error);
+        }
+        QCOMPARE(t.State(), pending);
+        QVERIFY(t.Modified());
+        QStringList after;
+        for (const QString& a : assignments) after << t.FieldByName(a.section('=', 0, 0))->Text();
+        QCOMPARE(after, texts);
+        QCOMPARE(d.file.Column("SELECT * FROM \"" + table + "\"").join(','), contents);
+    }
+}
+
+void TestDatabase::rowChangedOrDeletedElsewhere_data() {
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<bool>("deleting");  // Delete instead of a changed Datum
+    QTest::addColumn<QString>("error");
+    const QString changed = QStringLiteral(
+        "The record was changed by another user since it was read. Close and open the tables to see the current values.");
+    const QString deleted = QStringLiteral("The record was deleted by another user.");
+    QTest::newRow("changed, then stored") << "UPDATE Revers SET Datum = '2020-01-01' WHERE ID = 3" << false << changed;
+    QTest::newRow("deleted, then stored") << "DELETE FROM Revers WHERE ID = 3" << false << deleted;
+    QTest::newRow("changed, then deleted") << "UPDATE Revers SET ID_Clana = 2 WHERE ID = 3" << true << changed;
+    QTest::newRow("deleted, then deleted") << "DELETE FROM Revers WHERE ID = 3" << true << deleted;
+}
+
+void TestDatabase::rowChangedOrDeletedElsewhere() {
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, deleting);
+    QFETCH(QString, error);
+    Desk d;
+    d.reversi.Open();
+    d.reversi.Last();
+    d.file.Exec(elsewhere);
+    const QString stored = d.file.Exec("SELECT count(*) || ':' || ifnull(group_concat(Datum), '') FROM Revers WHERE ID = 3");
+    if (!deleting) {
+        d.reversi.Edit();
+        d.reversi.FieldByName("Datum")->SetText("8.8.2024");
+    }
+    try {
+        deleting ? d.reversi.Delete() : d.reversi.Post();
+        QFAIL("no conflict reported");
+    } catch (const db::ConflictError& e) {
+        QCOMPARE(e.message(), error);
+    }
+    QCOMPARE(d.reversi.State(), deleting ? DataSetState::Browse : DataSetState::Edit);
+    QCOMPARE(d.reversi.RecordCount(), 3);
+    if (!deleting) QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("8.8.2024"));
+    QCOMPARE(d.file.Exec("SELECT count(*) || ':' || ifnull(group_concat(Datum), '') FROM Revers WHERE ID = 3"), stored);
+}
+
+void TestDatabase::changeOfAnotherFieldElsewhereDoesNotConflict() {
+    Desk d;
+    d.reversi.Open();
+    d.file.Exec("UPDATE Revers SET Datum = '2020-01-01' WHERE ID = 1");
+    d.reversi.Edit();
+    d.reversi.FieldByName("ID_Clana")->SetValue(3);
+    d.reversi.Post();
+    // The row read back carries the other program's date too.
+    QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("1.1.2020"));
+    QCOMPARE(d.file.Exec("SELECT ID_Clana FROM Revers WHERE ID = 1"), QStringLiteral("3"));
+}
+
+void TestDatabase::busyDatabaseKeepsRecordPending() {
+    Desk d;
+    d.conn.SetBusyTimeout(50);
+    d.reversi.Open();
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open_v2(qPrintable(d.file.FilePath()), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    d.reversi.Append();
+    d.reversi.FieldByName("ID_Clana")->SetValue(1);
+    QString message;
+    try {
+        d.reversi.Post();
+    } catch (const db::Error& e) {
+        message = e.message();
+    }
+    QCOMPARE(message, QStringLiteral("The database is busy: another program is using it. Try again."));
+    QCOMPARE(d.reversi.State(), DataSetState::Insert);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    d.reversi.Post();
+    QCOMPARE(d.file.Count("Revers"), 4);
+}
+
+void TestDatabase::staticCursorShowsOthersChangesOnlyAfterReopen() {
+    Desk d;
+    d.OpenAll();
+    d.file.Exec("INSERT INTO Revers VALUES (7, 1, '2024-05-05'); INSERT INTO Stavke_Reversa VALUES (1, 12, NULL);");
+    QCOMPARE(d.reversi.RecordCount(), 3);
+    QCOMPARE(d.stavke.RecordCount(), 2);
+    d.reversi.Next();
+    d.reversi.First();
+    QCOMPARE(d.stavke.RecordCount(), 2);
+    d.reversi.Close();
+    d.stavke.Close();
+    d.reversi.Open();
+    d.stavke.Open();
+    QCOMPARE(d.reversi.RecordCount(), 4);
+    QCOMPARE(d.stavke.RecordCount(), 3);
+}
+
+// --- values
+
+void TestDatabase::valuesAreStoredVerbatim_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("apostrophe") << "O'Brien";
+    QTest::newRow("double quotes") << "\"Marko\" \"\"";
+    QTest::newRow("semicolons") << "a;b;;c";
+    QTest::newRow("statement") << "x'); DELETE FROM Revers; --";
+    QTest::newRow("comment and wildcard") << "/* % _ */ -- ?";
+    QTest::newRow("letters beyond ASCII") << QStringLiteral("\u0110or\u0111e \u017Du\u0107i\u0107");
+    QTest::newRow("leading and trailing spaces") << "  Ana  ";
+}
+
+void TestDatabase::valuesAreStoredVerbatim() {
+    QFETCH(QString, value);
+    Desk d;
+    db::TableDataset t;
+    t.SetConnection(&d.conn);
+    t.SetTableName("Clan");
+    t.Open();
+    t.Edit();
+    t.FieldByName("Ime")->SetText(value);
+    t.FieldByName("Adresa")->SetValue(value);
+    t.Post();
+    QCOMPARE(t.FieldByName("Ime")->Text(), value);
+    t.Append();
+    t.FieldByName("Prezime")->SetText(value);
+    t.Post();
+    QCOMPARE(d.file.Column("SELECT Ime || '|' || Adresa FROM Clan WHERE ID = 1"), QStringList{value + "|" + value});
+    QCOMPARE(d.file.Column("SELECT Prezime FROM Clan WHERE ID = 4"), QStringList{value});
+    QCOMPARE(d.file.Count("Revers"), 3);
+    QCOMPARE(d.file.Count("Clan"), 4);
+    t.Close();
+    t.Open();
+    QCOMPARE(t.FieldByName("Ime")->Text(), value);
+}
+
+void TestDatabase::fieldKindsFollowDeclaredTypes_data() {
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("DATE") << "DATE" << int(db::FieldKind::Date);
+    QTest::newRow("DATETIME before INT") << "DATETIME" << int(db::FieldKind::Date);
+    QTest::newRow("TIMESTAMP") << "TIMESTAMP" << int(db::FieldKind::Date);
+    QTest::newRow("INTEGER") << "INTEGER" << int(db::FieldKind::Integer);
+    QTest::newRow("bigint") << "bigint" << int(db::FieldKind::Integer);
+    QTest::newRow("REAL") << "REAL" << int(db::FieldKind::Real);
+    QTest::newRow("FLOAT") << "FLOAT" << int(db::FieldKind::Real);
+    QTest::newRow("DOUBLE PRECISION") << "DOUBLE PRECISION" << int(db::FieldKind::Real);
+    QTest::newRow("NUMERIC(10,2)") << "NUMERIC(10,2)" << int(db::FieldKind::Real);
+    QTest::newRow("DECIMAL") << "DECIMAL" << int(db::FieldKind::Real);
+    QTest::newRow("VARCHAR(20)") << "VARCHAR(20)" << int(db::FieldKind::Text);
+    QTest::newRow("no type") << "" << int(db::FieldKind::Text);
+}
+
+void TestDatabase::fieldKindsFollowDeclaredTypes() {
+    QFETCH(QString, declared);
+    QFETCH(int, kind);
+    Desk d(QStringLiteral("CREATE TABLE T (V %1); INSERT INTO T VALUES (NULL);").arg(declared));
+    db::TableDataset t;
+    t.SetConnection(&d.conn);
+    t.SetTableName("T");
+    t.Open();
+    QCOMPARE(int(t.FieldByName("V")->Kind()), kind);
+}
+
+void TestDatabase::tableWithoutKeyIsUpdatedByRowid() {
+    Desk d(QStringLiteral("CREATE TABLE Biljeska (Tekst TEXT, Broj REAL); INSERT INTO Biljeska VALUES ('a', 1.5), ('a', 1.5);"));
+    db::TableDataset t;
+    t.SetConnection(&d.conn);
+    t.SetTableName("Biljeska");
+    t.Open();
+    t.Next();
+    t.Edit();
+    t.FieldByName("Broj")->SetText("2,25");
+    t.Post();
+    QCOMPARE(d.file.Column("SELECT Broj FROM Biljeska ORDER BY rowid"), (QStringList{"1.5", "2.25"}));
+    t.First();
+    t.Delete();
+    QCOMPARE(d.file.Column("SELECT Broj FROM Biljeska"), QStringList{"2.25"});
+    QCOMPARE(t.FieldByName("Broj")->Value(), QVariant(2.25));
+}
+
+void TestDatabase::findRowAndRefresh() {
+    Desk d;
+    db::TableDataset t;
+    t.SetConnection(&d.conn);
+    t.SetTableName("Clan");
+    t.Open();
+    const int id = t.FieldByName("ID")->Index();
+    QCOMPARE(t.FindRow(id, 2), 1);
+    QCOMPARE(t.FindRow(id, QStringLiteral("3")), 2);
+    QCOMPARE(t.FindRow(id, 9), -1);
+    QCOMPARE(t.FindRow(t.FieldByName("Adresa")->Index(), QVariant()), 2);
+    // A new row is found once it has its value; the hash follows the rows.
+    t.Append();
+    t.FieldByName("ID")->SetValue(9);
+    QCOMPARE(t.FindRow(id, 9), 3);
+    t.Post();
+    t.MoveTo(1);
+    d.file.Exec("INSERT INTO Clan VALUES (5, 'Nova', NULL, NULL); UPDATE Clan SET Ime = 'Anka' WHERE ID = 2");
+    t.Refresh();
+    QCOMPARE(t.RecordCount(), 5);
+    QCOMPARE(t.FieldByName("Ime")->Text(), QStringLiteral("Anka"));
+    QCOMPARE(t.FindRow(id, 5), 3);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -1,0 +1,153 @@
+// The connection: its string, when it connects, and the files it refuses to open.
+#include "tests/DeskFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using db::DataSetState;
+using testing::Desk;
+
+class TestDatabaseConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void connectionStringKeepsOrderAndEmptyValues();
+    void connectsAtFirstOpenAndStaysConnected();
+    void unusableFileFailsClearlyAndWritesNothing_data();
+    void unusableFileFailsClearlyAndWritesNothing();
+    void failedConnectIsRetriedAtNextOpen();
+    void missingTableOrFieldFailsTheOpen();
+    void foreignKeysAreEnforced();
+};
+
+void TestDatabaseConnection::connectionStringKeepsOrderAndEmptyValues() {
+    db::Connection c;
+    c.SetConnectionString(
+        "Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";User ID=Admin;Data Source=Projekat.mdb;Mode=Share Deny None;"
+        "Extended Properties=;Jet OLEDB:Engine Type=5;Jet OLEDB:SFP=False;Odd=\"a;b\"");
+    QStringList keys;
+    for (const auto& [k, v] : c.ConnectionParams()) keys << k + "|" + v;
+    QCOMPARE(keys, (QStringList{"Provider|Microsoft.Jet.OLEDB.4.0", "Password|\"\"", "User ID|Admin",
+                                "Data Source|Projekat.mdb", "Mode|Share Deny None", "Extended Properties|\"\"",
+                                "Jet OLEDB:Engine Type|5", "Jet OLEDB:SFP|False", "Odd|\"a;b\""}));
+    QCOMPARE(c.Param("data source"), QStringLiteral("Projekat.mdb"));
+    QCOMPARE(c.Param("Password"), QString());
+    QCOMPARE(c.Param("Odd"), QStringLiteral("a;b"));
+    QCOMPARE(c.ConnectionString(),
+             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";User ID=Admin;Data Source=Projekat.mdb;"
+                            "Mode=Share Deny None;Extended Properties=\"\";Jet OLEDB:Engine Type=5;Jet OLEDB:SFP=False;"
+                            "Odd=\"a;b\""));
+}
+
+void TestDatabaseConnection::connectsAtFirstOpenAndStaysConnected() {
+    Desk d;
+    QVERIFY(!d.conn.Connected());
+    d.OpenAll();
+    QVERIFY(d.conn.Connected());
+    QCOMPARE(d.conn.FilePath(), QFileInfo(d.file.FilePath()).absoluteFilePath());
+    d.reversi.Close();
+    d.clanovi.Close();
+    d.stavke.Close();
+    d.naslovi.Close();
+    QVERIFY(d.conn.Connected());
+    // An idle open table holds no lock: another program can write at once.
+    d.reversi.Open();
+    d.file.Exec("BEGIN EXCLUSIVE; INSERT INTO Clan VALUES (50, 'X', 'Y', 'Z'); COMMIT;");
+}
+
+void TestDatabaseConnection::unusableFileFailsClearlyAndWritesNothing_data() {
+    QTest::addColumn<QByteArray>("contents");  // "-" for no file, "/" for a folder
+    QTest::addColumn<QString>("message");      // %1: the absolute path
+    QByteArray jet(2048, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    jet[0x14] = 1;
+    QByteArray ace = jet;
+    ace.replace(4, 15, "Standard ACE DB");
+    ace[0x14] = 2;
+    QByteArray damaged = QByteArray("SQLite format 3") + '\0' + QByteArray(84, '\xff') + QByteArray(4000, 'x');
+    QTest::newRow("missing") << QByteArray("-") << "Could not find file '%1'.";
+    QTest::newRow("empty") << QByteArray() << "The file '%1' is empty: it is not a database.";
+    QTest::newRow("text") << QByteArray("Ovo nije baza.\n") << "The file '%1' is not a database.";
+    QTest::newRow("Jet") << jet
+                         << "The file '%1' is an older Jet-format (Microsoft Access 97-2003) database; "
+                            "this program cannot open it.";
+    QTest::newRow("ACE") << ace << "The file '%1' is an Access-format (ACCDB) database; this program cannot open it.";
+    QTest::newRow("folder") << QByteArray("/") << "Could not read the file '%1'.";
+    QTest::newRow("damaged SQLite header") << damaged << "The file '%1' is not a database.";
+}
+
+void TestDatabaseConnection::unusableFileFailsClearlyAndWritesNothing() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, message);
+    Desk d;
+    const QString path = QDir(d.file.Folder()).absoluteFilePath("Projekat.mdb");
+    QFile::remove(path);
+    if (contents == "/") {
+        QDir(d.file.Folder()).mkdir("Projekat.mdb");
+    } else if (contents != "-") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contents);
+    }
+    const QStringList before = QDir(d.file.Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    try {
+        d.reversi.Open();
+        QFAIL("the open succeeded");
+    } catch (const db::Error& e) {
+        QCOMPARE(e.message(), message.arg(path));
+    }
+    QCOMPARE(d.reversi.State(), DataSetState::Inactive);
+    QVERIFY(!d.conn.Connected());
+    QCOMPARE(QDir(d.file.Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    if (contents != "-" && contents != "/") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), contents);
+    }
+}
+
+void TestDatabaseConnection::failedConnectIsRetriedAtNextOpen() {
+    Desk d;
+    const QString path = d.file.FilePath();
+    QVERIFY(QFile::rename(path, path + ".x"));
+    QVERIFY_THROWS_EXCEPTION(db::Error, d.reversi.Open());
+    QVERIFY(!d.conn.Connected());
+    QVERIFY(QFile::rename(path + ".x", path));
+    d.reversi.Open();
+    QVERIFY(d.conn.Connected());
+    QCOMPARE(d.reversi.RecordCount(), 3);
+}
+
+void TestDatabaseConnection::missingTableOrFieldFailsTheOpen() {
+    Desk d;
+    db::TableDataset t;
+    t.SetConnection(&d.conn);
+    t.SetTableName("Nema");
+    try {
+        t.Open();
+        QFAIL("the open succeeded");
+    } catch (const db::Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("no such table: Nema"));
+    }
+    QVERIFY(!t.Active());
+    d.reversi.Open();
+    t.SetTableName("Clan");
+    Desk::link(t, d.dsReversi, "ID", "Nema");
+    QVERIFY_THROWS_EXCEPTION(db::Error, t.Open());
+    QVERIFY(!t.Active());
+    QCOMPARE(t.FieldCount(), 0);
+    // Settings cannot change while open.
+    QVERIFY_THROWS_EXCEPTION(db::Error, d.reversi.SetTableName("Clan"));
+}
+
+void TestDatabaseConnection::foreignKeysAreEnforced() {
+    Desk d;
+    d.reversi.Open();
+    d.reversi.Edit();
+    d.reversi.FieldByName("ID_Clana")->SetValue(42);
+    QVERIFY_THROWS_EXCEPTION(db::Error, d.reversi.Post());
+    QCOMPARE(d.conn.BusyTimeout(), 5000);
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseConnection)
+#include "test_database_connection.moc"

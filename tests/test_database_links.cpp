@@ -1,0 +1,373 @@
+// Linked tables following their master, leaving pending records in the right order,
+// and the notifications data sources pass on to their links.
+#include "tests/DeskFixture.h"
+
+#include <QtTest>
+
+using db::DataSetState;
+using testing::Desk;
+using testing::Recorder;
+using testing::Texts;
+
+class TestDatabaseLinks : public QObject {
+    Q_OBJECT
+private slots:
+    void eachTriggerReselects();
+    void cascadeFromLoanToItemsToTitle();
+    void noRowsWhileMasterIsInserting();
+    void emptyMasterFieldSelectsRowsWithEmptyIndexField();
+    void newDetailRecordsTakeMasterValues_data();
+    void newDetailRecordsTakeMasterValues();
+    void masterMoveStoresModifiedDetailFirst();
+    void failedDetailStoreStopsTheMove();
+    void closingTheMasterDropsDetailChanges();
+    void changedLinkValueMovesRowBetweenMasters();
+    void notificationsOfOneOperation_data();
+    void notificationsOfOneOperation();
+    void leavingOrderDetailsThenControlsThenStore();
+    void automaticEditingThroughLinks();
+    void fieldLinkFollowsItsField();
+    void destroyingSourcesAndDatasetsDetachesLinks();
+};
+
+void TestDatabaseLinks::eachTriggerReselects() {
+    Desk d;
+    d.OpenAll();
+    // 1. opening selects the current loan's member
+    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Petar"});
+    // 2. the master moves
+    d.reversi.Next();
+    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Ana"});
+    // 3. a master field changes while its record is edited, before it is stored
+    d.reversi.Edit();
+    d.reversi.FieldByName("ID_Clana")->SetValue(3);
+    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Marko"});
+    // the master's state changes: dropping the change brings the stored member back
+    d.reversi.Cancel();
+    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Ana"});
+    // a member that does not exist leaves the member rows empty
+    d.reversi.Edit();
+    d.reversi.FieldByName("ID_Clana")->SetText("77");
+    QCOMPARE(d.clanovi.RecordCount(), 0);
+    QCOMPARE(d.clanovi.RecNo(), -1);
+}
+
+void TestDatabaseLinks::cascadeFromLoanToItemsToTitle() {
+    Desk d;
+    d.OpenAll();
+    d.stavke.Next();
+    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Dervis i smrt"});
+    d.reversi.Next();
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), QStringList{"12"});
+    QCOMPARE(d.stavke.RecNo(), 0);
+    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Seobe"});
+    d.reversi.Next();  // loan 3: no member, no items, so no title
+    QCOMPARE(d.clanovi.RecordCount(), 0);
+    QCOMPARE(d.stavke.RecordCount(), 0);
+    QCOMPARE(d.naslovi.RecordCount(), 0);
+    d.reversi.First();
+    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Na Drini cuprija"});
+}
+
+void TestDatabaseLinks::noRowsWhileMasterIsInserting() {
+    Desk d;
+    d.OpenAll();
+    d.reversi.Append();
+    d.reversi.FieldByName("ID_Clana")->SetValue(1);
+    d.reversi.FieldByName("ID")->SetValue(1);
+    QCOMPARE(d.clanovi.RecordCount(), 0);
+    QCOMPARE(d.stavke.RecordCount(), 0);
+    QCOMPARE(d.naslovi.RecordCount(), 0);
+    d.reversi.FieldByName("ID")->Clear();
+    d.reversi.Post();
+    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Petar"});
+    QCOMPARE(d.stavke.RecordCount(), 0);
+    // A master with no rows at all selects nothing either.
+    d.file.Exec("DELETE FROM Stavke_Reversa; DELETE FROM Revers;");
+    d.reversi.Close();
+    d.reversi.Open();
+    QVERIFY(d.reversi.IsEmpty());
+    QCOMPARE(d.clanovi.RecordCount(), 0);
+}
+
+void TestDatabaseLinks::emptyMasterFieldSelectsRowsWithEmptyIndexField() {
+    Desk d(testing::kDeskRows +
+           "CREATE TABLE Napomena (ID_Clana INTEGER, Tekst TEXT);"
+           "INSERT INTO Napomena VALUES (NULL, 'bez clana'), (1, 'prvi'), (NULL, 'opet bez'), ('', 'prazno');");
+    db::TableDataset notes;
+    notes.SetConnection(&d.conn);
+    notes.SetTableName("Napomena");
+    Desk::link(notes, d.dsReversi, "ID_Clana", "ID_Clana");
+    d.reversi.Open();
+    notes.Open();
+    QCOMPARE(Texts(notes, "Tekst"), QStringList{"prvi"});
+    d.reversi.Last();  // loan 3 has no member
+    QCOMPARE(Texts(notes, "Tekst"), (QStringList{"bez clana", "opet bez", "prazno"}));
+}
+
+void TestDatabaseLinks::newDetailRecordsTakeMasterValues_data() {
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("loan item takes the loan's ID") << "Stavke_Reversa" << "ID_Reversa" << QVariant(qlonglong(2));
+    QTest::newRow("member takes the loan's member") << "Clan" << "ID" << QVariant(qlonglong(2));
+    QTest::newRow("title takes the item's title") << "Naslov" << "ID" << QVariant(qlonglong(12));
+}
+
+void TestDatabaseLinks::newDetailRecordsTakeMasterValues() {
+    QFETCH(QString, detail);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    Desk d;
+    d.OpenAll();
+    d.reversi.Next();
+    db::TableDataset& t = detail == "Clan" ? d.clanovi : detail == "Naslov" ? d.naslovi : d.stavke;
+    for (bool append : {true, false}) {
+        append ? t.Append() : t.Insert();
+        QCOMPARE(t.FieldByName(field)->Value(), value);
+        QVERIFY(!t.Modified());
+        t.Cancel();
+    }
+}
+
+void TestDatabaseLinks::masterMoveStoresModifiedDetailFirst() {
+    Desk d;
+    d.OpenAll();
+    d.stavke.Edit();
+    d.stavke.FieldByName("Datum_Vracanja")->SetText("1.4.2024");
+    d.stavke.Next();
+    d.stavke.Append();  // unmodified new item: dropped when the loan changes
+    d.reversi.Next();
+    QCOMPARE(d.stavke.State(), DataSetState::Browse);
+    QCOMPARE(d.file.Column("SELECT ifnull(Datum_Vracanja, '-') FROM Stavke_Reversa WHERE ID_Reversa = 1"),
+             (QStringList{"2024-04-01", "-"}));
+    QCOMPARE(d.file.Count("Stavke_Reversa"), 3);
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), QStringList{"12"});
+}
+
+void TestDatabaseLinks::failedDetailStoreStopsTheMove() {
+    Desk d;
+    d.OpenAll();
+    d.reversi.Edit();
+    d.reversi.FieldByName("Datum")->SetText("1.1.2023");
+    d.stavke.Next();
+    d.stavke.Edit();
+    d.stavke.FieldByName("Datum_Vracanja")->SetText("2024-13-01");
+    QVERIFY_THROWS_EXCEPTION(db::ConversionError, d.reversi.Next());
+    // Nothing moved, nothing was stored, everything is pending as it was.
+    QCOMPARE(d.reversi.RecNo(), 0);
+    QCOMPARE(d.reversi.State(), DataSetState::Edit);
+    QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("1.1.2023"));
+    QCOMPARE(d.stavke.RecNo(), 1);
+    QCOMPARE(d.stavke.State(), DataSetState::Edit);
+    QCOMPARE(d.stavke.FieldByName("Datum_Vracanja")->Text(), QStringLiteral("2024-13-01"));
+    QCOMPARE(d.file.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2024-03-05"));
+    // Corrected, the move goes through and stores both.
+    d.stavke.FieldByName("Datum_Vracanja")->SetText("1.12.2024");
+    d.reversi.Next();
+    QCOMPARE(d.file.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2023-01-01"));
+    QCOMPARE(d.file.Exec("SELECT Datum_Vracanja FROM Stavke_Reversa WHERE ID_Naslova = 11"), QStringLiteral("2024-12-01"));
+}
+
+void TestDatabaseLinks::closingTheMasterDropsDetailChanges() {
+    Desk d;
+    d.OpenAll();
+    d.stavke.Edit();
+    d.stavke.FieldByName("Datum_Vracanja")->SetText("1.4.2024");
+    d.reversi.Close();
+    QCOMPARE(d.stavke.State(), DataSetState::Browse);
+    QCOMPARE(d.stavke.RecordCount(), 0);
+    QCOMPARE(d.naslovi.RecordCount(), 0);
+    QCOMPARE(d.file.Exec("SELECT count(*) FROM Stavke_Reversa WHERE Datum_Vracanja IS NOT NULL"), QStringLiteral("1"));
+    d.reversi.Open();
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"10", "11"}));
+}
+
+void TestDatabaseLinks::changedLinkValueMovesRowBetweenMasters() {
+    Desk d;
+    d.OpenAll();
+    d.stavke.Edit();
+    d.stavke.FieldByName("ID_Naslova")->SetValue(12);
+    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Seobe"});  // the title follows at once
+    d.stavke.FieldByName("ID_Reversa")->SetValue(3);
+    d.stavke.Post();
+    d.reversi.Last();
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), QStringList{"12"});
+    d.reversi.First();
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), QStringList{"11"});
+    d.stavke.Delete();
+    QCOMPARE(d.stavke.RecordCount(), 0);
+    d.reversi.Next();
+    d.reversi.First();
+    QCOMPARE(d.stavke.RecordCount(), 0);
+    QCOMPARE(d.file.Count("Stavke_Reversa"), 2);
+}
+
+// --- notifications
+
+void TestDatabaseLinks::notificationsOfOneOperation_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("open") << "open" << QStringList{"active", "state", "dataset"};
+    QTest::newRow("close") << "close" << QStringList{"active", "state"};
+    QTest::newRow("move") << "next" << QStringList{"check", "moved"};
+    QTest::newRow("append") << "append" << QStringList{"check", "inserted:3+1", "state", "moved"};
+    QTest::newRow("insert") << "insert" << QStringList{"check", "inserted:0+1", "state", "moved"};
+    QTest::newRow("edit") << "edit" << QStringList{"state"};
+    QTest::newRow("set") << "edit,set" << QStringList{"state", "changed:Datum"};
+    QTest::newRow("post") << "edit,set,post" << QStringList{"state", "changed:Datum", "update", "state", "changed"};
+    QTest::newRow("cancel edit") << "edit,cancel" << QStringList{"state", "state", "changed"};
+    QTest::newRow("cancel new") << "last,append,cancel"
+                                << QStringList{"check", "moved", "check", "inserted:3+1", "state", "moved", "removed:3+1",
+                                               "state", "moved"};
+    QTest::newRow("delete") << "last,delete" << QStringList{"check", "moved", "check", "removed:2+1", "moved"};
+    QTest::newRow("leave modified") << "edit,set,next"
+                                    << QStringList{"state", "changed:Datum", "check", "update", "state", "changed", "moved"};
+}
+
+void TestDatabaseLinks::notificationsOfOneOperation() {
+    QFETCH(QString, operation);
+    QFETCH(QStringList, events);
+    Desk d;
+    Recorder rec(&d.dsReversi);
+    if (operation != "open") d.reversi.Open();
+    rec.events.clear();
+    for (const QString& op : operation.split(',')) {
+        if (op == "open") d.reversi.Open();
+        else if (op == "close") d.reversi.Close();
+        else if (op == "next") d.reversi.Next();
+        else if (op == "last") d.reversi.Last();
+        else if (op == "append") d.reversi.Append();
+        else if (op == "insert") d.reversi.Insert();
+        else if (op == "edit") d.reversi.Edit();
+        else if (op == "set") d.reversi.FieldByName("Datum")->SetText("1.1.2021");
+        else if (op == "post") d.reversi.Post();
+        else if (op == "cancel") d.reversi.Cancel();
+        else if (op == "delete") d.reversi.Delete();
+    }
+    QCOMPARE(rec.events, events);
+}
+
+// One log for two data sources, so the order between master and detail shows.
+struct Tagged : Recorder {
+    QStringList* log;
+    QString tag;
+    Tagged(db::DataSource* ds, QStringList* l, QString t) : Recorder(ds), log(l), tag(std::move(t)) {}
+    void UpdateData() override { *log << tag + ":update"; }
+    void CheckBrowseMode() override { *log << tag + ":check"; }
+    void StateChanged() override { *log << tag + ":state"; }
+    void RecordMoved() override { *log << tag + ":moved"; }
+    void DataSetChanged() override { *log << tag + ":dataset"; }
+};
+
+void TestDatabaseLinks::leavingOrderDetailsThenControlsThenStore() {
+    Desk d;
+    d.OpenAll();
+    QStringList log;
+    Tagged loans(&d.dsReversi, &log, "loans"), items(&d.dsStavke, &log, "items");
+    d.reversi.Edit();
+    d.reversi.FieldByName("Datum")->SetText("2.2.2022");
+    d.stavke.Edit();
+    d.stavke.FieldByName("Datum_Vracanja")->SetText("3.3.2023");
+    log.clear();
+    d.reversi.Next();
+    // The detail's link on the loans registered before the probe, so it hears first:
+    // the item leaves its record (its controls' text, then the store) before the loan's
+    // controls are asked for theirs; after the move the items re-select.
+    const QStringList expected{"items:check", "items:update", "items:state",   "loans:check", "loans:update",
+                               "loans:state", "items:check",  "items:dataset", "loans:moved"};
+    QCOMPARE(log, expected);
+}
+
+void TestDatabaseLinks::automaticEditingThroughLinks() {
+    Desk d;
+    db::DataLink link;
+    link.SetDataSource(&d.dsReversi);
+    QVERIFY(!link.Edit());  // closed
+    QVERIFY_THROWS_EXCEPTION(db::Error, d.dsReversi.Edit());
+    d.reversi.Open();
+    QVERIFY(link.Edit());
+    QCOMPARE(d.reversi.State(), DataSetState::Edit);
+    d.reversi.Cancel();
+    d.dsReversi.SetAutoEdit(false);
+    QVERIFY(!link.Edit());
+    QCOMPARE(d.reversi.State(), DataSetState::Browse);
+    d.dsReversi.SetAutoEdit(true);
+    // An empty dataset goes to insert instead.
+    d.reversi.Last();
+    QVERIFY(link.Edit());
+    d.reversi.FieldByName("ID_Clana")->SetValue(77);
+    d.reversi.Cancel();
+    d.clanovi.Open();
+    d.reversi.Edit();
+    d.reversi.FieldByName("ID_Clana")->SetValue(77);
+    db::DataLink memberLink;
+    memberLink.SetDataSource(&d.dsClanovi);
+    QVERIFY(memberLink.Edit());
+    QCOMPARE(d.clanovi.State(), DataSetState::Insert);
+    QCOMPARE(d.clanovi.FieldByName("ID")->Value(), QVariant(qlonglong(77)));
+}
+
+struct FieldProbe : db::FieldDataLink {
+    int active = 0, data = 0, state = 0, update = 0;
+    void FieldActiveChanged() override { ++active; }
+    void FieldDataChanged() override { ++data; }
+    void FieldStateChanged() override { ++state; }
+    void FieldUpdateData() override {
+        ++update;
+        GetField()->SetText("4.4.2024");  // the control's pending text
+    }
+};
+
+void TestDatabaseLinks::fieldLinkFollowsItsField() {
+    Desk d;
+    FieldProbe probe;
+    probe.SetDataSource(&d.dsReversi);
+    probe.SetFieldName("Datum");
+    QCOMPARE(probe.GetField(), nullptr);
+    QVERIFY(!probe.CanModify());
+    d.reversi.Open();
+    QCOMPARE(probe.GetField(), d.reversi.FieldByName("Datum"));
+    QVERIFY(probe.CanModify());
+    probe.data = 0;
+    d.reversi.Edit();
+    d.reversi.FieldByName("ID_Clana")->SetValue(2);  // another field: nothing to show
+    QCOMPARE(probe.data, 0);
+    d.reversi.FieldByName("Datum")->SetText("1.1.2020");
+    QCOMPARE(probe.data, 1);
+    d.reversi.Post();  // takes the control's text first
+    QCOMPARE(probe.update, 1);
+    QCOMPARE(d.file.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2024-04-04"));
+    QVERIFY(probe.state >= 2);
+    d.reversi.Close();
+    QCOMPARE(probe.GetField(), nullptr);
+}
+
+void TestDatabaseLinks::destroyingSourcesAndDatasetsDetachesLinks() {
+    Desk d;
+    auto ds = std::make_unique<db::DataSource>();
+    ds->SetDataSet(&d.reversi);
+    Recorder rec(ds.get());
+    {
+        db::TableDataset detail;
+        detail.SetConnection(&d.conn);
+        detail.SetTableName("Clan");
+        Desk::link(detail, *ds, "ID", "ID_Clana");
+        d.reversi.Open();
+        detail.Open();
+        QCOMPARE(detail.RecordCount(), 1);
+    }  // the detail goes first: its link leaves the source
+    d.reversi.Next();
+    ds.reset();  // the source goes: its links are told
+    QCOMPARE(rec.GetDataSource(), nullptr);
+    d.reversi.Next();
+    auto t = std::make_unique<db::TableDataset>();
+    db::DataSource src;
+    src.SetDataSet(t.get());
+    t.reset();
+    QCOMPARE(src.DataSet(), nullptr);
+    QCOMPARE(src.State(), DataSetState::Inactive);
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseLinks)
+#include "test_database_links.moc"
