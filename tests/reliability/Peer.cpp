@@ -1,0 +1,162 @@
+// A second copy of the program, as far as the database file knows: it opens
+// "Projekat.mdb" in its current directory through the data layer and carries out one
+// command per line read from standard input, answering one line each ("ok ..." or
+// "error <message>"). Tests drive it with QProcess.
+//
+//   timeout MS                 busy timeout of its connection
+//   hold | release             BEGIN IMMEDIATE / COMMIT: keep the write lock until told
+//   hold-for MS                take the write lock, answer "held", keep it MS, release
+//   set TABLE ID FIELD TEXT    store TEXT into FIELD of the row with that ID
+//   delete TABLE ID            delete the row with that ID
+//   loan MEMBER DATE           store a new loan; answers "ok <new ID>"
+//   get TABLE ID FIELD         the field's text, as a fresh read shows it
+//   count TABLE                the table's row count, as a fresh read shows it
+//   loans-forever              store loans with one item each until killed, printing
+//                              each loan's ID once its Post has returned
+//   quit
+
+#include "database/Connection.h"
+#include "database/DataSource.h"
+#include "database/Dataset.h"
+#include "database/Sqlite.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QThread>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void answer(const QString& line) {
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class Peer {
+public:
+    Peer() {
+        conn_.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
+        conn_.SetLoginPrompt(false);
+    }
+
+    QString Run(const QStringList& w) {
+        const QString& cmd = w.value(0);
+        if (cmd == QLatin1String("timeout")) {
+            conn_.SetBusyTimeout(w.value(1).toInt());
+        } else if (cmd == QLatin1String("hold")) {
+            handle().Exec("BEGIN IMMEDIATE");
+            return QStringLiteral("held");
+        } else if (cmd == QLatin1String("release")) {
+            handle().Exec("COMMIT");
+            return QStringLiteral("released");
+        } else if (cmd == QLatin1String("hold-for")) {
+            handle().Exec("BEGIN IMMEDIATE");
+            answer(QStringLiteral("held"));
+            QThread::msleep(static_cast<unsigned long>(w.value(1).toInt()));
+            handle().Exec("COMMIT");
+            return QStringLiteral("released");
+        } else if (cmd == QLatin1String("set")) {
+            db::TableDataset& t = row(w.value(1), w.value(2));
+            t.Edit();
+            t.FieldByName(w.value(3))->SetText(w.mid(4).join(QLatin1Char(' ')));
+            t.Post();
+        } else if (cmd == QLatin1String("delete")) {
+            row(w.value(1), w.value(2)).Delete();
+        } else if (cmd == QLatin1String("loan")) {
+            return QStringLiteral("ok ") + storeLoan(w.value(1), w.value(2));
+        } else if (cmd == QLatin1String("get")) {
+            return QStringLiteral("ok ") + row(w.value(1), w.value(2)).FieldByName(w.value(3))->Text();
+        } else if (cmd == QLatin1String("count")) {
+            return QStringLiteral("ok %1").arg(table(w.value(1)).RecordCount());
+        } else if (cmd == QLatin1String("loans-forever")) {
+            loansForever();
+        } else {
+            return QStringLiteral("error unknown command ") + cmd;
+        }
+        return QStringLiteral("ok");
+    }
+
+private:
+    sqlite::Database& handle() {
+        conn_.Open();
+        return conn_.Handle();
+    }
+
+    // The table freshly read, so that every command sees what is stored now.
+    db::TableDataset& table(const QString& name) {
+        table_.Close();
+        table_.SetConnection(&conn_);
+        table_.SetTableName(name);
+        table_.Open();
+        return table_;
+    }
+
+    db::TableDataset& row(const QString& name, const QString& id) {
+        db::TableDataset& t = table(name);
+        const int at = t.FindRow(t.FieldByName(QStringLiteral("ID"))->Index(), id.toLongLong());
+        if (at < 0) throw db::Error(QStringLiteral("no row with ID ") + id);
+        t.MoveTo(at);
+        return t;
+    }
+
+    QString storeLoan(const QString& member, const QString& date) {
+        db::TableDataset& t = table(QStringLiteral("Revers"));
+        t.Append();
+        t.FieldByName(QStringLiteral("ID_Clana"))->SetText(member);
+        t.FieldByName(QStringLiteral("Datum"))->SetText(date);
+        t.Post();
+        return t.FieldByName(QStringLiteral("ID"))->Text();
+    }
+
+    // The browser's way of storing: a loan, then an item under it through the link.
+    [[noreturn]] void loansForever() {
+        db::TableDataset loans, items;
+        db::DataSource dsLoans;
+        loans.SetConnection(&conn_);
+        loans.SetTableName(QStringLiteral("Revers"));
+        dsLoans.SetDataSet(&loans);
+        items.SetConnection(&conn_);
+        items.SetTableName(QStringLiteral("Stavke_Reversa"));
+        items.SetMasterSource(&dsLoans);
+        items.SetMasterFields(QStringLiteral("ID"));
+        items.SetIndexFieldNames(QStringLiteral("ID_Reversa"));
+        loans.Open();
+        items.Open();
+        for (qint64 n = 0;; ++n) {
+            loans.Append();
+            loans.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + n % 3);
+            loans.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("%1.%2.2024").arg(1 + n % 28).arg(1 + n % 12));
+            loans.Post();
+            items.Append();
+            items.FieldByName(QStringLiteral("ID_Naslova"))->SetValue(10 + n % 3);
+            items.Post();
+            answer(loans.FieldByName(QStringLiteral("ID"))->Text());
+        }
+    }
+
+    db::Connection conn_;
+    db::TableDataset table_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Peer peer;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty()) continue;
+        if (words.first() == QLatin1String("quit")) break;
+        try {
+            answer(peer.Run(words));
+        } catch (const std::exception& e) {
+            answer(QStringLiteral("error ") + QString::fromUtf8(e.what()));
+        }
+    }
+    return 0;
+}

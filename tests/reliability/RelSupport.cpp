@@ -1,0 +1,53 @@
+#include "tests/reliability/RelSupport.h"
+
+#include <QTest>
+
+namespace rel {
+
+void MoveToLoan(testing::Desk& desk, qint64 id) {
+    const int row = desk.reversi.FindRow(desk.reversi.FieldByName(QStringLiteral("ID"))->Index(), id);
+    QVERIFY2(row >= 0, qPrintable(QStringLiteral("no loan %1").arg(id)));
+    desk.reversi.MoveTo(row);
+}
+
+void Reopen(testing::Desk& desk) {
+    desk.naslovi.Close();
+    desk.stavke.Close();
+    desk.clanovi.Close();
+    desk.reversi.Close();
+    desk.OpenAll();
+}
+
+Peer::Peer(const QString& folder, const QStringList& arguments) {
+    process_.setWorkingDirectory(folder);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral(REL_PEER_PATH), arguments);
+    if (!process_.waitForStarted(10000)) qFatal("rel_peer did not start: %s", qPrintable(process_.errorString()));
+}
+
+Peer::~Peer() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.write("quit\n");
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(10000)) {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+}
+
+QString Peer::NextLine(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!process_.canReadLine()) {
+        if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return QString();
+        process_.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    return QString::fromUtf8(process_.readLine()).trimmed();
+}
+
+QString Peer::Ask(const QString& command) {
+    process_.write((command + QLatin1Char('\n')).toUtf8());
+    process_.waitForBytesWritten(10000);
+    return NextLine();
+}
+
+}  // namespace rel

@@ -1,0 +1,31 @@
+#pragma once
+// What the reliability tests share: a second program on the same file.
+
+#include "tests/DeskFixture.h"
+
+#include <QProcess>
+#include <QString>
+
+namespace rel {
+
+// The loans table of the desk on the loan with this ID (fails the test when none).
+void MoveToLoan(testing::Desk& desk, qint64 id);
+// Closes and opens the four tables again, details first and masters first.
+void Reopen(testing::Desk& desk);
+
+// The peer program (rel_peer) running in a folder; one command, one answer line.
+class Peer {
+public:
+    explicit Peer(const QString& folder, const QStringList& arguments = {});
+    ~Peer();
+    // Sends a command and waits for its answer line (10 s at most; empty on timeout).
+    QString Ask(const QString& command);
+    // The next line the peer prints without being asked, e.g. "released".
+    QString NextLine(int timeoutMs = 10000);
+    QProcess& Process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
+}  // namespace rel
