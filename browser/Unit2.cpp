@@ -1,11 +1,116 @@
 #include "browser/Unit2.h"
 
+#include "controls/Messages.h"
+#include "database/DataSource.h"
+#include "database/Dataset.h"
+#include "editor/Unit3.h"
+#include "shell/Unit1.h"
 #include "ui_Unit2.h"
+
+#include <QKeyEvent>
 
 TForm2* Form2 = nullptr;
 
+namespace {
+
+db::TableDataset* MakeTable(QObject* owner, const char* name, const QString& table) {
+    auto* t = new db::TableDataset(owner);
+    t->setObjectName(QString::fromLatin1(name));
+    if (Form1) t->SetConnection(Form1->ADOConnection1);
+    t->SetTableName(table);
+    t->SetCursorType(db::CursorType::ctStatic);
+    return t;
+}
+
+db::DataSource* MakeSource(QObject* owner, const char* name, db::TableDataset* table) {
+    auto* s = new db::DataSource(owner);
+    s->setObjectName(QString::fromLatin1(name));
+    s->SetDataSet(table);
+    return s;
+}
+
+void Link(db::TableDataset* detail, const QString& indexFields, db::DataSource* master, const QString& masterFields) {
+    detail->SetIndexFieldNames(indexFields);
+    detail->SetMasterSource(master);
+    detail->SetMasterFields(masterFields);
+}
+
+}  // namespace
+
 TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm2>()) {
     ui->setupUi(this);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint);
+    move(264, 173);
+
+    tblReversi = MakeTable(this, "tblReversi", QStringLiteral("Revers"));
+    dsReversi = MakeSource(this, "dsReversi", tblReversi);
+    tblClanovi = MakeTable(this, "tblClanovi", QStringLiteral("Clan"));
+    Link(tblClanovi, QStringLiteral("ID"), dsReversi, QStringLiteral("ID_Clana"));
+    dsClanovi = MakeSource(this, "dsClanovi", tblClanovi);
+    tblStavkeReversa = MakeTable(this, "tblStavkeReversa", QStringLiteral("Stavke_Reversa"));
+    Link(tblStavkeReversa, QStringLiteral("ID_Reversa"), dsReversi, QStringLiteral("ID"));
+    dsStavkeReversa = MakeSource(this, "dsStavkeReversa", tblStavkeReversa);
+    tblNaslovi = MakeTable(this, "tblNaslovi", QStringLiteral("Naslov"));
+    Link(tblNaslovi, QStringLiteral("ID"), dsStavkeReversa, QStringLiteral("ID_Naslova"));
+    dsNaslovi = MakeSource(this, "dsNaslovi", tblNaslovi);
+
+    using Col = DataGrid::Column;
+    const Qt::Alignment centred = Qt::AlignCenter;
+    ui->DBGrid1->SetOptions(DataGrid::DefaultOptions & ~DataGrid::Options(DataGrid::dgEditing));
+    ui->DBGrid1->SetColumns({Col{QStringLiteral("ID")}, Col{QStringLiteral("ID_Clana")}, Col{QStringLiteral("Datum")}});
+    ui->DBGrid1->SetDataSource(dsReversi);
+    ui->DBGrid2->SetColumns({Col{QStringLiteral("ID")}, Col{QStringLiteral("Ime"), 100},
+                             Col{QStringLiteral("Prezime"), 100}, Col{QStringLiteral("Adresa"), 100}});
+    ui->DBGrid2->SetDataSource(dsClanovi);
+    ui->DBGrid3->SetDataSource(dsStavkeReversa);
+    ui->DBGrid4->SetColumns({Col{QStringLiteral("ID"), -1, centred}, Col{QStringLiteral("Naziv"), 100},
+                             Col{QStringLiteral("Ime_Autora"), 100}, Col{QStringLiteral("Sifra_Naslova")}});
+    ui->DBGrid4->SetDataSource(dsNaslovi);
+    ui->DBNavigator1->SetDataSource(dsReversi);
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+    connect(ui->DBGrid1, &DataGrid::DblClick, this, &TForm2::DBGrid1DblClick);
+    ui->DBGrid1->setFocus();
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::Button1Click() {
+    ui::Guarded([&] {
+        tblReversi->Open();
+        tblClanovi->Open();
+        tblStavkeReversa->Open();
+        tblNaslovi->Open();
+    });
+}
+
+void TForm2::Button2Click() {
+    ui::Guarded([&] {
+        tblReversi->Close();
+        tblClanovi->Close();
+        tblStavkeReversa->Close();
+        tblNaslovi->Close();
+    });
+}
+
+void TForm2::Button3Click() {
+    ui::Guarded([&] {
+        tblReversi->Append();
+        if (Form3) Form3->exec();
+    });
+}
+
+void TForm2::DBGrid1DblClick() {
+    ui::Guarded([&] {
+        if (Form3) Form3->exec();
+    });
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    ui::Guarded([&] {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return event->accept();
+        QDialog::keyPressEvent(event);
+    });
+}

@@ -1,0 +1,392 @@
+#include "controls/DataGrid.h"
+
+#include "controls/Messages.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace {
+// Characters a column's default width leaves for a field of each kind.
+int DefaultChars(const db::Field* field) {
+    if (!field) return 10;
+    switch (field->Kind()) {
+    case db::FieldKind::Text: return 20;
+    default: return 10;
+    }
+}
+}  // namespace
+
+// Plain line editors whose key handling the grid takes over where the dataset is
+// concerned (Esc, Tab) and whose text reaches the field only when it was typed in.
+class DataGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        grid_->EditorCreated(editor);
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        // Entering Edit redraws the row; the text being typed must survive that.
+        if (grid_->editorModified_ || grid_->entering_) return;
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        grid_->CommitEditor(static_cast<QLineEdit*>(editor), index);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && object == grid_->editor_.data()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (key->key() == Qt::Key_Escape) {
+                ui::Guarded([&] { grid_->EditorEscape(); });
+                return true;
+            }
+            if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+                const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                ui::Guarded([&] { grid_->EditorTab(forward); });
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent), model_(new DataGridModel(this)), delegate_(new Delegate(this)) {
+    model_->SetListener({
+        [this] { SyncCurrent(); },
+        [this] { StateChanged(); },
+        [this] { UpdateData(); },
+        [this] { ApplyColumnWidths(); },
+        [this](bool on) {
+            syncing_ += on ? 1 : -1;
+            if (!on && syncing_ == 0) SyncCurrent();
+        },
+    });
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    // Fixed sizes: nothing measures the rows' contents.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    verticalHeader()->setHighlightSections(false);
+    ApplyRowHeight();
+    ApplyOptions();
+
+    for (QWidget* w : {viewport(), horizontalHeader()->viewport(), verticalHeader()->viewport()})
+        w->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });
+}
+
+DataGrid::~DataGrid() {
+    // The model outlives the view's children only briefly; stop its calls back here.
+    model_->SetListener({});
+}
+
+void DataGrid::SetDataSource(db::DataSource* source) { model_->SetDataSource(source); }
+
+db::DataSource* DataGrid::DataSource() const { return model_->DataSource(); }
+
+void DataGrid::SetColumns(std::vector<Column> columns) {
+    model_->SetColumns(std::move(columns));
+    ApplyColumnWidths();
+}
+
+void DataGrid::SetOptions(Options options) {
+    options_ = options;
+    ApplyOptions();
+}
+
+db::TableDataset* DataGrid::OpenDataSet() const { return model_->Active() ? model_->DataSet() : nullptr; }
+
+void DataGrid::ApplyOptions() {
+    horizontalHeader()->setVisible(options_.testFlag(dgTitles));
+    verticalHeader()->setVisible(options_.testFlag(dgIndicator));
+    horizontalHeader()->setSectionResizeMode(options_.testFlag(dgColumnResize) ? QHeaderView::Interactive
+                                                                               : QHeaderView::Fixed);
+    // One switch draws both kinds of lines in a table view.
+    setShowGrid(options_.testFlag(dgColLines) || options_.testFlag(dgRowLines));
+    setTabKeyNavigation(options_.testFlag(dgTabs));
+    const bool editing = options_.testFlag(dgEditing);
+    setEditTriggers(editing ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                                  QAbstractItemView::SelectedClicked
+                            : QAbstractItemView::NoEditTriggers);
+    model_->SetEditable(editing);
+}
+
+int DataGrid::DefaultWidth(int column) const {
+    const QFontMetrics cells(font());
+    const QFontMetrics titles(horizontalHeader()->font());
+    const QString title = model_->headerData(column, Qt::Horizontal).toString();
+    return std::max(cells.averageCharWidth() * DefaultChars(model_->FieldOf(column)),
+                    titles.horizontalAdvance(title)) +
+           8;
+}
+
+void DataGrid::ApplyColumnWidths() {
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const int width = model_->ColumnWidth(c);
+        setColumnWidth(c, width > 0 ? width : DefaultWidth(c));
+    }
+}
+
+void DataGrid::ApplyRowHeight() {
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}
+
+void DataGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        ApplyRowHeight();
+        ApplyColumnWidths();
+    }
+}
+
+void DataGrid::SetCurrentCell(int row, int column) {
+    selectionModel()->setCurrentIndex(model_->index(row, column), QItemSelectionModel::ClearAndSelect);
+}
+
+void DataGrid::SyncCurrent() {
+    if (syncing_ > 0) return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) column_ = current.column();
+    const db::TableDataset* ds = OpenDataSet();
+    const int row = ds ? ds->RecNo() : -1;
+    QScopedValueRollback guard(syncing_, syncing_ + 1);
+    if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0) {
+        if (current.isValid()) selectionModel()->clearCurrentIndex();
+        return;
+    }
+    if (current.isValid() && current.row() == row) return;
+    SetCurrentCell(row, std::min(column_, model_->columnCount() - 1));
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The base commits and closes the editor of the cell being left first.
+    QTableView::currentChanged(current, previous);
+    if (current.isValid()) column_ = current.column();
+    if (syncing_ > 0 || !current.isValid()) return;
+    db::TableDataset* ds = OpenDataSet();
+    if (!ds || current.row() == ds->RecNo()) return;
+    const int row = current.row();
+    // A record that cannot be left keeps the grid on it, typed values and all.
+    if (!ui::Guarded([&] { ds->MoveTo(row); })) SyncCurrent();
+}
+
+void DataGrid::StateChanged() {
+    const db::TableDataset* ds = OpenDataSet();
+    const bool pending = ds && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert);
+    if (!pending && editor_) {
+        // Stored or dropped: the editor's text has no record to go to any more.
+        editorModified_ = false;
+        closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void DataGrid::UpdateData() {
+    if (!editor_ || !editorModified_) return;
+    if (db::Field* field = model_->FieldOf(currentIndex().column())) field->SetText(editor_->text());
+    editorModified_ = false;
+}
+
+void DataGrid::EditorCreated(QLineEdit* editor) {
+    editor_ = editor;
+    editorModified_ = false;
+    connect(editor, &QLineEdit::textEdited, this, [this] { EditorTextEdited(); });
+}
+
+void DataGrid::EditorTextEdited() {
+    if (editorModified_ || !editor_) return;
+    bool editing = false;
+    {
+        QScopedValueRollback guard(entering_, true);
+        ui::Guarded([&] { editing = model_->Edit(); });
+    }
+    if (editing) {
+        editorModified_ = true;
+    } else if (editor_) {
+        // The dataset refuses: the typed key is not taken.
+        closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void DataGrid::CommitEditor(QLineEdit* editor, const QModelIndex& index) {
+    if (!editorModified_ || editor != editor_) return;
+    ui::Guarded([&] {
+        model_->setData(index, editor->text());
+        editorModified_ = false;
+    });
+}
+
+void DataGrid::EditorEscape() {
+    const bool restoreOnly = editorModified_;
+    editorModified_ = false;
+    if (editor_) closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
+    if (!restoreOnly)
+        if (db::TableDataset* ds = OpenDataSet()) ds->Cancel();
+}
+
+void DataGrid::EditorTab(bool forward) {
+    if (editor_) {
+        CommitEditor(editor_, currentIndex());
+        closeEditor(editor_, QAbstractItemDelegate::NoHint);
+    }
+    if (!options_.testFlag(dgTabs) || !TabMove(forward)) focusNextPrevChild(forward);
+}
+
+bool DataGrid::TabMove(bool forward) {
+    const QModelIndex current = currentIndex();
+    const int columns = model_->columnCount();
+    if (!current.isValid() || columns == 0) return false;
+    const int row = current.row();
+    const int column = current.column() + (forward ? 1 : -1);
+    if (column >= 0 && column < columns) {
+        SetCurrentCell(row, column);
+        return true;
+    }
+    if (!forward) {
+        if (row == 0) return false;
+        SetCurrentCell(row - 1, columns - 1);
+        return true;
+    }
+    column_ = 0;
+    if (NextRow()) {
+        SyncCurrent();
+        SetCurrentCell(currentIndex().row(), 0);
+        return true;
+    }
+    if (row + 1 >= model_->rowCount()) return false;
+    SetCurrentCell(row + 1, 0);
+    return true;
+}
+
+bool DataGrid::NextRow() {
+    db::TableDataset* ds = OpenDataSet();
+    if (!ds) return false;
+    if (ds->State() == db::DataSetState::Insert && !ds->Modified() && !editorModified_) {
+        // An untouched new record: at the end nothing more is added; elsewhere it goes.
+        if (!ds->Eof()) ds->Cancel();
+        return true;
+    }
+    if (options_.testFlag(dgEditing) && (ds->IsEmpty() || ds->RecNo() == ds->RecordCount() - 1)) {
+        ds->Append();
+        return true;
+    }
+    return false;
+}
+
+bool DataGrid::PriorRow() {
+    db::TableDataset* ds = OpenDataSet();
+    if (!ds) return false;
+    if (ds->State() == db::DataSetState::Insert && !ds->Modified() && !editorModified_ && ds->Eof()) {
+        ds->Cancel();
+        return true;
+    }
+    return false;
+}
+
+bool DataGrid::DeleteCurrent() {
+    db::TableDataset* ds = OpenDataSet();
+    if (!ds || ds->IsEmpty()) return false;
+    if (options_.testFlag(dgConfirmDelete) && !ui::ConfirmDelete()) return true;
+    ds->Delete();
+    return true;
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+    ui::Guarded([&] {
+        const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const int key = event->key();
+        const bool editing = options_.testFlag(dgEditing);
+        if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
+            DeleteCurrent();
+            return event->accept();
+        }
+        if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+            if (db::TableDataset* ds = OpenDataSet()) ds->Cancel();
+            return event->accept();
+        }
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && options_.testFlag(dgTabs) &&
+            !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+            const bool forward = key == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+            if (TabMove(forward)) return event->accept();
+            return event->ignore();
+        }
+        if (mods == Qt::NoModifier) {
+            if (key == Qt::Key_Insert && editing) {
+                if (db::TableDataset* ds = OpenDataSet()) ds->Insert();
+                return event->accept();
+            }
+            if (key == Qt::Key_Down && NextRow()) return event->accept();
+            if (key == Qt::Key_Up && PriorRow()) return event->accept();
+        }
+        // Typing into an empty grid starts a new record to type into.
+        if (editing && !event->text().isEmpty() && event->text().at(0).isPrint() &&
+            !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+            if (db::TableDataset* ds = OpenDataSet(); ds && ds->IsEmpty()) ds->Append();
+        QTableView::keyPressEvent(event);
+    });
+}
+
+void DataGrid::DoubleClicked(const QEvent* event) {
+    const quint64 stamp = static_cast<const QInputEvent*>(event)->timestamp();
+    if (stamp != 0 && stamp == lastDblClick_) return;
+    lastDblClick_ = stamp;
+    emit DblClick();
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) DoubleClicked(event);
+    return QTableView::eventFilter(watched, event);
+}
+
+bool DataGrid::event(QEvent* event) {
+    // The grid's own frame and the corner: what no child takes reaches here.
+    if (event->type() == QEvent::MouseButtonDblClick) DoubleClicked(event);
+    return QTableView::event(event);
+}
+
+void DataGrid::FocusChanged(QWidget* old, QWidget* now) {
+    const auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+    if (!inside(old) || inside(now)) return;
+    // Another window taking the focus (a message, the editor) is no leaving.
+    if (!now || now->window() != window()) return;
+    Exit();
+}
+
+void DataGrid::Exit() {
+    db::TableDataset* ds = OpenDataSet();
+    if (!ds) return;
+    const bool ok = ui::Guarded([&] {
+        if (options_.testFlag(dgCancelOnExit) && ds->State() == db::DataSetState::Insert && !ds->Modified() &&
+            !editorModified_)
+            ds->Cancel();
+        else
+            UpdateData();
+    });
+    if (!ok) setFocus();
+}

@@ -1,0 +1,117 @@
+#pragma once
+// A grid over the rows of a data source's dataset.
+//
+// The grid's current row is the dataset's current record: clicking, the arrows,
+// Page Up/Down and Ctrl+Home/End move the dataset (which leaves a pending record
+// first); when that fails the error is shown and the grid stays on the pending row.
+// With dgEditing, typing or F2 edits the current cell (automatic editing puts the
+// dataset into Edit), Insert inserts before the current record and Down on the last
+// row appends. Ctrl+Delete deletes, after asking when dgConfirmDelete is set. Esc
+// first restores a cell whose text was changed, then drops the record's changes.
+// Leaving the grid drops a new record nobody touched (dgCancelOnExit); otherwise the
+// cell's text goes into its field. Typed text reaches the field when the cell is
+// left or the dataset asks for pending text (before storing or moving).
+//
+// Nothing walks every row: fixed row height, column widths from the column list or
+// the field's kind, cells drawn from the dataset for the visible rows only.
+
+#include "controls/DataGridModel.h"
+
+#include <QFlags>
+#include <QPointer>
+#include <QTableView>
+
+#include <vector>
+
+class QLineEdit;
+
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    enum Option {
+        dgEditing = 0x001,
+        dgTitles = 0x002,
+        dgIndicator = 0x004,
+        dgColumnResize = 0x008,
+        dgColLines = 0x010,
+        dgRowLines = 0x020,
+        dgTabs = 0x040,
+        dgConfirmDelete = 0x080,
+        dgCancelOnExit = 0x100,
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+    static constexpr Options DefaultOptions{dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                                            dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
+    using Column = DataGridModel::Column;
+
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void SetDataSource(db::DataSource* source);
+    db::DataSource* DataSource() const;
+    // The columns to show, in order; empty: every field of the dataset.
+    void SetColumns(std::vector<Column> columns);
+    void SetOptions(Options options);
+    Options GetOptions() const { return options_; }
+    DataGridModel* Model() const { return model_; }
+
+    // Whether the open cell editor holds text typed since it was last taken into
+    // its field.
+    bool EditorModified() const { return editorModified_; }
+
+signals:
+    // A double-click anywhere on the grid: cells, titles, indicator, empty area.
+    void DblClick();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Typing does not search: that would read every row.
+    void keyboardSearch(const QString&) override {}
+
+private:
+    class Delegate;
+    friend class Delegate;
+
+    db::TableDataset* OpenDataSet() const;  // nullptr unless bound and open
+    void ApplyOptions();
+    void ApplyColumnWidths();
+    int DefaultWidth(int column) const;
+    void ApplyRowHeight();
+    // Puts the grid's current cell on the dataset's current record.
+    void SyncCurrent();
+    void StateChanged();
+    // The dataset asks for pending text: the open editor's, when it was typed in.
+    void UpdateData();
+    void FocusChanged(QWidget* old, QWidget* now);
+    void Exit();
+
+    // Cell editor events, through the delegate.
+    void EditorCreated(QLineEdit* editor);
+    void EditorTextEdited();
+    void EditorEscape();
+    void EditorTab(bool forward);
+    void CommitEditor(QLineEdit* editor, const QModelIndex& index);
+    void DoubleClicked(const QEvent* event);
+
+    bool DeleteCurrent();
+    bool NextRow();   // Down: true when handled here
+    bool PriorRow();  // Up: true when handled here
+    bool TabMove(bool forward);  // false at the grid's end: the focus moves on
+    void SetCurrentCell(int row, int column);
+
+    DataGridModel* model_;
+    Delegate* delegate_;
+    Options options_ = DefaultOptions;
+    QPointer<QLineEdit> editor_;
+    bool editorModified_ = false;
+    bool entering_ = false;  // automatic editing under way: keep the editor's text
+    int syncing_ = 0;        // moving the grid to the dataset, not the other way round
+    int column_ = 0;         // the current column, kept while the grid has no rows
+    quint64 lastDblClick_ = 0;  // a double-click seen by a child and then by the grid counts once
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DataGrid::Options)

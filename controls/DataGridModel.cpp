@@ -1,0 +1,219 @@
+#include "controls/DataGridModel.h"
+
+class DataGridModel::Link : public db::DataLink {
+public:
+    explicit Link(DataGridModel* owner) : owner_(owner) {}
+    void ActiveChanged() override { owner_->Rebuild(); }
+    void DataSetChanged() override { owner_->Rebuild(); }
+    void RecordMoved() override { owner_->CurrentRowChanged(); }
+    void RecordChanged(db::Field* field) override { owner_->RecordChanged(field); }
+    void StateChanged() override {
+        owner_->CurrentRowChanged();
+        Notify(owner_->listener_.stateChanged);
+    }
+    void RowsInserted(int first, int count) override { owner_->RowsInserted(first, count); }
+    void RowsRemoved(int first, int count) override { owner_->RowsRemoved(first, count); }
+    void UpdateData() override { Notify(owner_->listener_.updateData); }
+    void DataSourceChanged() override { owner_->Rebuild(); }
+
+private:
+    DataGridModel* owner_;
+};
+
+DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent), link_(std::make_unique<Link>(this)) {}
+
+DataGridModel::~DataGridModel() {
+    // Unhook first: the link must not call back into a half-destroyed model.
+    link_->SetDataSource(nullptr);
+}
+
+void DataGridModel::SetDataSource(db::DataSource* source) {
+    link_->SetDataSource(source);
+    Rebuild();
+}
+
+db::DataSource* DataGridModel::DataSource() const { return link_->GetDataSource(); }
+
+db::TableDataset* DataGridModel::DataSet() const { return link_->DataSet(); }
+
+bool DataGridModel::Active() const { return link_->Active(); }
+
+void DataGridModel::SetColumns(std::vector<Column> columns) {
+    columns_ = std::move(columns);
+    Rebuild();
+}
+
+void DataGridModel::SetEditable(bool on) {
+    editable_ = on;
+    if (rows_ > 0 && !shown_.empty()) emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
+}
+
+bool DataGridModel::Edit() { return link_->Edit(); }
+
+db::Field* DataGridModel::FieldOf(int column) const {
+    if (!Active() || column < 0 || column >= int(shown_.size()) || shown_[column].field < 0) return nullptr;
+    return DataSet()->FieldAt(shown_[column].field);
+}
+
+int DataGridModel::ColumnWidth(int column) const {
+    return column >= 0 && column < int(shown_.size()) ? shown_[column].width : -1;
+}
+
+void DataGridModel::Rebuild() {
+    std::vector<Shown> shown;
+    db::TableDataset* ds = Active() ? DataSet() : nullptr;
+    if (!columns_.empty()) {
+        for (const Column& c : columns_) {
+            const db::Field* f = ds ? ds->FindField(c.fieldName) : nullptr;
+            shown.push_back({c.fieldName, f ? f->Index() : -1, c.width, c.alignment});
+        }
+    } else if (ds) {
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            shown.push_back({ds->FieldAt(i)->Name(), i, -1, Qt::AlignLeft | Qt::AlignVCenter});
+    }
+    const int rows = ds ? ds->RecordCount() : 0;
+
+    const bool sameColumns = shown.size() == shown_.size() &&
+                             std::equal(shown.begin(), shown.end(), shown_.begin(),
+                                        [](const Shown& a, const Shown& b) { return a.title == b.title; });
+    if (!sameColumns) {
+        // Columns came or went: only then a reset, since it also drops the widths.
+        Changing(true);
+        beginResetModel();
+        shown_ = std::move(shown);
+        rows_ = rows;
+        currentRow_ = ds ? ds->RecNo() : -1;
+        endResetModel();
+        Changing(false);
+        Notify(listener_.layoutChanged);
+        Notify(listener_.recordMoved);
+        return;
+    }
+
+    shown_ = std::move(shown);
+    if (rows < rows_) {
+        Changing(true);
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+        Changing(false);
+    } else if (rows > rows_) {
+        Changing(true);
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+        Changing(false);
+    }
+    if (rows_ > 0) {
+        if (!shown_.empty()) emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
+        emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    }
+    currentRow_ = ds ? ds->RecNo() : -1;
+    Notify(listener_.recordMoved);
+}
+
+void DataGridModel::RowsInserted(int first, int count) {
+    db::TableDataset* ds = DataSet();
+    if (!ds || count <= 0 || first < 0 || first > rows_ || rows_ + count != ds->RecordCount()) return Rebuild();
+    Changing(true);
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    rows_ += count;
+    endInsertRows();
+    Changing(false);
+    CurrentRowChanged();
+}
+
+void DataGridModel::RowsRemoved(int first, int count) {
+    db::TableDataset* ds = DataSet();
+    if (!ds || count <= 0 || first < 0 || first + count > rows_ || rows_ - count != ds->RecordCount()) return Rebuild();
+    Changing(true);
+    beginRemoveRows(QModelIndex(), first, first + count - 1);
+    rows_ -= count;
+    endRemoveRows();
+    Changing(false);
+    CurrentRowChanged();
+}
+
+void DataGridModel::CurrentRowChanged() {
+    const db::TableDataset* ds = Active() ? DataSet() : nullptr;
+    const int now = ds ? ds->RecNo() : -1;
+    if (now != currentRow_) {
+        const int before = currentRow_;
+        currentRow_ = now;
+        RefreshIndicator(before);
+    }
+    RefreshIndicator(now);
+    Notify(listener_.recordMoved);
+}
+
+void DataGridModel::RecordChanged(db::Field* field) {
+    const int row = currentRow_;
+    if (row < 0 || row >= rows_ || shown_.empty()) return;
+    int first = 0, last = int(shown_.size()) - 1;
+    if (field) {
+        first = -1;
+        for (int c = 0; c < int(shown_.size()); ++c)
+            if (shown_[c].field == field->Index()) first = last = c;
+        if (first < 0) return;
+    }
+    emit dataChanged(index(row, first), index(row, last));
+}
+
+void DataGridModel::RefreshIndicator(int row) {
+    if (row >= 0 && row < rows_) emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+QString DataGridModel::Indicator(int row) const {
+    const db::TableDataset* ds = Active() ? DataSet() : nullptr;
+    if (!ds || row != ds->RecNo() || row < 0) return QString();
+    switch (ds->State()) {
+    case db::DataSetState::Edit: return QStringLiteral("I");
+    case db::DataSetState::Insert: return QStringLiteral("*");
+    default: return QStringLiteral("\u25B6");
+    }
+}
+
+int DataGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int DataGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(shown_.size()); }
+
+QVariant DataGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_ || index.column() >= int(shown_.size())) return {};
+    const Shown& c = shown_[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const db::TableDataset* ds = Active() ? DataSet() : nullptr;
+        if (!ds || c.field < 0 || index.row() >= ds->RecordCount()) return QString();
+        return ds->TextAt(index.row(), c.field);
+    }
+    case Qt::TextAlignmentRole: return QVariant::fromValue(c.alignment);
+    default: return {};
+    }
+}
+
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= int(shown_.size())) return {};
+        if (role == Qt::DisplayRole) return shown_[section].title;
+        return {};
+    }
+    if (role == Qt::DisplayRole) return Indicator(section);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return {};
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable_ && FieldOf(index.column())) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid()) return false;
+    db::Field* field = FieldOf(index.column());
+    if (!field || index.row() != DataSet()->RecNo()) return false;
+    field->SetText(value.toString());
+    return true;
+}

@@ -1,0 +1,96 @@
+#include "controls/DataNavigator.h"
+
+#include "controls/Messages.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+class DataNavigator::Link : public db::DataLink {
+public:
+    explicit Link(DataNavigator* owner) : owner_(owner) {}
+    void ActiveChanged() override { owner_->UpdateButtons(); }
+    void DataSetChanged() override { owner_->UpdateButtons(); }
+    void RecordMoved() override { owner_->UpdateButtons(); }
+    void StateChanged() override { owner_->UpdateButtons(); }
+    void RowsInserted(int, int) override { owner_->UpdateButtons(); }
+    void RowsRemoved(int, int) override { owner_->UpdateButtons(); }
+    void DataSourceChanged() override { owner_->UpdateButtons(); }
+
+private:
+    DataNavigator* owner_;
+};
+
+namespace {
+struct ButtonLook {
+    const char* name;
+    const char* glyph;
+    const char* hint;
+};
+constexpr ButtonLook kLooks[DataNavigator::kButtons] = {
+    {"First", "|\u25C0", "First record"},  {"Prior", "\u25C0", "Prior record"},
+    {"Next", "\u25B6", "Next record"},     {"Last", "\u25B6|", "Last record"},
+    {"Insert", "+", "Insert record"},      {"Delete", "\u2212", "Delete record"},
+    {"Edit", "\u25B2", "Edit record"},     {"Post", "\u2713", "Post edit"},
+    {"Cancel", "\u2715", "Cancel edit"},   {"Refresh", "\u21BB", "Refresh data"},
+};
+}  // namespace
+
+DataNavigator::DataNavigator(QWidget* parent) : QWidget(parent), link_(std::make_unique<Link>(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < kButtons; ++i) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(kLooks[i].name));
+        b->setText(QString::fromUtf8(kLooks[i].glyph));
+        b->setToolTip(QString::fromLatin1(kLooks[i].hint));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        const auto which = static_cast<Button>(i);
+        connect(b, &QToolButton::clicked, this, [this, which] { Clicked(which); });
+        layout->addWidget(b);
+        buttons_[i] = b;
+    }
+    UpdateButtons();
+}
+
+DataNavigator::~DataNavigator() { link_->SetDataSource(nullptr); }
+
+void DataNavigator::SetDataSource(db::DataSource* source) {
+    link_->SetDataSource(source);
+    UpdateButtons();
+}
+
+db::DataSource* DataNavigator::DataSource() const { return link_->GetDataSource(); }
+
+void DataNavigator::UpdateButtons() {
+    const db::TableDataset* ds = link_->Active() ? link_->DataSet() : nullptr;
+    const bool active = ds != nullptr;
+    const bool pending = active && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert);
+    const bool up = active && !ds->Bof();
+    const bool down = active && !ds->Eof();
+    const bool enabled[kButtons] = {up, up, down, down, active, active && !ds->IsEmpty(), active && !pending,
+                                    pending, pending, active};
+    for (int i = 0; i < kButtons; ++i) buttons_[i]->setEnabled(enabled[i]);
+}
+
+void DataNavigator::Clicked(Button button) {
+    ui::Guarded([&] {
+        db::TableDataset* ds = link_->DataSet();
+        if (!ds) return;
+        switch (button) {
+        case nbFirst: ds->First(); break;
+        case nbPrior: ds->Prior(); break;
+        case nbNext: ds->Next(); break;
+        case nbLast: ds->Last(); break;
+        case nbInsert: ds->Insert(); break;
+        case nbDelete:
+            if (ui::ConfirmDelete()) ds->Delete();
+            break;
+        case nbEdit: ds->Edit(); break;
+        case nbPost: ds->Post(); break;
+        case nbCancel: ds->Cancel(); break;
+        case nbRefresh: ds->Refresh(); break;
+        }
+    });
+}
