@@ -234,6 +234,14 @@ void DataGrid::EditorTextEdited() {
     }
 }
 
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (editor == editor_) {
+        editor_ = nullptr;
+        editorModified_ = false;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
 void DataGrid::CommitEditor(QLineEdit* editor, const QModelIndex& index) {
     if (!editorModified_ || editor != editor_) return;
     ui::Guarded([&] {

@@ -116,8 +116,11 @@ void DataGridModel::RowsInserted(int first, int count) {
     db::TableDataset* ds = DataSet();
     if (!ds || count <= 0 || first < 0 || first > rows_ || rows_ + count != ds->RecordCount()) return Rebuild();
     Changing(true);
+    shiftFirst_ = first;
+    shift_ = count;
     beginInsertRows(QModelIndex(), first, first + count - 1);
     rows_ += count;
+    shift_ = 0;
     endInsertRows();
     Changing(false);
     CurrentRowChanged();
@@ -127,8 +130,11 @@ void DataGridModel::RowsRemoved(int first, int count) {
     db::TableDataset* ds = DataSet();
     if (!ds || count <= 0 || first < 0 || first + count > rows_ || rows_ - count != ds->RecordCount()) return Rebuild();
     Changing(true);
+    shiftFirst_ = first;
+    shift_ = -count;
     beginRemoveRows(QModelIndex(), first, first + count - 1);
     rows_ -= count;
+    shift_ = 0;
     endRemoveRows();
     Changing(false);
     CurrentRowChanged();
@@ -163,6 +169,12 @@ void DataGridModel::RefreshIndicator(int row) {
     if (row >= 0 && row < rows_) emit headerDataChanged(Qt::Vertical, row, row);
 }
 
+int DataGridModel::DataRow(int row) const {
+    if (shift_ == 0 || row < shiftFirst_) return row;
+    if (shift_ < 0 && row < shiftFirst_ - shift_) return -1;
+    return row + shift_;
+}
+
 QString DataGridModel::Indicator(int row) const {
     const db::TableDataset* ds = Active() ? DataSet() : nullptr;
     if (!ds || row != ds->RecNo() || row < 0) return QString();
@@ -184,8 +196,9 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole: {
         const db::TableDataset* ds = Active() ? DataSet() : nullptr;
-        if (!ds || c.field < 0 || index.row() >= ds->RecordCount()) return QString();
-        return ds->TextAt(index.row(), c.field);
+        const int row = DataRow(index.row());
+        if (!ds || c.field < 0 || row < 0 || row >= ds->RecordCount()) return QString();
+        return ds->TextAt(row, c.field);
     }
     case Qt::TextAlignmentRole: return QVariant::fromValue(c.alignment);
     default: return {};
@@ -198,7 +211,7 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
         if (role == Qt::DisplayRole) return shown_[section].title;
         return {};
     }
-    if (role == Qt::DisplayRole) return Indicator(section);
+    if (role == Qt::DisplayRole) return Indicator(DataRow(section));
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
 }

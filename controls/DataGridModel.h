@@ -90,7 +90,14 @@ private:
         if (listener_.changing) listener_.changing(on);
     }
 
+    // The dataset row a model row stands for, -1 for none. Rows inserted or removed
+    // are reported after the fact; until the model has announced them, it answers as
+    // before the change, by shifting the rows after them.
+    int DataRow(int row) const;
+
     std::unique_ptr<Link> link_;
+    int shiftFirst_ = 0;
+    int shift_ = 0;  // > 0: rows inserted at shiftFirst_; < 0: rows removed there
     std::vector<Column> columns_;
     std::vector<Shown> shown_;
     Listener listener_;

@@ -1,0 +1,400 @@
+// The data grid and the navigator bar over a real table, without the program's windows.
+#include "controls/DataGrid.h"
+#include "controls/DataNavigator.h"
+#include "database/Connection.h"
+#include "database/DataSource.h"
+#include "database/Dataset.h"
+#include "tests/TestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kTitles = R"(
+INSERT INTO "Naslov" VALUES (1, 'Prvi', 'Autor A', 'S-1'), (2, 'Drugi', 'Autor B', 'S-2'),
+  (3, 'Treci', 'Autor C', 'S-3'), (4, 'Cetvrti', 'Autor D', 'S-4'), (5, 'Peti', 'Autor E', 'S-5');
+)";
+
+// The title table in a grid with every option, a navigator on it, and a line edit
+// to take the focus elsewhere in the same window.
+struct Fixture {
+    testing::TempDatabase database;
+    db::Connection connection;
+    db::TableDataset titles;
+    db::DataSource source;
+    QWidget window;
+    DataGrid* grid = new DataGrid(&window);
+    DataNavigator* navigator = new DataNavigator(&window);
+    QLineEdit* elsewhere = new QLineEdit(&window);
+
+    explicit Fixture(const QString& rows = QString::fromLatin1(kTitles)) : database(rows) {
+        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
+        titles.SetConnection(&connection);
+        titles.SetTableName(QStringLiteral("Naslov"));
+        source.SetDataSet(&titles);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(navigator);
+        layout->addWidget(elsewhere);
+        grid->SetDataSource(&source);
+        navigator->SetDataSource(&source);
+        window.resize(500, 300);
+    }
+    bool ShowOpen() {
+        titles.Open();
+        window.show();
+        window.activateWindow();
+        grid->setFocus();
+        return QTest::qWaitForWindowActive(&window);
+    }
+    // A message box took the activation; the window gets it back, with its focus.
+    bool Reactivate() {
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+    QString Cell(int row, int column) const { return grid->model()->index(row, column).data().toString(); }
+    QString Stored(int id, const char* field) const {
+        return database.Exec(QStringLiteral("SELECT \"%1\" FROM \"Naslov\" WHERE \"ID\" = %2").arg(QLatin1String(field)).arg(id));
+    }
+    void Click(int row, int column) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+    }
+};
+
+// Keys and text go where the user's would: the focused widget (the grid or its cell editor).
+void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+}
+// One key at a time: the first opens the cell editor, which takes the focus.
+void Type(const QString& text) {
+    for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+}  // namespace
+
+class DataGridTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Every change the dataset reports keeps the model consistent with it, so the view
+    // never reads a row that is not there.
+    void modelStaysConsistentThroughChanges() {
+        Fixture f;
+        QAbstractItemModelTester tester(f.grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto same = [&f] { return f.grid->model()->rowCount() == (f.titles.Active() ? f.titles.RecordCount() : 0); };
+        QVERIFY(f.ShowOpen());
+        QVERIFY(same());
+        f.titles.MoveTo(2);
+        f.titles.Insert();
+        QVERIFY(same());
+        f.titles.Cancel();
+        f.titles.Append();
+        f.titles.FieldByName(QStringLiteral("Naziv"))->SetText(QStringLiteral("Novi"));
+        f.titles.Post();
+        QVERIFY(same());
+        QCOMPARE(f.grid->model()->rowCount(), 6);
+        f.titles.First();
+        f.titles.Delete();
+        QVERIFY(same());
+        f.database.Exec(QStringLiteral("INSERT INTO \"Naslov\" VALUES (9, 'Spolja', NULL, 'S-9')"));
+        f.titles.Refresh();
+        QVERIFY(same());
+        QCOMPARE(f.grid->model()->rowCount(), 6);
+        f.titles.Close();
+        QVERIFY(same());
+        QCOMPARE(f.grid->model()->columnCount(), 0);
+    }
+
+    void columnsDefaultToEveryFieldAndFollowTheList() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        QAbstractItemModel* m = f.grid->model();
+        QStringList titles;
+        for (int c = 0; c < m->columnCount(); ++c) titles << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"ID", "Naziv", "Ime_Autora", "Sifra_Naslova"}));
+        QCOMPARE(f.Cell(1, 1), QStringLiteral("Drugi"));
+
+        f.grid->SetColumns({{QStringLiteral("Sifra_Naslova"), 77}, {QStringLiteral("ID"), -1, Qt::AlignCenter}, {QStringLiteral("Nema")}});
+        QCOMPARE(m->columnCount(), 3);
+        QCOMPARE(f.Cell(0, 0), QStringLiteral("S-1"));
+        QCOMPARE(f.grid->columnWidth(0), 77);
+        QCOMPARE(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::Alignment(Qt::AlignCenter));
+        QCOMPARE(f.Cell(0, 2), QString());  // a field the table lacks shows nothing
+        QCOMPARE(f.grid->horizontalHeader()->font().family(), QStringLiteral("MS Sans Serif"));
+    }
+
+    void keysAndClicksMoveTheDataset_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");  // 0: click on row `to`
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("to");
+        QTest::newRow("down") << 0 << int(Qt::Key_Down) << 0 << 1;
+        QTest::newRow("up") << 2 << int(Qt::Key_Up) << 0 << 1;
+        QTest::newRow("ctrl+end") << 1 << int(Qt::Key_End) << int(Qt::ControlModifier) << 4;
+        QTest::newRow("ctrl+home") << 3 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("page down") << 0 << int(Qt::Key_PageDown) << 0 << 4;
+        QTest::newRow("page up") << 4 << int(Qt::Key_PageUp) << 0 << 0;
+        QTest::newRow("click") << 0 << 0 << 0 << 3;
+        QTest::newRow("up on the first row") << 0 << int(Qt::Key_Up) << 0 << 0;
+    }
+    void keysAndClicksMoveTheDataset() {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, to);
+        Fixture f;
+        f.grid->setFixedHeight(400);  // room for every row: a page reaches the end
+        QVERIFY(f.ShowOpen());
+        f.titles.MoveTo(from);
+        QCOMPARE(f.grid->currentIndex().row(), from);
+        if (key)
+            Key(Qt::Key(key), Qt::KeyboardModifiers(mods));
+        else
+            f.Click(to, 1);
+        QCOMPARE(f.titles.RecNo(), to);
+        QCOMPARE(f.grid->currentIndex().row(), to);
+        QCOMPARE(f.grid->model()->headerData(to, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
+    }
+
+    // Typing enters Edit (indicator "I"); the text reaches the field on leaving the row.
+    void typingEditsAndLeavingTheRowStores() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.Click(1, 1);
+        Type(QStringLiteral("Izmenjen"));
+        QCOMPARE(f.titles.State(), db::DataSetState::Edit);
+        QCOMPARE(f.grid->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("I"));
+        QCOMPARE(f.Stored(2, "Naziv"), QStringLiteral("Drugi"));
+        Key(Qt::Key_Down);
+        QCOMPARE(f.titles.State(), db::DataSetState::Browse);
+        QCOMPARE(f.titles.RecNo(), 2);
+        QCOMPARE(f.Stored(2, "Naziv"), QStringLiteral("Izmenjen"));
+        QCOMPARE(f.Cell(1, 1), QStringLiteral("Izmenjen"));
+    }
+
+    // The first Esc gives the cell its text back, the second drops the record's changes.
+    void escapeRestoresTheCellThenDropsTheRecord() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.Click(0, 1);
+        Type(QStringLiteral("Prvi bez kraja"));
+        Key(Qt::Key_Tab);  // the text goes into the field, the record stays pending
+        QCOMPARE(f.titles.FieldByName(QStringLiteral("Naziv"))->Text(), QStringLiteral("Prvi bez kraja"));
+        Type(QStringLiteral("Neko"));
+        Key(Qt::Key_Escape);
+        QCOMPARE(f.Cell(0, 2), QStringLiteral("Autor A"));
+        QCOMPARE(f.titles.State(), db::DataSetState::Edit);
+        QCOMPARE(f.Cell(0, 1), QStringLiteral("Prvi bez kraja"));
+        Key(Qt::Key_Escape);
+        QCOMPARE(f.titles.State(), db::DataSetState::Browse);
+        QCOMPARE(f.Cell(0, 1), QStringLiteral("Prvi"));
+        QCOMPARE(f.Stored(1, "Naziv"), QStringLiteral("Prvi"));
+    }
+
+    // Down on the last row appends; an untouched new row is not followed by another,
+    // Up drops it, and so does the focus leaving the grid.
+    void newRowsFromTheKeyboard() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.titles.Last();
+        Key(Qt::Key_Down);
+        QCOMPARE(f.titles.State(), db::DataSetState::Insert);
+        QCOMPARE(f.titles.RecordCount(), 6);
+        QCOMPARE(f.grid->currentIndex().row(), 5);
+        QCOMPARE(f.grid->model()->headerData(5, Qt::Vertical).toString(), QStringLiteral("*"));
+        Key(Qt::Key_Down);
+        QCOMPARE(f.titles.RecordCount(), 6);
+        Key(Qt::Key_Up);
+        QCOMPARE(f.titles.State(), db::DataSetState::Browse);
+        QCOMPARE(f.titles.RecordCount(), 5);
+
+        f.titles.MoveTo(2);
+        Key(Qt::Key_Insert);
+        QCOMPARE(f.titles.State(), db::DataSetState::Insert);
+        QCOMPARE(f.titles.RecNo(), 2);
+        QVERIFY(f.titles.IsNewRow(2));
+        QCOMPARE(f.Cell(3, 1), QStringLiteral("Treci"));
+        f.elsewhere->setFocus();
+        QCOMPARE(f.titles.State(), db::DataSetState::Browse);
+        QCOMPARE(f.titles.RecordCount(), 5);
+        QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 5);
+    }
+
+    // Leaving the grid with typed text keeps it: in the field, the record still pending.
+    void leavingTheGridTakesTheTypedText() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.titles.Last();
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Right);
+        Type(QStringLiteral("Sesti"));
+        f.elsewhere->setFocus();
+        QCOMPARE(f.titles.State(), db::DataSetState::Insert);
+        QCOMPARE(f.titles.FieldByName(QStringLiteral("Naziv"))->Text(), QStringLiteral("Sesti"));
+        f.titles.Post();
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT count(*) FROM \"Naslov\" WHERE \"Naziv\" = 'Sesti'")), QStringLiteral("1"));
+    }
+
+    // The engine refuses the record: the error shows and what was typed stays pending.
+    void rejectedRecordStaysPending() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.Click(0, 3);
+        Type(QStringLiteral("S-2"));
+        {
+            testing::MessageWatcher watcher;
+            Key(Qt::Key_Down);
+            QCOMPARE(watcher.Texts().size(), 1);
+            QVERIFY2(watcher.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(watcher.Texts().first()));
+        }
+        QCOMPARE(f.titles.State(), db::DataSetState::Edit);
+        QCOMPARE(f.titles.RecNo(), 0);
+        QCOMPARE(f.grid->currentIndex().row(), 0);
+        QCOMPARE(f.Cell(0, 3), QStringLiteral("S-2"));
+        QCOMPARE(f.Stored(1, "Sifra_Naslova"), QStringLiteral("S-1"));
+        // Corrected, it stores on the next try.
+        QVERIFY(f.Reactivate());
+        f.Click(0, 3);
+        Key(Qt::Key_F2);
+        Key(Qt::Key_End);
+        Type(QStringLiteral("x"));
+        Key(Qt::Key_Down);
+        QCOMPARE(f.titles.State(), db::DataSetState::Browse);
+        QCOMPARE(f.Stored(1, "Sifra_Naslova"), QStringLiteral("S-2x"));
+    }
+
+    // Tab goes from cell to cell and on to the next row, which moves the dataset.
+    void tabMovesCellToCellAndOnToTheNextRow() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.Click(0, 2);
+        Key(Qt::Key_Tab);
+        QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(0, 3));
+        Key(Qt::Key_Tab);
+        QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(1, 0));
+        QCOMPARE(f.titles.RecNo(), 1);
+        Key(Qt::Key_Backtab);
+        QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(0, 3));
+        QCOMPARE(f.titles.RecNo(), 0);
+    }
+
+    void ctrlDeleteAsks_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("ok") << true << true;
+        QTest::newRow("cancel") << false << true;
+        QTest::newRow("ok, no editing in place") << true << false;
+    }
+    void ctrlDeleteAsks() {
+        QFETCH(bool, ok);
+        QFETCH(bool, editing);
+        Fixture f;
+        if (!editing) f.grid->SetOptions(DataGrid::DefaultOptions & ~DataGrid::Options(DataGrid::dgEditing));
+        QVERIFY(f.ShowOpen());
+        f.Click(1, 0);
+        testing::MessageWatcher watcher;
+        watcher.AnswerCancel(!ok);
+        Key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(watcher.Texts(), QStringList{QStringLiteral("Delete record?")});
+        QCOMPARE(f.database.Count(QStringLiteral("Naslov")), ok ? 4 : 5);
+        QCOMPARE(f.grid->model()->rowCount(), ok ? 4 : 5);
+        QCOMPARE(f.Cell(1, 1), ok ? QStringLiteral("Treci") : QStringLiteral("Drugi"));
+    }
+
+    void doubleClickAnywhere_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("cell") << "cell";
+        QTest::newRow("title") << "title";
+        QTest::newRow("indicator") << "indicator";
+        QTest::newRow("empty area") << "empty";
+    }
+    void doubleClickAnywhere() {
+        QFETCH(QString, where);
+        Fixture f;
+        f.grid->setFixedHeight(400);
+        QVERIFY(f.ShowOpen());
+        QSignalSpy spy(f.grid, &DataGrid::DblClick);
+        const QRect cell = f.grid->visualRect(f.grid->model()->index(1, 1));
+        if (where == QLatin1String("cell"))
+            QTest::mouseDClick(f.grid->viewport(), Qt::LeftButton, {}, cell.center());
+        else if (where == QLatin1String("title"))
+            QTest::mouseDClick(f.grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), 5));
+        else if (where == QLatin1String("indicator"))
+            QTest::mouseDClick(f.grid->verticalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, cell.center().y()));
+        else
+            QTest::mouseDClick(f.grid->viewport(), Qt::LeftButton, {}, QPoint(10, f.grid->viewport()->height() - 5));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    // Each button is enabled only while it can act.
+    void navigatorFollowsStateAndPosition_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("enabled");  // the buttons' initials: First Prior Next Last Insert Delete Edit Post Cancel Refresh
+        QTest::newRow("closed") << "closed" << "";
+        QTest::newRow("first row") << "first" << "NLIDER";
+        QTest::newRow("middle row") << "middle" << "FPNLIDER";
+        QTest::newRow("last row") << "last" << "FPIDER";
+        QTest::newRow("editing") << "editing" << "FPNLIDPCR";
+        QTest::newRow("empty table") << "empty" << "IER";
+    }
+    void navigatorFollowsStateAndPosition() {
+        QFETCH(QString, situation);
+        QFETCH(QString, enabled);
+        Fixture f(situation == QLatin1String("empty") ? QString() : QString::fromLatin1(kTitles));
+        QVERIFY(f.ShowOpen());
+        if (situation == QLatin1String("closed")) f.titles.Close();
+        if (situation == QLatin1String("middle") || situation == QLatin1String("editing")) f.titles.MoveTo(2);
+        if (situation == QLatin1String("last")) f.titles.Last();
+        if (situation == QLatin1String("editing")) f.titles.Edit();
+        QString actual;
+        const char* initials = "FPNLIDEPCR";
+        for (int b = 0; b < DataNavigator::kButtons; ++b)
+            if (f.navigator->ButtonAt(DataNavigator::Button(b))->isEnabled()) actual += QLatin1Char(initials[b]);
+        QCOMPARE(actual, enabled);
+    }
+
+    void navigatorActs() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        const auto click = [&f](DataNavigator::Button b) { f.navigator->ButtonAt(b)->click(); };
+        click(DataNavigator::nbLast);
+        QCOMPARE(f.titles.RecNo(), 4);
+        QCOMPARE(f.grid->currentIndex().row(), 4);
+        click(DataNavigator::nbPrior);
+        QCOMPARE(f.titles.RecNo(), 3);
+        {
+            testing::MessageWatcher watcher;
+            watcher.AnswerCancel(true);
+            click(DataNavigator::nbDelete);
+            QCOMPARE(watcher.Texts(), QStringList{QStringLiteral("Delete record?")});
+        }
+        QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 5);
+        QVERIFY(f.Reactivate());
+        // Another program's row shows after a refresh, which keeps the current record.
+        f.database.Exec(QStringLiteral("INSERT INTO \"Naslov\" VALUES (6, 'Spolja', NULL, 'S-6')"));
+        click(DataNavigator::nbRefresh);
+        QCOMPARE(f.grid->model()->rowCount(), 6);
+        QCOMPARE(f.titles.RecNo(), 3);
+        QCOMPARE(f.grid->currentIndex().row(), 3);
+        // Text typed in the grid goes in when the bar posts.
+        f.Click(3, 1);
+        Type(QStringLiteral("Cetiri"));
+        click(DataNavigator::nbPost);
+        QCOMPARE(f.Stored(4, "Naziv"), QStringLiteral("Cetiri"));
+        {
+            testing::MessageWatcher watcher;
+            click(DataNavigator::nbDelete);
+        }
+        QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 5);
+        QCOMPARE(f.Stored(4, "Naziv"), QString());
+    }
+};
+
+QTEST_MAIN(DataGridTest)
+#include "tst_datagrid.moc"
