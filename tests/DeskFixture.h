@@ -1,20 +1,13 @@
 #pragma once
-// The browser's four linked tables over one connection, wired as the program wires
-// them, on a fixture database with a few members, titles, loans and loan items.
+// The browser's four linked tables on a fixture database with a few members, titles,
+// loans and loan items.
 
-#include "database/Connection.h"
-#include "database/DataSource.h"
-#include "database/Dataset.h"
+#include "tests/LinkedTables.h"
 #include "tests/TestSupport.h"
 
 #include <QStringList>
 
 namespace testing {
-
-inline const QString kConnectionString = QStringLiteral(
-    "Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";User ID=Admin;Data Source=Projekat.mdb;"
-    "Mode=Share Deny None;Extended Properties=\"\";Jet OLEDB:System database=\"\";"
-    "Jet OLEDB:Engine Type=5;Jet OLEDB:Database Locking Mode=1");
 
 // Members 1-3, titles 10-12, loans 1 (member 1, two items), 2 (member 2, one item),
 // 3 (no member, no items).
@@ -25,40 +18,14 @@ inline const QString kDeskRows = QStringLiteral(
     "INSERT INTO Revers VALUES (1,1,'2024-03-05'),(2,2,'2024-03-06'),(3,NULL,NULL);"
     "INSERT INTO Stavke_Reversa VALUES (1,10,NULL),(1,11,NULL),(2,12,'2024-04-01');");
 
-struct Desk {
+struct DeskFile {
     TempDatabase file;
-    db::Connection conn;
-    db::TableDataset reversi, clanovi, stavke, naslovi;
-    db::DataSource dsReversi, dsClanovi, dsStavke, dsNaslovi;
+};
 
-    explicit Desk(const QString& rows = kDeskRows) : file(rows) {
-        conn.SetConnectionString(kConnectionString);
-        conn.SetLoginPrompt(false);
-        auto table = [this](db::TableDataset& t, db::DataSource& ds, const char* name) {
-            t.SetConnection(&conn);
-            t.SetTableName(QString::fromLatin1(name));
-            t.SetCursorType(db::CursorType::ctStatic);
-            ds.SetDataSet(&t);
-        };
-        table(reversi, dsReversi, "Revers");
-        table(clanovi, dsClanovi, "Clan");
-        table(stavke, dsStavke, "Stavke_Reversa");
-        table(naslovi, dsNaslovi, "Naslov");
-        link(clanovi, dsReversi, "ID", "ID_Clana");
-        link(stavke, dsReversi, "ID_Reversa", "ID");
-        link(naslovi, dsStavke, "ID", "ID_Naslova");
-    }
-    static void link(db::TableDataset& t, db::DataSource& master, const char* index, const char* masterFields) {
-        t.SetIndexFieldNames(QString::fromLatin1(index));
-        t.SetMasterSource(&master);
-        t.SetMasterFields(QString::fromLatin1(masterFields));
-    }
-    void OpenAll() {
-        reversi.Open();
-        clanovi.Open();
-        stavke.Open();
-        naslovi.Open();
-    }
+// The linked tables on a fixture database of their own, made the current directory.
+// The file comes first, so that it outlives the connection.
+struct Desk : DeskFile, LinkedTables {
+    explicit Desk(const QString& rows = kDeskRows) : DeskFile{TempDatabase(rows)} {}
 };
 
 // The texts of one field over all visible rows.
