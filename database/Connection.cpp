@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace db {
 
@@ -146,11 +147,15 @@ void Connection::Open() {
     if (!isKnownProvider(provider)) throw Error(QStringLiteral("Provider cannot be found: '%1'.").arg(provider));
     const QString source = Param(QStringLiteral("Data Source"));
     if (source.isEmpty()) throw Error(QStringLiteral("The connection string names no data source."));
-    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(source));
+    connect(QDir::cleanPath(QDir::current().absoluteFilePath(source)));
+}
 
+void Connection::connect(const QString& path) {
     const FileKind kind = ClassifyFile(path);
     if (kind != FileKind::SQLite) throw Error(fileMessage(kind, path), 0);
 
+    struct stat st {};
+    const bool known = ::stat(QFile::encodeName(path).constData(), &st) == 0;
     auto db = std::make_unique<sqlite::Database>(path);
     db->SetBusyTimeout(busyTimeoutMs_);
     try {
@@ -163,8 +168,11 @@ void Connection::Open() {
         if ((e.code() & 0xff) == SQLITE_NOTADB) throw Error(fileMessage(FileKind::Unknown, path), e.code());
         throw;
     }
+    db_.reset();  // a replaced file's old handle goes before the new one is kept
     db_ = std::move(db);
     path_ = path;
+    device_ = known ? static_cast<quint64>(st.st_dev) : 0;
+    inode_ = known ? static_cast<quint64>(st.st_ino) : 0;
 }
 
 void Connection::Close() {
@@ -174,7 +182,29 @@ void Connection::Close() {
 
 sqlite::Database& Connection::Handle() {
     if (!db_) throw Error(QStringLiteral("The connection to the database is not open."));
+    checkFile();
     return *db_;
+}
+
+// Another program may have removed, emptied or replaced the file since it was opened.
+// The engine would go on writing into a removed file's storage as if all were well, or
+// take an emptied file for an empty database and stay lost after the file comes back;
+// so each use looks at the file first. With stat() only: opening and closing the file
+// here would drop the engine's locks on it.
+void Connection::checkFile() {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path_).constData(), &st) != 0)
+        throw Error(QStringLiteral("The database file '%1' was removed or renamed while it was open. Put it back and try again.")
+                        .arg(path_));
+    if (static_cast<quint64>(st.st_dev) == device_ && static_cast<quint64>(st.st_ino) == inode_) {
+        if (st.st_size == 0)
+            throw Error(QStringLiteral("The database file '%1' was emptied while it was open. Put the database back and try again.")
+                            .arg(path_));
+        return;
+    }
+    // Another file under the name: the program goes on with it if it is a database;
+    // if it is not, the old one is kept for when it comes back.
+    connect(path_);
 }
 
 }  // namespace db

@@ -70,12 +70,16 @@ public:
     QString FilePath() const { return path_; }
 
 private:
+    void connect(const QString& path);
+    void checkFile();
+
     Params params_;
     QString provider_;
     bool loginPrompt_ = true;
     bool keepConnection_ = true;
     int busyTimeoutMs_ = 5000;
     QString path_;
+    quint64 device_ = 0, inode_ = 0;  // of the file opened, to notice it replaced
     std::unique_ptr<sqlite::Database> db_;
 };
 

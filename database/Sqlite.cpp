@@ -21,6 +21,8 @@ db::Error MakeError(sqlite3* db, int rc) {
     switch (rc) {
     case SQLITE_READONLY_DIRECTORY:
         return db::Error(QStringLiteral("The folder of the database file is read-only, so changes cannot be stored."), rc);
+    case SQLITE_READONLY_DBMOVED:
+        return db::Error(QStringLiteral("The database file was removed or replaced while it was open, so changes cannot be stored."), rc);
     case SQLITE_CANTOPEN_ISDIR:
         return db::Error(QStringLiteral("The database file is a folder."), rc);
     default:
