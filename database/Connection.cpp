@@ -32,6 +32,16 @@ QString unquote(const QString& value) {
     return value;
 }
 
+// The version byte of a Jet file header: 0 for Jet 3, 1 for Jet 4.
+QString jetVersion(const QString& path) {
+    QFile file(path);
+    QByteArray head;
+    if (file.open(QIODevice::ReadOnly)) head = file.read(0x15);
+    if (head.size() > 0x14 && head.at(0x14) == 0) return QStringLiteral("Jet 3, Microsoft Access 97");
+    if (head.size() > 0x14 && head.at(0x14) == 1) return QStringLiteral("Jet 4, Microsoft Access 2000-2003");
+    return QStringLiteral("Microsoft Access 97-2003");
+}
+
 QString fileMessage(FileKind kind, const QString& path) {
     switch (kind) {
     case FileKind::Missing:
@@ -39,9 +49,8 @@ QString fileMessage(FileKind kind, const QString& path) {
     case FileKind::Empty:
         return QStringLiteral("The file '%1' is empty: it is not a database.").arg(path);
     case FileKind::Jet:
-        return QStringLiteral(
-                   "The file '%1' is an older Jet-format (Microsoft Access 97-2003) database; this program cannot open it.")
-            .arg(path);
+        return QStringLiteral("The file '%1' is an older Jet-format (%2) database; this program cannot open it.")
+            .arg(path, jetVersion(path));
     case FileKind::Ace:
         return QStringLiteral("The file '%1' is an Access-format (ACCDB) database; this program cannot open it.").arg(path);
     case FileKind::Unknown:

@@ -8,12 +8,14 @@ namespace db {
 
 // --- Field
 
-QVariant Field::Value() const { return ds_->d_->FieldValue(index_); }
-bool Field::IsNull() const { return ds_->d_->FieldIsNull(index_); }
-QString Field::Text() const { return ds_->d_->FieldText(index_); }
-bool Field::HasInvalidText() const { return ds_->d_->FieldHasInvalidText(index_); }
-void Field::SetValue(const QVariant& value) { ds_->d_->SetFieldValue(index_, value); }
-void Field::SetText(const QString& text) { ds_->d_->SetFieldText(index_, text); }
+// A field of an earlier schema (kept alive for the controls that still hold it) shows
+// nothing and takes nothing.
+QVariant Field::Value() const { return ds_->d_->IsLive(this) ? ds_->d_->FieldValue(index_) : QVariant(); }
+bool Field::IsNull() const { return !ds_->d_->IsLive(this) || ds_->d_->FieldIsNull(index_); }
+QString Field::Text() const { return ds_->d_->IsLive(this) ? ds_->d_->FieldText(index_) : QString(); }
+bool Field::HasInvalidText() const { return ds_->d_->IsLive(this) && ds_->d_->FieldHasInvalidText(index_); }
+void Field::SetValue(const QVariant& value) { ds_->d_->SetFieldValue(ds_->d_->LiveIndex(this), value); }
+void Field::SetText(const QString& text) { ds_->d_->SetFieldText(ds_->d_->LiveIndex(this), text); }
 
 // --- TableDataset
 

@@ -420,6 +420,7 @@ void DatasetImpl::makeFields() {
     if (!same) {
         // Old Field objects may still be referred to by a control until it hears of
         // the change; they are dropped only with the dataset.
+        for (auto& f : fields) retiredFields_.push_back(std::move(f));
         fields.clear();
         for (int i = 0; i < columnCount(); ++i) {
             const Column& c = columns_[static_cast<size_t>(i)];
@@ -458,6 +459,17 @@ int DatasetImpl::FieldIndex(const QString& name) const {
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i]->Name().compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
     return -1;
+}
+
+bool DatasetImpl::IsLive(const Field* field) const {
+    const auto i = static_cast<size_t>(field->Index());
+    return state != DataSetState::Inactive && i < fields.size() && fields[i].get() == field;
+}
+
+int DatasetImpl::LiveIndex(const Field* field) const {
+    CheckActive();
+    if (!IsLive(field)) throw Error(QStringLiteral("Field '%1' not found").arg(field->Name()));
+    return field->Index();
 }
 
 // --- open and close

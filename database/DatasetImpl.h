@@ -74,6 +74,10 @@ public:
     void MoveTo(int row);
 
     int FieldIndex(const QString& name) const;
+    // Whether the field belongs to the open dataset's current schema.
+    bool IsLive(const Field* field) const;
+    // Its index; throws when the dataset is closed or the field is of an earlier schema.
+    int LiveIndex(const Field* field) const;
     QVariant FieldValue(int field) const;
     bool FieldIsNull(int field) const;
     QString FieldText(int field) const;
@@ -115,6 +119,7 @@ private:
     std::vector<std::int64_t> rowids_;
     std::vector<std::uint8_t> dead_;
     std::vector<BufferEntry> buffer_;
+    std::vector<std::unique_ptr<Field>> retiredFields_;  // of an earlier schema, see makeFields
 
     // Linking.
     std::unique_ptr<MasterLink> masterLink_;

@@ -35,6 +35,7 @@ private slots:
     void fieldKindsFollowDeclaredTypes();
     void tableWithoutKeyIsUpdatedByRowid();
     void findRowAndRefresh();
+    void reopenAfterSchemaChangeKeepsOldFieldsValid();
 };
 
 // --- the state table
@@ -458,6 +459,26 @@ void TestDatabase::findRowAndRefresh() {
     QCOMPARE(t.RecordCount(), 5);
     QCOMPARE(t.FieldByName("Ime")->Text(), QStringLiteral("Anka"));
     QCOMPARE(t.FindRow(id, 5), 3);
+}
+
+void TestDatabase::reopenAfterSchemaChangeKeepsOldFieldsValid() {
+    Desk d;
+    d.reversi.Open();
+    db::Field* datum = d.reversi.FieldByName("Datum");
+    d.reversi.Close();
+    d.reversi.Open();
+    QCOMPARE(d.reversi.FieldByName("Datum"), datum);  // same schema: the same fields
+    d.reversi.Close();
+    d.file.Exec("ALTER TABLE Revers ADD COLUMN Napomena TEXT DEFAULT 'nema'");
+    d.reversi.Open();
+    // A control may still hold the old field until it hears of the change.
+    QCOMPARE(datum->Name(), QStringLiteral("Datum"));
+    QCOMPARE(datum->Text(), QString());
+    QCOMPARE(d.reversi.FieldCount(), 4);
+    QCOMPARE(d.reversi.FieldByName("Napomena")->Text(), QStringLiteral("nema"));
+    d.reversi.Append();
+    d.reversi.Post();
+    QCOMPARE(d.reversi.FieldByName("Napomena")->Text(), QStringLiteral("nema"));  // the default, read back
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -68,9 +68,14 @@ void TestDatabaseConnection::unusableFileFailsClearlyAndWritesNothing_data() {
     QTest::newRow("missing") << QByteArray("-") << "Could not find file '%1'.";
     QTest::newRow("empty") << QByteArray() << "The file '%1' is empty: it is not a database.";
     QTest::newRow("text") << QByteArray("Ovo nije baza.\n") << "The file '%1' is not a database.";
-    QTest::newRow("Jet") << jet
-                         << "The file '%1' is an older Jet-format (Microsoft Access 97-2003) database; "
-                            "this program cannot open it.";
+    QTest::newRow("Jet 4") << jet
+                           << "The file '%1' is an older Jet-format (Jet 4, Microsoft Access 2000-2003) database; "
+                              "this program cannot open it.";
+    QByteArray jet3 = jet;
+    jet3[0x14] = 0;
+    QTest::newRow("Jet 3") << jet3
+                           << "The file '%1' is an older Jet-format (Jet 3, Microsoft Access 97) database; "
+                              "this program cannot open it.";
     QTest::newRow("ACE") << ace << "The file '%1' is an Access-format (ACCDB) database; this program cannot open it.";
     QTest::newRow("folder") << QByteArray("/") << "Could not read the file '%1'.";
     QTest::newRow("damaged SQLite header") << damaged << "The file '%1' is not a database.";
