@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -182,6 +183,7 @@ void Connection::connect(const QString& path) {
     path_ = path;
     device_ = known ? static_cast<quint64>(st.st_dev) : 0;
     inode_ = known ? static_cast<quint64>(st.st_ino) : 0;
+    readOnly_ = sqlite3_db_readonly(db_->get(), "main") == 1;
 }
 
 void Connection::Close() {
@@ -209,6 +211,9 @@ void Connection::checkFile() {
         if (st.st_size == 0)
             throw Error(QStringLiteral("The database file '%1' was emptied while it was open. Put the database back and try again.")
                             .arg(path_));
+        // A file that was read-only when it was opened is opened again once it may be
+        // written, or what the user typed could never be stored.
+        if (readOnly_ && ::access(QFile::encodeName(path_).constData(), W_OK) == 0) connect(path_);
         return;
     }
     // Another file under the name: the program goes on with it if it is a database;

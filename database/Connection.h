@@ -80,6 +80,7 @@ private:
     int busyTimeoutMs_ = 5000;
     QString path_;
     quint64 device_ = 0, inode_ = 0;  // of the file opened, to notice it replaced
+    bool readOnly_ = false;           // the engine opened it read-only
     std::unique_ptr<sqlite::Database> db_;
 };
 
