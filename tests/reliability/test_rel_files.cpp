@@ -1,0 +1,305 @@
+// Faults of the file and the disk while the program has the database open or is
+// about to open it. Each fault ends in the standard error display with a clear
+// message, the program goes on, and once the fault is gone the pending record stores.
+
+#include "controls/Messages.h"
+#include "database/Sqlite.h"
+#include "tests/DeskFixture.h"
+#include "tests/reliability/RelSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Action = std::function<void()>;
+
+// Runs an action as a slot of the program would, and returns what the standard
+// error display showed (empty when nothing failed).
+QString shown(const Action& action) {
+    testing::MessageWatcher watcher;
+    ui::Guarded(action);
+    return watcher.Texts().join(QLatin1Char('\n'));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes into the same file (the same inode), as a disk or another program would.
+void writeInPlace(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.resize(0));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray garbage(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator rng(6);
+    for (char& c : bytes) c = static_cast<char>(rng.bounded(256));
+    return bytes;
+}
+
+// One fault: how it is made, how it is removed, and a word the message must hold.
+struct Fault {
+    Action make, remove;
+};
+
+enum class Kind { Removed, GarbageInPlace, GarbageReplaced, TruncatedEmpty, TruncatedHalf };
+
+Fault fileFault(Kind kind, const QString& path) {
+    const QString aside = path + QStringLiteral(".aside");
+    // The original stays reachable under a second name, so removing the fault puts
+    // back the very file (the inode) the program opened.
+    auto keepOriginal = [path, aside] { QVERIFY(::link(QFile::encodeName(path), QFile::encodeName(aside)) == 0); };
+    auto putBack = [path, aside] { QVERIFY(::rename(QFile::encodeName(aside), QFile::encodeName(path)) == 0); };
+    auto saved = std::make_shared<QByteArray>();
+    auto save = [path, saved] { *saved = readAll(path); };
+    auto restore = [path, saved] { writeInPlace(path, *saved); };
+    switch (kind) {
+    case Kind::Removed:
+        return {[=] { QVERIFY(::rename(QFile::encodeName(path), QFile::encodeName(aside)) == 0); }, putBack};
+    case Kind::GarbageInPlace:
+        return {[=] { save(); writeInPlace(path, garbage(saved->size())); }, restore};
+    case Kind::GarbageReplaced:
+        return {[=] {
+                    keepOriginal();
+                    QFile other(path + QStringLiteral(".new"));
+                    QVERIFY(other.open(QIODevice::WriteOnly));
+                    other.write(garbage(8192));
+                    other.close();
+                    QVERIFY(::rename(QFile::encodeName(other.fileName()), QFile::encodeName(path)) == 0);
+                },
+                putBack};
+    case Kind::TruncatedEmpty:
+        return {[=] { save(); QVERIFY(QFile::resize(path, 0)); }, restore};
+    case Kind::TruncatedHalf:
+        return {[=] { save(); QVERIFY(QFile::resize(path, saved->size() / 2)); }, restore};
+    }
+    return {};
+}
+
+void addFileFaultRows() {
+    QTest::addColumn<Kind>("kind");
+    // A part of the message, when the fault meets a store / an open.
+    QTest::addColumn<QString>("onStore");
+    QTest::addColumn<QString>("onOpen");
+    QTest::newRow("removed") << Kind::Removed << "was removed or renamed while it was open" << "Could not find file";
+    QTest::newRow("garbage written over it") << Kind::GarbageInPlace << "is not a database" << "is not a database";
+    QTest::newRow("replaced by garbage") << Kind::GarbageReplaced << "is not a database" << "is not a database";
+    QTest::newRow("truncated to nothing") << Kind::TruncatedEmpty << "was emptied while it was open" << "is empty";
+    QTest::newRow("truncated to half") << Kind::TruncatedHalf << "is damaged" << "is damaged";
+}
+
+// A new loan pending in the loans table, as "Novi revers" and the editor leave it.
+void startLoan(testing::Desk& desk) {
+    desk.reversi.Append();
+    desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(2);
+    desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("1.2.2025"));
+}
+
+void verifyLoanPending(testing::Desk& desk) {
+    QCOMPARE(desk.reversi.State(), db::DataSetState::Insert);
+    QVERIFY(desk.reversi.Modified());
+    QCOMPARE(desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->Text(), QStringLiteral("2"));
+    QCOMPARE(desk.reversi.FieldByName(QStringLiteral("Datum"))->Text(), QStringLiteral("1.2.2025"));
+}
+
+void verifyLoanStored(testing::Desk& desk) {
+    QCOMPARE(desk.reversi.State(), db::DataSetState::Browse);
+    const QString id = desk.reversi.FieldByName(QStringLiteral("ID"))->Text();
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(desk.file.Exec(QStringLiteral("SELECT ID_Clana || ' ' || Datum FROM Revers WHERE ID = ") + id),
+             QStringLiteral("2 2025-02-01"));
+    QCOMPARE(desk.file.Exec(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+
+// Whether user "nobody" can read the path: every folder above it searchable by others.
+bool readableByOthers(const QString& path) {
+    QFileInfo info(path);
+    if (!info.exists() || !(info.permissions() & QFileDevice::ReadOther)) return false;
+    for (QDir dir = info.absoluteDir();; ) {
+        if (!(QFileInfo(dir.absolutePath()).permissions() & QFileDevice::ExeOther)) return false;
+        if (dir.isRoot()) return true;
+        dir.cdUp();
+    }
+}
+
+// Read-only files and folders do not stop root, and the tests run as root in CI: there
+// this test runs again as user "nobody" (65534), from a copy of the test program that
+// user can reach. Returns true when the caller is to stop (the child did the work).
+bool ranUnprivileged(const char* function) {
+    if (::geteuid() != 0) return false;
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) {
+        QTest::qSkip("runs as root and setpriv is missing: read-only files would not stop root", __FILE__, __LINE__);
+        return true;
+    }
+    if (!readableByOthers(QStringLiteral(PROJEKAT_SCHEMA_FILE))) {
+        QTest::qSkip("runs as root and user nobody cannot read the schema file", __FILE__, __LINE__);
+        return true;
+    }
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/rel_files_unprivileged-XXXXXX"));
+    const QString copy = dir.filePath(QStringLiteral("rel_files"));
+    const bool copied = QFile::copy(QCoreApplication::applicationFilePath(), copy);
+    [&] { QVERIFY(copied); }();
+    if (!copied) return true;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(copy).constData(), 0755);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(QStringLiteral("/tmp"));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString test = QString::fromLatin1(function) + QLatin1Char(':') + tag;
+    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                          copy, test});
+    const bool finished = child.waitForFinished(120000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    [&] {
+        QVERIFY2(finished, qPrintable(output));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("PASS   : FileFaults::%1(%2)").arg(QString::fromLatin1(function), tag)), qPrintable(output));
+    }();
+    return true;
+}
+
+// A read-only file or folder: made, and made writable again.
+Fault readOnlyFault(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    ::stat(name.constData(), &st);
+    const mode_t mode = st.st_mode & 07777;
+    return {[=] { QVERIFY(::chmod(name.constData(), mode & ~mode_t(0222)) == 0); },
+            [=] { QVERIFY(::chmod(name.constData(), mode) == 0); }};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class FileFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void faultWhileOpen_data() { addFileFaultRows(); }
+    void faultWhileOpen() {
+        QFETCH(Kind, kind);
+        QFETCH(QString, onStore);
+        const QString& expected = onStore;
+        testing::Desk desk;
+        desk.OpenAll();
+        startLoan(desk);
+        const Fault fault = fileFault(kind, desk.file.FilePath());
+        fault.make();
+        const QString message = shown([&] { desk.reversi.Post(); });
+        QVERIFY2(!message.isEmpty(), "the store reported success on a broken file");
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        verifyLoanPending(desk);
+        fault.remove();
+        QCOMPARE(shown([&] { desk.reversi.Post(); }), QString());
+        verifyLoanStored(desk);
+    }
+
+    void faultBeforeOpen_data() { addFileFaultRows(); }
+    void faultBeforeOpen() {
+        QFETCH(Kind, kind);
+        QFETCH(QString, onOpen);
+        const QString& expected = onOpen;
+        testing::Desk desk;
+        const Fault fault = fileFault(kind, desk.file.FilePath());
+        fault.make();
+        const QString message = shown([&] { desk.OpenAll(); });
+        QVERIFY2(!message.isEmpty(), "the tables opened on a broken file");
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QVERIFY(!desk.reversi.Active());
+        fault.remove();
+        QCOMPARE(shown([&] { desk.OpenAll(); }), QString());
+        QCOMPARE(desk.reversi.RecordCount(), 3);
+        startLoan(desk);
+        QCOMPARE(shown([&] { desk.reversi.Post(); }), QString());
+        verifyLoanStored(desk);
+    }
+
+    // The disk fills up (the engine held to the pages the file has): the new member
+    // waits, and stores once there is room again.
+    void diskFull() {
+        testing::Desk desk;
+        desk.OpenAll();
+        db::TableDataset members;
+        members.SetConnection(&desk.conn);
+        members.SetTableName(QStringLiteral("Clan"));
+        members.Open();
+        sqlite::Database& engine = desk.conn.Handle();
+        const QString pages = desk.file.Exec(QStringLiteral("PRAGMA page_count"));
+        engine.Exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages).toUtf8().constData());
+        const QString address(100000, QLatin1Char('x'));
+        members.Append();
+        members.FieldByName(QStringLiteral("Ime"))->SetText(QStringLiteral("Nova"));
+        members.FieldByName(QStringLiteral("Adresa"))->SetText(address);
+        const QString message = shown([&] { members.Post(); });
+        QVERIFY2(message.contains(QLatin1String("disk is full")), qPrintable(message));
+        QCOMPARE(members.State(), db::DataSetState::Insert);
+        QCOMPARE(members.FieldByName(QStringLiteral("Adresa"))->Text(), address);
+        QCOMPARE(desk.file.Count(QStringLiteral("Clan")), 3);
+        engine.Exec("PRAGMA max_page_count = 1073741823");
+        QCOMPARE(shown([&] { members.Post(); }), QString());
+        QCOMPARE(desk.file.Exec(QStringLiteral("SELECT length(Adresa) FROM Clan WHERE Ime = 'Nova'")), QStringLiteral("100000"));
+        QCOMPARE(desk.file.Exec(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    }
+
+    void readOnly_data() {
+        QTest::addColumn<bool>("folder");      // the folder, else the file
+        QTest::addColumn<bool>("beforeOpen");  // made read-only before the tables open
+        // A part of the message; empty: it stores, since a handle opened for writing
+        // keeps its right to write when the file's mode changes.
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file, while open") << false << false << "";
+        QTest::newRow("file, before open") << false << true << "read-only";
+        QTest::newRow("folder, while open") << true << false << "folder of the database file is read-only";
+        QTest::newRow("folder, before open") << true << true << "folder of the database file is read-only";
+    }
+    void readOnly() {
+        if (ranUnprivileged("readOnly")) return;
+        QFETCH(bool, folder);
+        QFETCH(bool, beforeOpen);
+        QFETCH(QString, expected);
+        testing::Desk desk;
+        const Fault fault = readOnlyFault(folder ? desk.file.Folder() : desk.file.FilePath());
+        if (beforeOpen) fault.make();
+        desk.OpenAll();
+        startLoan(desk);
+        if (!beforeOpen) fault.make();
+        const QString message = shown([&] { desk.reversi.Post(); });
+        fault.remove();
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        if (!expected.isEmpty() && !message.isEmpty()) {
+            verifyLoanPending(desk);
+            QCOMPARE(shown([&] { desk.reversi.Post(); }), QString());
+        }
+        verifyLoanStored(desk);
+    }
+};
+
+QTEST_MAIN(FileFaults)
+#include "test_rel_files.moc"
