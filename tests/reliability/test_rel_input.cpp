@@ -1,0 +1,132 @@
+// What staff type reaches the database verbatim: SQL fragments, quotes, parameter
+// marks and identifiers change nothing but the value they are; letters of any script
+// are stored and shown unchanged.
+
+#include "tests/DeskFixture.h"
+
+#include <QTest>
+
+namespace {
+
+const char* const kTables[] = {"Clan", "Naslov", "Revers", "Stavke_Reversa"};
+
+// The row count of every table and the schema, to see that nothing else changed.
+QStringList census(const testing::TempDatabase& file) {
+    QStringList out;
+    for (const char* t : kTables) out << QStringLiteral("%1=%2").arg(QLatin1String(t)).arg(file.Count(QLatin1String(t)));
+    out << file.Exec(QStringLiteral("SELECT group_concat(type || ' ' || name || ' ' || sql, '|') FROM sqlite_schema"));
+    return out;
+}
+
+QString hex(const QString& text) { return QString::fromLatin1(text.toUtf8().toHex().toUpper()); }
+
+// The stored bytes of a field, compared as hex so that NULs and any byte survive.
+QString storedHex(const testing::TempDatabase& file, const QString& table, const QString& field, const QString& id) {
+    return file.Exec(QStringLiteral("SELECT hex(\"%1\") FROM \"%2\" WHERE ID = %3").arg(field, table, id));
+}
+
+struct TextTable {
+    const char* name;
+    QStringList fields;
+};
+
+const TextTable kTextTables[] = {
+    {"Clan", {QStringLiteral("Ime"), QStringLiteral("Prezime"), QStringLiteral("Adresa")}},
+    {"Naslov", {QStringLiteral("Naziv"), QStringLiteral("Ime_Autora"), QStringLiteral("Sifra_Naslova")}},
+};
+
+}  // namespace
+
+class VerbatimInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textsStoredVerbatim_data() {
+        QTest::addColumn<QString>("value");
+        // SQL fragments, quotes and parameter marks.
+        QTest::newRow("drop table") << QStringLiteral("'); DROP TABLE \"Revers\"; --");
+        QTest::newRow("or true") << QStringLiteral("x' OR '1'='1");
+        QTest::newRow("double-quote identifier") << QStringLiteral("\" OR \"\"=\"");
+        QTest::newRow("delete all") << QStringLiteral("Robert'); DELETE FROM Clan WHERE ('1'='1");
+        QTest::newRow("subselect") << QStringLiteral("' || (SELECT group_concat(name) FROM sqlite_schema) || '");
+        QTest::newRow("attach") << QStringLiteral("x'; ATTACH DATABASE 'evil.db' AS e; --");
+        QTest::newRow("parameter marks") << QStringLiteral("? ?1 :name @p $x");
+        QTest::newRow("comments") << QStringLiteral("/* a */ -- b ; c");
+        QTest::newRow("identifiers") << QStringLiteral("[ID] `rowid` \"main\".\"Clan\" Revers");
+        QTest::newRow("format codes") << QStringLiteral("%s%n%x%1 {0} \\' \\\"");
+        QTest::newRow("NUL inside") << QStringLiteral("before") + QChar(0) + QStringLiteral("after', 1); --");
+        QTest::newRow("quotes of other scripts") << QString::fromUtf8("\u2019 \u02bc \uff02 \u201e\u201c");
+        QTest::newRow("blank") << QStringLiteral("   ");
+        QTest::newRow("long") << QStringLiteral("'; --").repeated(20000);
+        // Names of any script, each exactly as typed: no normalising, no trimming.
+        QTest::newRow("Serbian Latin") << QString::fromUtf8("\u0110or\u0111e \u0160\u0107eki\u0107, \u017darko \u010ca\u010di\u0107");
+        QTest::newRow("Serbian Cyrillic") << QString::fromUtf8("\u0402\u043e\u0440\u0452\u0435 \u0428\u045b\u0435\u043a\u0438\u045b");
+        QTest::newRow("decomposed accents") << QString::fromUtf8("C\u030ca\u0301c\u030ck");
+        QTest::newRow("Greek, Chinese, Arabic") << QString::fromUtf8("\u0391\u03b8\u03b7\u03bd\u03ac \u738b\u5c0f\u660e \u0645\u062d\u0645\u062f");
+        QTest::newRow("outside the BMP") << QString::fromUtf8("\U0001F600 \U00020BB7");
+        QTest::newRow("invisible marks") << QString::fromUtf8("a\u200db\u200e\ufeffc");
+    }
+
+    // Into every text column: stored new, changed, read back after a reopen, deleted;
+    // each statement touches that one row and nothing else.
+    void textsStoredVerbatim() {
+        QFETCH(QString, value);
+        testing::Desk desk;
+        const testing::TempDatabase& file = desk.file;
+        const QStringList before = census(file);
+        for (const TextTable& t : kTextTables) {
+            const QString table = QString::fromLatin1(t.name);
+            db::TableDataset ds;
+            ds.SetConnection(&desk.conn);
+            ds.SetTableName(table);
+            ds.Open();
+            ds.Append();
+            for (const QString& f : t.fields) ds.FieldByName(f)->SetText(value);
+            ds.Post();
+            const QString id = ds.FieldByName(QStringLiteral("ID"))->Text();
+            for (const QString& f : t.fields) QCOMPARE(storedHex(file, table, f, id), hex(value));
+
+            // Changed: an existing row takes the value.
+            ds.MoveTo(0);
+            const QString existing = ds.FieldByName(QStringLiteral("ID"))->Text();
+            ds.Edit();
+            ds.FieldByName(t.fields.first())->SetText(value);
+            ds.Post();
+            QCOMPARE(storedHex(file, table, t.fields.first(), existing), hex(value));
+
+            ds.Close();
+            ds.Open();
+            const int row = ds.FindRow(0, id.toLongLong());
+            QVERIFY(row >= 0);
+            for (const QString& f : t.fields) QCOMPARE(ds.TextAt(row, ds.FieldByName(f)->Index()), value);
+            // Deleting is guarded by every stored value, the text among them.
+            ds.MoveTo(row);
+            ds.Delete();
+            QCOMPARE(file.Exec(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE ID = %2").arg(table, id)), QStringLiteral("0"));
+        }
+        QCOMPARE(census(file), before);
+        QVERIFY(!QFile::exists(desk.file.Folder() + QStringLiteral("/evil.db")));
+    }
+
+    // A date field given such a text refuses it by name and stores nothing.
+    void dateFieldRefusesSql() {
+        testing::Desk desk;
+        const QStringList before = census(desk.file);
+        desk.OpenAll();
+        desk.reversi.Append();
+        const QString typed = QStringLiteral("2024-01-01'); DELETE FROM Revers; --");
+        desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(typed);
+        try {
+            desk.reversi.Post();
+            QFAIL("a date field took SQL");
+        } catch (const db::ConversionError& e) {
+            QVERIFY2(e.message().contains(typed), qPrintable(e.message()));
+        }
+        QCOMPARE(desk.reversi.State(), db::DataSetState::Insert);
+        QCOMPARE(desk.reversi.FieldByName(QStringLiteral("Datum"))->Text(), typed);
+        QCOMPARE(census(desk.file), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(VerbatimInput)
+#include "test_rel_input.moc"
