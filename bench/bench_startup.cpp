@@ -1,0 +1,66 @@
+// Start-up cost: the program's three windows created and the main one shown, against a
+// bare QMainWindow created and shown, in the same run. The ratio is printed at the end.
+#include "shell/Forms.h"
+#include "shell/Unit1.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+void BM_BareMainWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        QMainWindow w;
+        w.show();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_BareMainWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_ProgramStartUp(benchmark::State& state) {
+    for (auto _ : state) {
+        CreateForms();
+        Form1->show();
+        QCoreApplication::processEvents();
+        DestroyForms();
+    }
+}
+BENCHMARK(BM_ProgramStartUp)->Unit(benchmark::kMicrosecond);
+
+// Keeps the real time per iteration of each benchmark to print the ratio after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration) times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto bare = times_.find("BM_BareMainWindow");
+        const auto forms = times_.find("BM_ProgramStartUp");
+        if (bare != times_.end() && forms != times_.end() && bare->second > 0)
+            std::printf("start-up / bare main window: %.2fx (target <= 1.2x)\n", forms->second / bare->second);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,344 @@
+// Start-up, the main window, its menu, the standard error display and the entry.
+#include "browser/Unit2.h"
+#include "controls/Messages.h"
+#include "database/Connection.h"
+#include "database/Error.h"
+#include "editor/Unit3.h"
+#include "shell/Application.h"
+#include "shell/Forms.h"
+#include "shell/Program.h"
+#include "shell/Unit1.h"
+#include "tests/TestSupport.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QPushButton* button1() { return Form1->findChild<QPushButton*>(QStringLiteral("Button1")); }
+
+// A click as the user makes it: through the window system, so that a modal window
+// blocks it (QTest's widget overload would hand it to the button directly).
+void clickButton1() {
+    QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {},
+                      button1()->mapTo(Form1, button1()->rect().center()));
+}
+
+QList<QAction*> menuItems() {
+    QList<QAction*> items;
+    for (QAction* top : Form1->menuBar()->actions())
+        for (QAction* a : top->menu()->actions())
+            if (!a->isSeparator()) items.append(a);
+    return items;
+}
+
+// What the user sees: "caption" or "caption<TAB>shortcut", "-" for a separator.
+QStringList describe(QMenu* menu) {
+    QStringList items;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            items.append(QStringLiteral("-"));
+        else if (a->shortcut().isEmpty())
+            items.append(a->text());
+        else
+            items.append(a->text() + QLatin1Char('\t') + a->shortcut().toString());
+    }
+    return items;
+}
+
+class Thrower : public QObject {
+public:
+    // Deliberately unguarded: stands for a fault that only the last resort catches.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw db::Error(QStringLiteral("Posljednja odbrana"));
+        return QObject::event(e);
+    }
+};
+
+struct Box {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Records the next message box and closes it with its OK button.
+void captureNextBox(Box* box) {
+    testing::WhenModal([box](QWidget* w) {
+        auto* mb = qobject_cast<QMessageBox*>(w);
+        QVERIFY(mb);
+        box->title = mb->windowTitle();
+        box->text = mb->text();
+        box->icon = mb->icon();
+        box->buttons = int(mb->buttons().size());
+        testing::ClickButton(mb, QStringLiteral("OK"));
+    });
+}
+
+}  // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpShowsOnlyTheMainWindowAndTouchesNoFile();
+    void connectionIsConfiguredButNotConnected();
+    void connectionFindsTheFileInTheCurrentFolder();
+    void menuStructure_data();
+    void menuStructure();
+    void menuItemsAndShortcutsDoNothing();
+    void button1ShowsTheBrowserModallyAgainAndAgain();
+    void errorDisplay_data();
+    void errorDisplay();
+    void lastResortShowsAndGoesOn();
+    void entryReturnsOneAfterAFailedStartUp();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString oldCwd_;
+    // Every state a menu item or shortcut could change.
+    void verifyUntouched();
+};
+
+void TestShell::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    oldCwd_ = QDir::currentPath();
+    QDir::setCurrent(dir_->path());
+    CreateForms();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void TestShell::cleanup() {
+    DestroyForms();
+    QDir::setCurrent(oldCwd_);
+    dir_.reset();
+}
+
+void TestShell::verifyUntouched() {
+    QVERIFY(Form1->isVisible());
+    QVERIFY(Form2->isHidden());
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(!Form1->ADOConnection1->Connected());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestShell::startUpShowsOnlyTheMainWindowAndTouchesNoFile() {
+    QVERIFY(Form2 && Form3);
+    QCOMPARE(Form2->parentWidget(), Form1);
+    QCOMPARE(Form3->parentWidget(), Form1);
+    QWidgetList visible;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) visible.append(w);
+    QCOMPARE(visible, QWidgetList{Form1});
+
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(Form1->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(Form1->font().pointSize(), 8);
+    QCOMPARE(button1()->text(), QStringLiteral("Izdavanje knjige"));
+    QCOMPARE(button1()->geometry(), QRect(104, 136, 241, 201));
+    QCOMPARE(Form1->focusWidget(), button1());
+    verifyUntouched();
+}
+
+void TestShell::connectionIsConfiguredButNotConnected() {
+    db::Connection* c = Form1->ADOConnection1;
+    QCOMPARE(c->parent(), Form1);
+    QCOMPARE(c->Provider(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    QVERIFY(!c->LoginPrompt());
+    QVERIFY(c->KeepConnection());
+    QVERIFY(!c->Connected());
+
+    const db::Connection::Params& p = c->ConnectionParams();
+    QCOMPARE(p.size(), size_t(19));
+    QCOMPARE(p.front().first, QStringLiteral("Provider"));
+    QCOMPARE(p.back().first, QStringLiteral("Jet OLEDB:SFP"));
+    QCOMPARE(c->Param(QStringLiteral("User ID")), QStringLiteral("Admin"));
+    QCOMPARE(c->Param(QStringLiteral("Data Source")), QStringLiteral("Projekat.mdb"));
+    QCOMPARE(c->Param(QStringLiteral("Mode")), QStringLiteral("Share Deny None"));
+    QCOMPARE(c->Param(QStringLiteral("Jet OLEDB:Engine Type")), QStringLiteral("5"));
+    // An empty value stays written as two double quotes.
+    QVERIFY(c->ConnectionString().contains(QStringLiteral(";Password=\"\";")));
+}
+
+void TestShell::connectionFindsTheFileInTheCurrentFolder() {
+    // In the empty start-up folder: a clear failure, and no file is created.
+    QVERIFY_THROWS_EXCEPTION(db::Error, Form1->ADOConnection1->Open());
+    verifyUntouched();
+
+    testing::TempDatabase db;  // now the current folder
+    Form1->ADOConnection1->Open();
+    QVERIFY(Form1->ADOConnection1->Connected());
+    QCOMPARE(Form1->ADOConnection1->FilePath(), QFileInfo(db.FilePath()).canonicalFilePath());
+    Form1->ADOConnection1->Close();
+}
+
+void TestShell::menuStructure_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("File") << 0 << "&File"
+                          << QStringList{"&New", "&Open...", "&Save", "Save &As...", "-", "&Print...",
+                                         "P&rint Setup...", "-", "E&xit"};
+    QTest::newRow("Edit") << 1 << "&Edit"
+                          << QStringList{"&Undo\tCtrl+Z", "&Repeat <command>", "-", "Cu&t\tCtrl+X",
+                                         "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Paste &Special...", "-",
+                                         "&Find...", "R&eplace...", "&Go To...", "-", "Lin&ks...", "&Object"};
+    QTest::newRow("Help") << 2 << "&Help"
+                          << QStringList{"&Contents", "&Search for Help On...", "&How to Use Help", "&About..."};
+    QTest::newRow("Window") << 3 << "&Window"
+                            << QStringList{"&New Window", "&Tile", "&Cascade", "&Arrange All", "-", "&Hide",
+                                           "&Show..."};
+}
+
+void TestShell::menuStructure() {
+    QFETCH(int, index);
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+    const QList<QAction*> top = Form1->menuBar()->actions();
+    QCOMPARE(top.size(), 4);
+    QVERIFY(top[index]->menu());
+    QCOMPARE(top[index]->text(), title);
+    QCOMPARE(describe(top[index]->menu()), items);
+}
+
+void TestShell::menuItemsAndShortcutsDoNothing() {
+    testing::MessageWatcher boxes;
+    const QList<QAction*> items = menuItems();
+    QCOMPARE(items.size(), 28);
+    for (QAction* a : items) {
+        QSignalSpy spy(a, &QAction::triggered);
+        a->trigger();
+        QCOMPARE(spy.count(), 1);
+        QCoreApplication::processEvents();
+        verifyUntouched();
+    }
+
+    // The shortcuts are live in the main window, and reach their items, which do nothing.
+    QApplication::setActiveWindow(Form1);
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    for (const char* name : {"Undo1", "Cut1", "Copy1", "Paste1"}) {
+        QAction* a = Form1->findChild<QAction*>(QLatin1String(name));
+        QVERIFY2(a, name);
+        QSignalSpy spy(a, &QAction::triggered);
+        const QKeySequence keys = a->shortcut();
+        QTest::keySequence(Form1, keys);
+        QCOMPARE(spy.count(), 1);
+        QCoreApplication::processEvents();
+        verifyUntouched();
+    }
+    QVERIFY(boxes.Texts().isEmpty());
+}
+
+void TestShell::button1ShowsTheBrowserModallyAgainAndAgain() {
+    QSignalSpy clicks(button1(), &QPushButton::clicked);
+    for (int round = 1; round <= 2; ++round) {
+        QWidget* modal = nullptr;
+        bool modalFlag = false, mainVisible = false;
+        int clicksWhileOpen = -1;
+        testing::WhenModal([&](QWidget* w) {
+            modal = w;
+            modalFlag = Form2->isModal();
+            mainVisible = Form1->isVisible();
+            // The main window takes no input meanwhile: a second click never arrives.
+            clickButton1();
+            clicksWhileOpen = int(clicks.count());
+            Form2->close();
+        });
+        clickButton1();
+        // The click returns only when the browser has closed.
+        QCOMPARE(modal, Form2);
+        QVERIFY(modalFlag);
+        QVERIFY(mainVisible);
+        // The spy sees a click after the slot that opened the browser has returned.
+        QCOMPARE(clicksWhileOpen, round - 1);
+        QCOMPARE(clicks.count(), round);
+        QVERIFY(Form2->isHidden());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+void TestShell::errorDisplay_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter gets a stop") << "abc" << "abc.";
+    QTest::newRow("stop stays single") << "abc." << "abc.";
+    QTest::newRow("sorts before stop") << "abc!" << "abc!";
+    QTest::newRow("digit gets a stop") << "x1" << "x1.";
+}
+
+void TestShell::errorDisplay() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QPushButton thrower(QStringLiteral("Throw"), Form1->centralWidget());
+    int calls = 0;
+    connect(&thrower, &QPushButton::clicked, [&] {
+        ui::Guarded([&] {
+            ++calls;
+            throw db::Error(message);
+        });
+    });
+    thrower.show();
+
+    // Twice: the program keeps running after the first box, and shows the next one alike.
+    for (int round = 1; round <= 2; ++round) {
+        Box box;
+        captureNextBox(&box);
+        QTest::mouseClick(&thrower, Qt::LeftButton);
+        QCOMPARE(calls, round);
+        QCOMPARE(box.text, shown);
+        // The executable's name up to its first ".", the rest lower case.
+        QCOMPARE(box.title, QStringLiteral("test_shell"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, 1);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);  // one box only
+        QVERIFY(Form1->isVisible());
+    }
+}
+
+void TestShell::lastResortShowsAndGoesOn() {
+    Thrower t;
+    Box box;
+    captureNextBox(&box);
+    QEvent e(QEvent::User);
+    QVERIFY(!QCoreApplication::sendEvent(&t, &e));
+    QCOMPARE(box.text, QStringLiteral("Posljednja odbrana."));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+
+    // Later events are dispatched as ever.
+    QSignalSpy clicks(button1(), &QPushButton::clicked);
+    testing::WhenModal([](QWidget* modal) { modal->close(); });
+    clickButton1();
+    QCOMPARE(clicks.count(), 1);
+}
+
+void TestShell::entryReturnsOneAfterAFailedStartUp() {
+    Box box;
+    captureNextBox(&box);
+    QCOMPARE(shell::GuardedRun([]() -> int { throw db::Error(QStringLiteral("Nema prozora")); }), 1);
+    QCOMPARE(box.text, QStringLiteral("Nema prozora."));
+    QCOMPARE(box.title, QStringLiteral("test_shell"));
+
+    testing::MessageWatcher none;
+    QCOMPARE(shell::GuardedRun([] { return 0; }), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(none.Texts().isEmpty());
+}
+
+int main(int argc, char** argv) {
+    // The program's own application object, so that its last resort is in place.
+    Application app(argc, argv);
+    TestShell test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_shell.moc"
