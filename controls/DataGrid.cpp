@@ -102,6 +102,9 @@ DataGrid::DataGrid(QWidget* parent)
 }
 
 DataGrid::~DataGrid() {
+    // QWidget's destructor clears the focus, which emits focusChanged while this is
+    // already no DataGrid: the handler must not run then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // The model outlives the view's children only briefly; stop its calls back here.
     model_->SetListener({});
 }
