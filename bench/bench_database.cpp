@@ -240,12 +240,23 @@ void Memory(benchmark::State& state) {
 // Keeps each run's time per iteration, for the ratios printed at the end.
 class Collecting : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> seconds;  // mean over the repetitions
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) seconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
+            Mean& m = runs_[r.run_name.function_name];
+            m.sum += r.real_accumulated_time / static_cast<double>(r.iterations);
+            seconds[r.run_name.function_name] = m.sum / ++m.count;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    struct Mean {
+        double sum = 0;
+        int count = 0;
+    };
+    std::map<std::string, Mean> runs_;
 };
 
 void ratio(const Collecting& c, const char* what, const char* ours, const char* reference, const char* target) {

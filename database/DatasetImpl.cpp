@@ -874,11 +874,9 @@ QByteArray DatasetImpl::keyCondition(int physical, std::vector<OwnedValue>& valu
 }
 
 bool DatasetImpl::rowExists(sqlite::Database& db, const QByteArray& condition, const std::vector<OwnedValue>& values) {
-    sqlite::Statement st(db, QByteArray("SELECT 1 FROM " + quoted(tableName) + " WHERE " + condition).toStdString());
-    for (size_t i = 0; i < values.size(); ++i) bind(st, static_cast<int>(i) + 1, values[i].ref());
-    const bool found = st.Step();
-    st.Reset();
-    return found;
+    sqlite::Reused st(db, QByteArray("SELECT 1 FROM " + quoted(tableName) + " WHERE " + condition).toStdString());
+    for (size_t i = 0; i < values.size(); ++i) bind(*st, static_cast<int>(i) + 1, values[i].ref());
+    return st->Step();
 }
 
 void DatasetImpl::storeNew(sqlite::Database& db) {
@@ -900,9 +898,9 @@ void DatasetImpl::storeNew(sqlite::Database& db) {
     }
     sqlite::Transaction tx(db);
     {
-        sqlite::Statement insert(db, sql.toStdString());
-        for (size_t i = 0; i < buffer_.size(); ++i) bind(insert, static_cast<int>(i) + 1, buffer_[i].value.ref());
-        insert.Run();
+        sqlite::Reused insert(db, sql.toStdString());
+        for (size_t i = 0; i < buffer_.size(); ++i) bind(*insert, static_cast<int>(i) + 1, buffer_[i].value.ref());
+        insert->Run();
     }
     // Read the row back, so that what the engine assigned (the key, defaults) is in it.
     const std::int64_t rowid = db.LastInsertRowid();
@@ -921,14 +919,15 @@ void DatasetImpl::storeNew(sqlite::Database& db) {
         }
         select += cond;
     }
-    sqlite::Statement st(db, select.toStdString());
-    for (size_t i = 0; i < keyValues.size(); ++i) bind(st, static_cast<int>(i) + 1, keyValues[i].ref());
-    if (!st.Step()) throw Error(QStringLiteral("The stored record could not be read back."));
     const size_t at = cells_.size();
-    cells_.resize(at + columns_.size());
-    readRow(st, rowidKey_ ? 1 : 0, &cells_[at]);
-    if (rowidKey_) rowids_.push_back(st.Int(0));
-    st.Reset();
+    {
+        sqlite::Reused st(db, select.toStdString());
+        for (size_t i = 0; i < keyValues.size(); ++i) bind(*st, static_cast<int>(i) + 1, keyValues[i].ref());
+        if (!st->Step()) throw Error(QStringLiteral("The stored record could not be read back."));
+        cells_.resize(at + columns_.size());
+        readRow(*st, rowidKey_ ? 1 : 0, &cells_[at]);
+        if (rowidKey_) rowids_.push_back(st->Int(0));
+    }
     try {
         tx.Commit();
     } catch (...) {
@@ -957,12 +956,12 @@ void DatasetImpl::storeChanged(sqlite::Database& db) {
     }
     sqlite::Transaction tx(db);
     {
-        sqlite::Statement update(db, QByteArray("UPDATE " + table + " SET " + sets + " WHERE " + cond + guards).toStdString());
+        sqlite::Reused update(db, QByteArray("UPDATE " + table + " SET " + sets + " WHERE " + cond + guards).toStdString());
         int n = 1;
-        for (const BufferEntry& e : buffer_) bind(update, n++, e.value.ref());
-        for (const OwnedValue& k : keyValues) bind(update, n++, k.ref());
-        for (const BufferEntry& e : buffer_) bind(update, n++, Ref(cell(phys, e.field)));
-        update.Run();
+        for (const BufferEntry& e : buffer_) bind(*update, n++, e.value.ref());
+        for (const OwnedValue& k : keyValues) bind(*update, n++, k.ref());
+        for (const BufferEntry& e : buffer_) bind(*update, n++, Ref(cell(phys, e.field)));
+        update->Run();
     }
     if (db.Changes() == 0) {
         const bool exists = rowExists(db, cond, keyValues);
@@ -974,14 +973,15 @@ void DatasetImpl::storeChanged(sqlite::Database& db) {
     if (!rowidKey_)
         for (size_t i = 0; i < keyColumns_.size(); ++i)
             if (const BufferEntry* e = bufferEntry(keyColumns_[i])) newKey[i] = e->value;
-    sqlite::Statement st(db, QByteArray("SELECT " + selectList() + " FROM " + table + " WHERE " + cond).toStdString());
-    for (size_t i = 0; i < newKey.size(); ++i) bind(st, static_cast<int>(i) + 1, newKey[i].ref());
-    if (!st.Step()) throw Error(QStringLiteral("The stored record could not be read back."));
     const std::uint64_t oldHash = masterLink_ ? rowKeyHash(phys) : 0;
     Cell* row = rowCells(phys);
     const std::vector<Cell> saved(row, row + columns_.size());
-    readRow(st, rowidKey_ ? 1 : 0, row);
-    st.Reset();
+    {
+        sqlite::Reused st(db, QByteArray("SELECT " + selectList() + " FROM " + table + " WHERE " + cond).toStdString());
+        for (size_t i = 0; i < newKey.size(); ++i) bind(*st, static_cast<int>(i) + 1, newKey[i].ref());
+        if (!st->Step()) throw Error(QStringLiteral("The stored record could not be read back."));
+        readRow(*st, rowidKey_ ? 1 : 0, row);
+    }
     try {
         tx.Commit();
     } catch (...) {
@@ -999,11 +999,11 @@ void DatasetImpl::deleteStored(sqlite::Database& db) {
     for (const Column& c : columns_) guards += " AND " + c.quoted + " IS ?";
     sqlite::Transaction tx(db);
     {
-        sqlite::Statement del(db, QByteArray("DELETE FROM " + quoted(tableName) + " WHERE " + cond + guards).toStdString());
+        sqlite::Reused del(db, QByteArray("DELETE FROM " + quoted(tableName) + " WHERE " + cond + guards).toStdString());
         int n = 1;
-        for (const OwnedValue& k : keyValues) bind(del, n++, k.ref());
-        for (int c = 0; c < columnCount(); ++c) bind(del, n++, Ref(cell(phys, c)));
-        del.Run();
+        for (const OwnedValue& k : keyValues) bind(*del, n++, k.ref());
+        for (int c = 0; c < columnCount(); ++c) bind(*del, n++, Ref(cell(phys, c)));
+        del->Run();
     }
     if (db.Changes() == 0) {
         const bool exists = rowExists(db, cond, keyValues);

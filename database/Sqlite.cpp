@@ -69,7 +69,21 @@ Database::Database(const QString& path) {
     sqlite3_extended_result_codes(db_, 1);
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+    prepared_.clear();
+    sqlite3_close_v2(db_);
+}
+
+Statement& Database::Prepared(std::string_view sql) {
+    const std::string key(sql);
+    auto it = prepared_.find(key);
+    if (it != prepared_.end()) return *it->second;
+    // The texts are few (one per table and set of fields); a bound keeps an odd use
+    // from growing the cache without end.
+    if (prepared_.size() >= 256) prepared_.clear();
+    auto st = std::make_unique<Statement>(*this, sql);
+    return *prepared_.emplace(key, std::move(st)).first->second;
+}
 
 void Database::Exec(const char* sql) {
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
@@ -177,6 +191,8 @@ Value Statement::Column(int column) const {
     }
     return v;
 }
+
+Reused::~Reused() { st_.Reset(); }
 
 // --- Transaction
 

@@ -9,7 +9,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,6 +23,8 @@ namespace sqlite {
 // where it is the clearest thing to say (constraints), replaced where it is not.
 db::Error MakeError(sqlite3* db, int rc);
 [[noreturn]] void Throw(sqlite3* db, int rc);
+
+class Statement;
 
 class Database {
 public:
@@ -36,9 +41,13 @@ public:
     void SetBusyTimeout(int milliseconds);
     std::int64_t LastInsertRowid() const;
     int Changes() const;
+    // A statement prepared once per SQL text and kept for the next use; reached through
+    // Reused, which resets it after each use so that it holds no lock in between.
+    Statement& Prepared(std::string_view sql);
 
 private:
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> prepared_;
 };
 
 enum class Type { Null, Integer, Real, Text, Blob };
@@ -87,6 +96,21 @@ public:
 private:
     Database& db_;
     sqlite3_stmt* st_ = nullptr;
+};
+
+// One use of a kept statement (Database::Prepared); reset when the use ends, also on
+// an exception.
+class Reused {
+public:
+    Reused(Database& db, std::string_view sql) : st_(db.Prepared(sql)) {}
+    ~Reused();
+    Reused(const Reused&) = delete;
+    Reused& operator=(const Reused&) = delete;
+    Statement& operator*() const { return st_; }
+    Statement* operator->() const { return &st_; }
+
+private:
+    Statement& st_;
 };
 
 // BEGIN IMMEDIATE (waits for the busy timeout on a writer elsewhere); rolled back on
