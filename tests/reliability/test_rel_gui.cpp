@@ -1,24 +1,42 @@
-// Letters of any script typed into the browser's member grid, one key event each as
-// a keyboard sends them, are stored and shown unchanged.
+// The browser in use: letters of any script typed into the member grid, one key event
+// each as a keyboard sends them, are stored and shown unchanged; a store that fails
+// under the user's hands (another program's lock or change, a full disk) is shown in
+// the standard error display and what was typed stays.
 
 #include "browser/Unit2.h"
 #include "controls/DataGrid.h"
 #include "database/Connection.h"
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
+#include "database/Sqlite.h"
 #include "tests/DeskFixture.h"
+#include "tests/reliability/RelSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
 
+// The program's windows on the fixture, the browser shown with its tables open.
 struct Program {
     Program() {
         CreateForms();
         Form1->ADOConnection1->SetConnectionString(testing::kConnectionString);
+        Form2->show();
+        if (!QTest::qWaitForWindowActive(Form2)) qFatal("the browser did not become active");
+        Click("Button1");
+        loans = Form2->findChild<DataGrid*>(QStringLiteral("DBGrid1"));
+        members = Form2->findChild<DataGrid*>(QStringLiteral("DBGrid2"));
+        if (!loans || !members) qFatal("the browser has no loan or member grid");
     }
+    static void Click(const char* button) {
+        QTest::mouseClick(Form2->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+    }
+    QString Member(int column) const { return members->model()->index(0, column).data().toString(); }
+    DataGrid* loans = nullptr;
+    DataGrid* members = nullptr;
     ~Program() { DestroyForms(); }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -38,9 +56,28 @@ void typeText(const QString& text) {
     }
 }
 
+// Replaces the text of the member grid's cell with what the user types, or pastes
+// (a long text, key by key, would take long).
+void retype(DataGrid* grid, int column, const QString& text, bool paste = false) {
+    clickCell(grid, 0, column);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    if (paste) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+        typeText(text);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+enum class Fault { PeerLock, PeerChange, DiskFull };
+
 }  // namespace
 
-class UnicodeInGrid : public QObject {
+Q_DECLARE_METATYPE(Fault)
+
+class BrowserInUse : public QObject {
     Q_OBJECT
 
 private slots:
@@ -54,33 +91,79 @@ private slots:
     void typedNameStoredAndShown() {
         QFETCH(QString, name);
         testing::TempDatabase file(testing::kDeskRows);
-        Program program;
-        Form2->show();
-        QVERIFY(QTest::qWaitForWindowActive(Form2));
-        QTest::mouseClick(Form2->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
-        auto* loans = Form2->findChild<DataGrid*>(QStringLiteral("DBGrid1"));
-        auto* members = Form2->findChild<DataGrid*>(QStringLiteral("DBGrid2"));
-        QVERIFY(loans && members);
-        QCOMPARE(members->model()->index(0, 1).data().toString(), QStringLiteral("Petar"));
-
-        clickCell(members, 0, 1);  // "Ime" of loan 1's member
-        QTest::keyClick(members, Qt::Key_F2);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        typeText(name);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        clickCell(loans, 1, 0);  // leaving the loan stores its member
+        Program p;
+        QCOMPARE(p.Member(1), QStringLiteral("Petar"));
+        retype(p.members, 1, name);  // "Ime" of loan 1's member
+        clickCell(p.loans, 1, 0);    // leaving the loan stores its member
         QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Browse);
 
         QCOMPARE(file.Exec(QStringLiteral("SELECT hex(Ime) FROM Clan WHERE ID = 1")),
                  QString::fromLatin1(name.toUtf8().toHex().toUpper()));
-        clickCell(loans, 0, 0);
-        QCOMPARE(members->model()->index(0, 1).data().toString(), name);
+        clickCell(p.loans, 0, 0);
+        QCOMPARE(p.Member(1), name);
         // And after the database is closed and opened again.
-        QTest::mouseClick(Form2->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
-        QTest::mouseClick(Form2->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
-        QCOMPARE(members->model()->index(0, 1).data().toString(), name);
+        Program::Click("Button2");
+        Program::Click("Button1");
+        QCOMPARE(p.Member(1), name);
+    }
+
+    void failedStoreShownAndTypingKept_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("another program's lock") << Fault::PeerLock << "The database is busy";
+        QTest::newRow("another program's change") << Fault::PeerChange << "changed by another user";
+        QTest::newRow("disk full") << Fault::DiskFull << "The disk is full";
+    }
+    void failedStoreShownAndTypingKept() {
+        QFETCH(Fault, fault);
+        QFETCH(QString, expected);
+        testing::TempDatabase file(testing::kDeskRows);
+        Program p;
+        rel::Peer peer(file.Folder());
+        db::Connection& conn = *Form1->ADOConnection1;
+        const QString pages = file.Exec(QStringLiteral("PRAGMA page_count"));
+        switch (fault) {
+        case Fault::PeerLock:
+            conn.SetBusyTimeout(100);
+            QCOMPARE(peer.Ask(QStringLiteral("hold")), QStringLiteral("held"));
+            break;
+        case Fault::PeerChange:
+            QCOMPARE(peer.Ask(QStringLiteral("set Clan 1 Adresa Subotica")), QStringLiteral("ok"));
+            break;
+        case Fault::DiskFull:
+            conn.Handle().Exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages).toUtf8().constData());
+            break;
+        }
+        const QString typed = fault == Fault::DiskFull ? QStringLiteral("Kraljevo ").repeated(2000) : QStringLiteral("Kraljevo");
+        retype(p.members, 3, typed, fault == Fault::DiskFull);
+        {
+            testing::MessageWatcher watcher;
+            clickCell(p.loans, 1, 0);
+            QTRY_COMPARE(watcher.Texts().size(), 1);
+            QVERIFY2(watcher.Texts().first().contains(expected), qPrintable(watcher.Texts().first()));
+        }
+        // The program goes on, on the pending member with the typed text.
+        QCOMPARE(Form2->tblReversi->RecNo(), 0);
+        QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Edit);
+        QCOMPARE(p.Member(3), typed);
+
+        if (fault == Fault::PeerChange) {
+            // The other program's address stays; dropping the change and reopening shows it.
+            QCOMPARE(file.Exec(QStringLiteral("SELECT Adresa FROM Clan WHERE ID = 1")), QStringLiteral("Subotica"));
+            Form2->tblClanovi->Cancel();
+            Program::Click("Button2");
+            Program::Click("Button1");
+            QCOMPARE(p.Member(3), QStringLiteral("Subotica"));
+            return;
+        }
+        if (fault == Fault::PeerLock) QCOMPARE(peer.Ask(QStringLiteral("release")), QStringLiteral("released"));
+        if (fault == Fault::DiskFull) conn.Handle().Exec("PRAGMA max_page_count = 1073741823");
+        clickCell(p.loans, 1, 0);
+        QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Browse);
+        QCOMPARE(Form2->tblReversi->RecNo(), 1);
+        QCOMPARE(file.Exec(QStringLiteral("SELECT Adresa FROM Clan WHERE ID = 1")), typed);
     }
 };
 
-QTEST_MAIN(UnicodeInGrid)
+QTEST_MAIN(BrowserInUse)
 #include "test_rel_gui.moc"
