@@ -75,7 +75,18 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     ui->DBGrid1->setFocus();
 }
 
-TForm2::~TForm2() = default;
+TForm2::~TForm2() {
+    // Details first, so that no table is asked to store a pending record on its way
+    // out (a store can fail, and nothing may throw from here); the program's end
+    // drops pending changes as closing does.
+    for (db::TableDataset* t : {tblNaslovi, tblStavkeReversa, tblClanovi, tblReversi}) {
+        try {
+            t->Close();
+        } catch (const std::exception&) {
+            // Closing drops; there is nothing left to tell anyone at this point.
+        }
+    }
+}
 
 void TForm2::Button1Click() {
     ui::Guarded([&] {

@@ -1,0 +1,466 @@
+// The loan browser window with the program's three windows, over a fixture database.
+#include "browser/Unit2.h"
+#include "controls/DataGrid.h"
+#include "controls/DataNavigator.h"
+#include "database/Dataset.h"
+#include "editor/Unit3.h"
+#include "database/Connection.h"
+#include "shell/Forms.h"
+#include "shell/Unit1.h"
+#include "tests/TestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// Loan 12 names a member and an item a title that are not there, as other programs
+// may leave them; loan 13 has no items.
+const char* const kRows = R"(
+PRAGMA foreign_keys = OFF;
+INSERT INTO "Clan" VALUES (1, 'Ana', 'Antic', 'A 1'), (2, 'Boris', 'Bojic', 'B 2');
+INSERT INTO "Naslov" VALUES (1, 'Na Drini cuprija', 'Ivo Andric', 'N-1'), (2, 'Seobe', 'Milos Crnjanski', 'N-2'),
+  (3, 'Dervis i smrt', 'Mesa Selimovic', 'N-3');
+INSERT INTO "Revers" VALUES (10, 1, '2026-03-04'), (11, 2, '2026-03-05'), (12, 99, '2026-03-06'), (13, 1, NULL);
+INSERT INTO "Stavke_Reversa" VALUES (10, 1, NULL), (10, 2, '2026-04-01'), (11, 3, NULL), (12, 77, NULL);
+)";
+
+// Counts how often a window was shown and closes it again at once.
+class ShowSpy : public QObject {
+public:
+    explicit ShowSpy(QDialog* dialog) : dialog_(dialog) { dialog->installEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == dialog_ && event->type() == QEvent::Show) {
+            ++shown;
+            QTimer::singleShot(0, dialog_, [d = dialog_] { d->reject(); });
+        }
+        return false;
+    }
+
+private:
+    QDialog* dialog_;
+};
+
+struct Fixture {
+    testing::TempDatabase database{QString::fromLatin1(kRows)};
+    Fixture() {
+        CreateForms();
+        // Until the main window carries its connection string.
+        if (Form1->ADOConnection1->ConnectionString().isEmpty())
+            Form1->ADOConnection1->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
+    }
+    ~Fixture() { DestroyForms(); }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+
+    bool Show() {
+        Form2->show();
+        Form2->activateWindow();
+        return QTest::qWaitForWindowActive(Form2);
+    }
+    bool ShowOpen() {
+        if (!Show()) return false;
+        Click("Button1");
+        return Form2->tblReversi->Active();
+    }
+    template <class T = QWidget>
+    T* Find(const char* name) const {
+        return Form2->findChild<T*>(QString::fromLatin1(name));
+    }
+    DataGrid* Grid(const QString& name) const { return Form2->findChild<DataGrid*>(name); }
+    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+    void ClickCell(DataGrid* grid, int row, int column) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+    }
+    // Every row of a grid, cells joined by "|".
+    static QStringList Rows(const DataGrid* grid) {
+        QStringList rows;
+        const QAbstractItemModel* m = grid->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    bool Reactivate() {
+        Form2->activateWindow();
+        return QTest::qWaitForWindowActive(Form2);
+    }
+};
+
+void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+}
+void Type(const QString& text) {
+    for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+QStringList Titles(const DataGrid* grid) {
+    QStringList titles;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+}  // namespace
+
+class BrowserTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowAsDesigned() {
+        Fixture f;
+        QVERIFY(f.Show());
+        QCOMPARE(Form2->windowTitle(), QStringLiteral("Program"));
+        QCOMPARE(Form2->pos(), QPoint(264, 173));
+        QCOMPARE(Form2->size(), QSize(829, 546));
+        QCOMPARE(Form2->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(Form2->font().pointSize(), 8);
+        const struct {
+            const char* name;
+            const char* text;
+            QRect place;
+        } labels[] = {{"Label4", "Reversi", {128, 120, 94, 32}},
+                      {"Label1", "Clanovi", {512, 120, 90, 32}},
+                      {"Label3", "Stavke reversa", {88, 328, 182, 32}},
+                      {"Label2", "Naslovi", {520, 328, 92, 32}},
+                      {"Button1", "Otvori Bazu", {192, 64, 75, 25}},
+                      {"Button2", "Zatvori Bazu", {192, 88, 75, 25}},
+                      {"Button3", "Novi revers", {40, 112, 75, 25}}};
+        for (const auto& l : labels) {
+            QWidget* w = f.Find(l.name);
+            QVERIFY2(w, l.name);
+            QCOMPARE(w->geometry(), l.place);
+            const QString text = w->property("text").toString();
+            QCOMPARE(text, QString::fromLatin1(l.text));
+            if (qobject_cast<QLabel*>(w)) QCOMPARE(w->font().pointSize(), 20);
+        }
+        const struct {
+            const char* name;
+            QRect place;
+            QStringList columns;
+        } grids[] = {{"DBGrid1", {40, 152, 281, 120}, {"ID", "ID_Clana", "Datum"}},
+                     {"DBGrid2", {368, 152, 417, 120}, {"ID", "Ime", "Prezime", "Adresa"}},
+                     {"DBGrid3", {32, 368, 297, 120}, {}},
+                     {"DBGrid4", {368, 368, 433, 120}, {"ID", "Naziv", "Ime_Autora", "Sifra_Naslova"}}};
+        for (const auto& g : grids) {
+            DataGrid* grid = f.Grid(QString::fromLatin1(g.name));
+            QVERIFY2(grid, g.name);
+            QCOMPARE(grid->geometry(), g.place);
+            QCOMPARE(Titles(grid), g.columns);  // closed: only a given list shows
+        }
+        QCOMPARE(f.Find("DBNavigator1")->geometry(), QRect(56, 272, 240, 25));
+        QVERIFY(!f.Grid(QStringLiteral("DBGrid1"))->GetOptions().testFlag(DataGrid::dgEditing));
+        for (const char* name : {"DBGrid2", "DBGrid3", "DBGrid4"})
+            QCOMPARE(f.Grid(QString::fromLatin1(name))->GetOptions(), DataGrid::DefaultOptions);
+        DataGrid* members = f.Grid(QStringLiteral("DBGrid2"));
+        DataGrid* titles = f.Grid(QStringLiteral("DBGrid4"));
+        for (int c = 1; c <= 3; ++c) QCOMPARE(members->columnWidth(c), 100);
+        QCOMPARE(titles->columnWidth(1), 100);
+        QCOMPARE(titles->columnWidth(2), 100);
+
+        f.Click("Button1");
+        QCOMPARE(Titles(f.Grid(QStringLiteral("DBGrid3"))), (QStringList{"ID_Reversa", "ID_Naslova", "Datum_Vracanja"}));
+        QCOMPARE(titles->model()->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::Alignment(Qt::AlignCenter));
+        QCOMPARE(titles->model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+                 Qt::Alignment(Qt::AlignLeft));
+    }
+
+    void tabOrderStartsAtTheLoans() {
+        Fixture f;
+        QVERIFY(f.Show());
+        QCOMPARE(QApplication::focusWidget(), f.Find("DBGrid1"));
+        QStringList order;
+        QWidget* w = f.Find("DBGrid1");
+        for (int i = 0; i < 7; ++i, w = w->nextInFocusChain()) {
+            while (!(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
+            order << w->objectName();
+        }
+        QCOMPARE(order, (QStringList{"DBGrid1", "DBGrid2", "Button1", "Button2", "DBGrid3", "DBGrid4", "Button3"}));
+    }
+
+    // The grids under the loans follow the current loan, and the titles the current item.
+    void gridsFollowTheCurrentLoan_data() {
+        QTest::addColumn<int>("loan");
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("two items") << 0 << QStringList{"1|Ana|Antic|A 1"} << QStringList{"10|1|", "10|2|1.4.2026"}
+                                   << QStringList{"1|Na Drini cuprija|Ivo Andric|N-1"};
+        QTest::newRow("one item") << 1 << QStringList{"2|Boris|Bojic|B 2"} << QStringList{"11|3|"}
+                                  << QStringList{"3|Dervis i smrt|Mesa Selimovic|N-3"};
+        QTest::newRow("no member, no title") << 2 << QStringList{} << QStringList{"12|77|"} << QStringList{};
+        QTest::newRow("no items") << 3 << QStringList{"1|Ana|Antic|A 1"} << QStringList{} << QStringList{};
+    }
+    void gridsFollowTheCurrentLoan() {
+        QFETCH(int, loan);
+        QFETCH(QStringList, members);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, titles);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
+        QCOMPARE(Fixture::Rows(loans), (QStringList{"10|1|4.3.2026", "11|2|5.3.2026", "12|99|6.3.2026", "13|1|"}));
+        f.ClickCell(loans, loan, 1);
+        QCOMPARE(Form2->tblReversi->RecNo(), loan);
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid2"))), members);
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid3"))), items);
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), titles);
+    }
+
+    void theTitleFollowsTheCurrentItem() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* items = f.Grid(QStringLiteral("DBGrid3"));
+        f.ClickCell(items, 1, 0);
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"2|Seobe|Milos Crnjanski|N-2"});
+    }
+
+    // Typed into a cell, stored when the row is left: the member, an item, a title.
+    void editingInPlaceStoresOnLeavingTheRow_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("member") << "DBGrid2" << 3 << "Nova 5" << "SELECT \"Adresa\" FROM \"Clan\" WHERE \"ID\" = 1";
+        QTest::newRow("item") << "DBGrid3" << 2 << "2.2.2026"
+                              << "SELECT \"Datum_Vracanja\" FROM \"Stavke_Reversa\" WHERE \"ID_Reversa\" = 10 AND \"ID_Naslova\" = 1";
+        QTest::newRow("title") << "DBGrid4" << 2 << "I. Andric" << "SELECT \"Ime_Autora\" FROM \"Naslov\" WHERE \"ID\" = 1";
+    }
+    void editingInPlaceStoresOnLeavingTheRow() {
+        QFETCH(QString, grid);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, query);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        const QString before = f.database.Exec(query);
+        DataGrid* g = f.Grid(grid);
+        f.ClickCell(g, 0, column);
+        Type(typed);
+        QCOMPARE(f.database.Exec(query), before);
+        Key(Qt::Key_Down);  // the next row, or a new one after the last
+        QCOMPARE(f.database.Exec(query), grid == QLatin1String("DBGrid3") ? QStringLiteral("2026-02-02") : typed);
+        f.Find("Button1")->setFocus();  // the untouched new row, if any, goes
+        QCOMPARE(Form2->tblReversi->RecordCount(), 4);
+        QCOMPARE(f.database.Count(QStringLiteral("Clan")), 2);
+        QCOMPARE(f.database.Count(QStringLiteral("Stavke_Reversa")), 4);
+        QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 3);
+    }
+
+    // An item added under a loan takes the loan's "ID" by itself.
+    void newItemTakesTheLoan() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 3, 0);  // loan 13, no items
+        DataGrid* items = f.Grid(QStringLiteral("DBGrid3"));
+        items->setFocus();
+        Key(Qt::Key_Insert);
+        QCOMPARE(Fixture::Rows(items), QStringList{"13||"});
+        Key(Qt::Key_Right);
+        Type(QStringLiteral("2"));
+        f.Find("Button3")->setFocus();
+        Form2->tblStavkeReversa->Post();
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT count(*) FROM \"Stavke_Reversa\" WHERE \"ID_Reversa\" = 13 AND \"ID_Naslova\" = 2")),
+                 QStringLiteral("1"));
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"2|Seobe|Milos Crnjanski|N-2"});
+    }
+
+    void escapeDropsTheChanges() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* members = f.Grid(QStringLiteral("DBGrid2"));
+        f.ClickCell(members, 0, 1);
+        Type(QStringLiteral("Anja"));
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_Escape);
+        QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Browse);
+        QCOMPARE(Fixture::Rows(members), QStringList{"1|Ana|Antic|A 1"});
+        QVERIFY(Form2->isVisible());  // Esc is the grid's, not the window's
+        Key(Qt::Key_Escape);
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Ime\" FROM \"Clan\" WHERE \"ID\" = 1")), QStringLiteral("Ana"));
+    }
+
+    // Ctrl+Delete asks in every grid. A member or title still named by a loan or an
+    // item is refused by the engine, and that shows.
+    void ctrlDeleteAsksInEveryGrid_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<bool>("refused");
+        const struct {
+            const char* grid;
+            const char* table;
+            bool deletable;
+        } grids[] = {{"DBGrid1", "Revers", true}, {"DBGrid2", "Clan", false},
+                     {"DBGrid3", "Stavke_Reversa", true}, {"DBGrid4", "Naslov", false}};
+        for (const auto& g : grids) {
+            QTest::addRow("%s ok", g.grid) << g.grid << g.table << true << (g.deletable ? 1 : 0) << !g.deletable;
+            QTest::addRow("%s cancel", g.grid) << g.grid << g.table << false << 0 << false;
+        }
+    }
+    void ctrlDeleteAsksInEveryGrid() {
+        QFETCH(QString, grid);
+        QFETCH(QString, table);
+        QFETCH(bool, ok);
+        QFETCH(int, deleted);
+        QFETCH(bool, refused);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        // The loan without items can go; the others' rows come from loan 10.
+        DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
+        DataGrid* g = f.Grid(grid);
+        f.ClickCell(loans, g == loans ? 3 : 0, 0);
+        if (g != loans) f.ClickCell(g, 0, 0);
+        const int before = f.database.Count(table);
+        const int rows = g->model()->rowCount();
+        testing::MessageWatcher watcher;
+        watcher.AnswerCancel(!ok);
+        Key(Qt::Key_Delete, Qt::ControlModifier);
+        QTRY_COMPARE(watcher.Texts().size(), refused ? 2 : 1);
+        QCOMPARE(watcher.Texts().first(), QStringLiteral("Delete record?"));
+        if (refused) QVERIFY2(watcher.Texts().last().contains(QStringLiteral("FOREIGN KEY")), qPrintable(watcher.Texts().last()));
+        QCOMPARE(f.database.Count(table), before - deleted);
+        QCOMPARE(g->model()->rowCount(), rows - deleted);
+    }
+
+    // A duplicate title code: the error shows, the typed value stays pending.
+    void rejectedRecordStaysPending() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* titles = f.Grid(QStringLiteral("DBGrid4"));
+        f.ClickCell(titles, 0, 3);
+        Type(QStringLiteral("N-3"));
+        {
+            testing::MessageWatcher watcher;
+            Key(Qt::Key_Down);
+            QCOMPARE(watcher.Texts().size(), 1);
+            QVERIFY2(watcher.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(watcher.Texts().first()));
+        }
+        QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Edit);
+        QCOMPARE(Fixture::Rows(titles), QStringList{"1|Na Drini cuprija|Ivo Andric|N-3"});
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Sifra_Naslova\" FROM \"Naslov\" WHERE \"ID\" = 1")), QStringLiteral("N-1"));
+    }
+
+    void newLoanOpensTheEditorOnAnEmptyRow() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
+        QStringList seen;
+        testing::WhenModal([&](QWidget* modal) {
+            seen << QString::number(loans->currentIndex().row()) << loans->model()->headerData(4, Qt::Vertical).toString()
+                 << Fixture::Rows(loans).value(4);
+            for (const char* name : {"DBGrid2", "DBGrid3", "DBGrid4"})
+                seen << QString::number(f.Grid(QString::fromLatin1(name))->model()->rowCount());
+            seen << QString::number(modal == Form3);
+            Form3->reject();
+        });
+        f.Click("Button3");
+        QCOMPARE(seen, (QStringList{"4", "*", "||", "0", "0", "0", "1"}));
+    }
+
+    void newLoanOnClosedTablesShowsTheErrorOnly() {
+        Fixture f;
+        QVERIFY(f.Show());
+        ShowSpy editor(Form3);
+        testing::MessageWatcher watcher;
+        f.Click("Button3");
+        QCOMPARE(watcher.Texts(), QStringList{QStringLiteral("Cannot perform this operation on a closed dataset.")});
+        QCOMPARE(editor.shown, 0);
+    }
+
+    void doubleClickOnTheLoansOpensTheEditor_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a loan") << true << "cell";
+        QTest::newRow("the titles") << true << "title";
+        QTest::newRow("the empty area") << true << "empty";
+        QTest::newRow("tables closed") << false << "empty";
+    }
+    void doubleClickOnTheLoansOpensTheEditor() {
+        QFETCH(bool, open);
+        QFETCH(QString, where);
+        Fixture f;
+        QVERIFY(open ? f.ShowOpen() : f.Show());
+        DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
+        ShowSpy editor(Form3);
+        if (where == QLatin1String("cell"))
+            QTest::mouseDClick(loans->viewport(), Qt::LeftButton, {}, loans->visualRect(loans->model()->index(2, 0)).center());
+        else if (where == QLatin1String("title"))
+            QTest::mouseDClick(loans->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        else
+            QTest::mouseDClick(loans->viewport(), Qt::LeftButton, {}, QPoint(20, loans->viewport()->height() - 3));
+        QTRY_COMPARE(editor.shown, 1);
+        if (open) QCOMPARE(Form2->tblReversi->RecNo(), where == QLatin1String("cell") ? 2 : 0);
+    }
+
+    // Opening open tables and closing closed ones changes nothing and says nothing.
+    void openAndCloseTwice() {
+        Fixture f;
+        QVERIFY(f.Show());
+        testing::MessageWatcher watcher;
+        f.Click("Button2");
+        f.Click("Button2");
+        QVERIFY(!Form2->tblReversi->Active());
+        f.Click("Button1");
+        f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
+        f.Click("Button1");
+        QCOMPARE(Form2->tblReversi->RecNo(), 1);
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid2"))), QStringList{"2|Boris|Bojic|B 2"});
+        f.Click("Button2");
+        for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(!t->Active());
+        QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->model()->rowCount(), 0);
+        QVERIFY(watcher.Texts().isEmpty());
+    }
+
+    void openWithoutTheFileShowsTheError() {
+        Fixture f;
+        QFile::remove(f.database.FilePath());
+        QVERIFY(f.Show());
+        testing::MessageWatcher watcher;
+        f.Click("Button1");
+        QCOMPARE(watcher.Texts().size(), 1);
+        QVERIFY(!Form2->tblReversi->Active());
+    }
+
+    // Closed and shown again, the window has its tables open on the same records.
+    void closingOnlyHides() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
+        f.ClickCell(f.Grid(QStringLiteral("DBGrid3")), 0, 0);
+        Form2->close();
+        QVERIFY(!Form2->isVisible());
+        QVERIFY(f.Show());
+        QVERIFY(Form2->tblReversi->Active());
+        QCOMPARE(Form2->tblReversi->RecNo(), 1);
+        QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 1);
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"3|Dervis i smrt|Mesa Selimovic|N-3"});
+    }
+
+    // The bar moves through the loans.
+    void navigatorMovesTheLoans() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        auto* bar = f.Find<DataNavigator>("DBNavigator1");
+        bar->ButtonAt(DataNavigator::nbLast)->click();
+        QCOMPARE(Form2->tblReversi->RecNo(), 3);
+        QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 3);
+        QCOMPARE(f.Grid(QStringLiteral("DBGrid3"))->model()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(BrowserTest)
+#include "tst_browser.moc"
