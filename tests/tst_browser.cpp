@@ -4,9 +4,7 @@
 #include "controls/DataNavigator.h"
 #include "database/Dataset.h"
 #include "editor/Unit3.h"
-#include "database/Connection.h"
 #include "shell/Forms.h"
-#include "shell/Unit1.h"
 #include "tests/TestSupport.h"
 
 #include <QApplication>
@@ -54,12 +52,7 @@ private:
 
 struct Fixture {
     testing::TempDatabase database{QString::fromLatin1(kRows)};
-    Fixture() {
-        CreateForms();
-        // Until the main window carries its connection string.
-        if (Form1->ADOConnection1->ConnectionString().isEmpty())
-            Form1->ADOConnection1->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
-    }
+    Fixture() { CreateForms(); }
     ~Fixture() { DestroyForms(); }
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
