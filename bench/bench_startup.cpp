@@ -33,6 +33,16 @@ void BM_ProgramStartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramStartUp)->Unit(benchmark::kMicrosecond);
 
+// The main window's own share of the start-up: it alone, created and shown.
+void BM_MainWindowAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        TForm1 w;
+        w.show();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_MainWindowAlone)->Unit(benchmark::kMicrosecond);
+
 // Keeps the real time per iteration of each benchmark to print the ratio after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -43,13 +53,17 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto bare = times_.find("BM_BareMainWindow");
-        const auto forms = times_.find("BM_ProgramStartUp");
-        if (bare != times_.end() && forms != times_.end() && bare->second > 0)
-            std::printf("start-up / bare main window: %.2fx (target <= 1.2x)\n", forms->second / bare->second);
+        ratio("BM_ProgramStartUp", "start-up / bare main window (target <= 1.2x)");
+        ratio("BM_MainWindowAlone", "main window alone / bare main window");
     }
 
 private:
+    void ratio(const std::string& name, const char* label) const {
+        const auto bare = times_.find("BM_BareMainWindow");
+        const auto it = times_.find(name);
+        if (bare != times_.end() && it != times_.end() && bare->second > 0)
+            std::printf("%s: %.2fx\n", label, it->second / bare->second);
+    }
     std::map<std::string, double> times_;
 };
 
@@ -57,6 +71,10 @@ private:
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform warns on every window shown; the table is what counts.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtWarningMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

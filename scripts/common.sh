@@ -30,10 +30,11 @@ ensure_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
-# build DIR [cmake options...]: configures (when needed) and builds into $REPO/DIR.
+# build DIR [cmake options...]: configures and builds everything into $REPO/DIR.
+# With BUILD_TARGET set, builds only that target.
 build() {
   local dir="$REPO/$1"
   shift
   cmake -S "$REPO" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$dir" -j "$JOBS"
+  cmake --build "$dir" -j "$JOBS" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
