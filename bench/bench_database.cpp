@@ -3,7 +3,7 @@
 // QSqlTableModel), moving through loans with the linked tables following (vs the
 // indexed SELECTs per move), storing new loans one Post at a time (vs the same inserts
 // through the C API), and the memory the open tables hold (vs QSqlTableModel, and vs
-// the file's size).
+// the file's size). Build it as Release.
 #include "bench/BenchDatabase.h"
 #include "tests/LinkedTables.h"
 
@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -179,39 +180,65 @@ void Move_Selects(benchmark::State& state) {
 }
 
 // --- store
+//
+// The two take turns in batches, so that a change in the disk's load (fsync dominates
+// a commit) weighs on both alike; wall and CPU time are kept apart.
 
-void Store_Post(benchmark::State& state) {
+struct Clock {
+    double wall = 0, cpu = 0;
+    static double now(clockid_t id) {
+        timespec t{};
+        clock_gettime(id, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    template <class F>
+    void time(F&& f) {
+        const double w = now(CLOCK_MONOTONIC), c = now(CLOCK_THREAD_CPUTIME_ID);
+        f();
+        wall += now(CLOCK_MONOTONIC) - w;
+        cpu += now(CLOCK_THREAD_CPUTIME_ID) - c;
+    }
+};
+
+void Store(benchmark::State& state) {
+    constexpr int kBatch = 50;
     Desk desk;
     desk.OpenAll();
-    int n = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kStores; ++i) {
-            desk.reversi.Append();
-            desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + (++n % 20000));
-            desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("5.3.2024"));
-            desk.reversi.Post();
-        }
-    }
-}
-
-void Store_CApi(benchmark::State& state) {
     RawDb raw;
     sqlite3_stmt* insert = raw.prepare("INSERT INTO Revers (ID_Clana, Datum) VALUES (?, ?)");
+    Clock post, capi;
     int n = 0;
     long long ids = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kStores; ++i) {
-            if (sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-            sqlite3_bind_int(insert, 1, 1 + (++n % 20000));
-            sqlite3_bind_text(insert, 2, "2024-03-05", -1, SQLITE_STATIC);
-            if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
-            sqlite3_reset(insert);
-            ids += sqlite3_last_insert_rowid(raw.db);
-            if (sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+        for (int done = 0; done < kStores; done += kBatch) {
+            capi.time([&] {
+                for (int i = 0; i < kBatch; ++i) {
+                    if (sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+                    sqlite3_bind_int(insert, 1, 1 + (++n % 20000));
+                    sqlite3_bind_text(insert, 2, "2024-03-05", -1, SQLITE_STATIC);
+                    if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+                    sqlite3_reset(insert);
+                    ids += sqlite3_last_insert_rowid(raw.db);
+                    if (sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+                }
+            });
+            post.time([&] {
+                for (int i = 0; i < kBatch; ++i) {
+                    desk.reversi.Append();
+                    desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + (++n % 20000));
+                    desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("5.3.2024"));
+                    desk.reversi.Post();
+                }
+            });
         }
     }
     benchmark::DoNotOptimize(ids);
     sqlite3_finalize(insert);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["Post_ms"] = post.wall / runs * 1e3;
+    state.counters["CApi_ms"] = capi.wall / runs * 1e3;
+    state.counters["wall_ratio"] = post.wall / capi.wall;
+    state.counters["cpu_ratio"] = post.cpu / capi.cpu;
 }
 
 // --- memory
@@ -241,12 +268,14 @@ void Memory(benchmark::State& state) {
 class Collecting : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;  // mean over the repetitions
+    std::map<std::string, double> counters;  // of the last repetition
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
             Mean& m = runs_[r.run_name.function_name];
             m.sum += r.real_accumulated_time / static_cast<double>(r.iterations);
             seconds[r.run_name.function_name] = m.sum / ++m.count;
+            for (const auto& [name, counter] : r.counters) counters[r.run_name.function_name + "/" + name] = counter.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -272,8 +301,7 @@ BENCHMARK(Open_Linked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Open_QSqlTableModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Move_Selects)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(Move_Linked)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(Store_CApi)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Store_Post)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Store)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
@@ -295,7 +323,14 @@ int main(int argc, char** argv) {
     ratio(reporter, "open four linked tables / C API floor", "Open_Linked", "Open_CApiFloor", "<= 2");
     ratio(reporter, "open four linked tables / QSqlTableModel", "Open_Linked", "Open_QSqlTableModel", "< 1");
     ratio(reporter, "10,000 moves / indexed SELECTs per move", "Move_Linked", "Move_Selects", "<= 0.5");
-    ratio(reporter, "1,000 Posts / C API inserts", "Store_Post", "Store_CApi", "<= 1.2");
+    for (const char* r : {"wall_ratio", "cpu_ratio"})
+        if (reporter.counters.count(std::string("Store/") + r))
+            std::printf("%-40s %8.2f   (Store %s; target <= 1.2)\n", "1,000 Posts / C API inserts",
+                        reporter.counters[std::string("Store/") + r], r);
+    for (const char* r : {"vs_QSqlTableModel", "vs_file"})
+        if (reporter.counters.count(std::string("Memory/") + r))
+            std::printf("%-40s %8.2f   (Memory %s; target %s)\n", "memory of the open tables",
+                        reporter.counters[std::string("Memory/") + r], r, r[3] == 'Q' ? "< 1" : "<= 4");
     benchmark::Shutdown();
     qdb.close();
     return 0;

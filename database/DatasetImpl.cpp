@@ -32,9 +32,8 @@ public:
 
 private:
     bool isMasterField(const QString& name) const {
-        const QStringList names = d_->masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (const QString& n : names)
-            if (n.trimmed().compare(name, Qt::CaseInsensitive) == 0) return true;
+        for (const QString& n : d_->masterNames_)
+            if (n.compare(name, Qt::CaseInsensitive) == 0) return true;
         return false;
     }
     DatasetImpl* d_;
@@ -489,7 +488,8 @@ void DatasetImpl::Open() {
         if (masterLink_) {
             linkColumns_.clear();
             for (const QString& n : splitNames(indexFieldNames)) linkColumns_.push_back(self->FieldByName(n)->Index());
-            if (linkColumns_.empty() || linkColumns_.size() != static_cast<size_t>(splitNames(masterFields).size()))
+            masterNames_ = splitNames(masterFields);
+            if (linkColumns_.empty() || linkColumns_.size() != static_cast<size_t>(masterNames_.size()))
                 throw Error(QStringLiteral("IndexFieldNames and MasterFields of table \"%1\" must name the same number of fields")
                                 .arg(tableName));
             buildOrder();
@@ -531,7 +531,7 @@ std::vector<OwnedValue> DatasetImpl::masterKey(bool& none) const {
     TableDataset* m = src ? src->DataSet() : nullptr;
     if (!m || !m->Active() || m->State() == DataSetState::Insert || m->RecNo() < 0) return {};
     std::vector<OwnedValue> key;
-    for (const QString& n : splitNames(masterFields)) key.push_back(OwnedValue::Of(m->d_->CurrentRef(m->FieldByName(n)->Index())));
+    for (const QString& n : masterNames_) key.push_back(OwnedValue::Of(m->d_->CurrentRef(m->FieldByName(n)->Index())));
     none = false;
     return key;
 }
@@ -631,9 +631,8 @@ void DatasetImpl::AddRecord(bool atEnd) {
     DataSource* src = MasterSource();
     TableDataset* m = src ? src->DataSet() : nullptr;
     if (m && m->Active() && m->RecNo() >= 0) {
-        const QStringList names = splitNames(masterFields);
-        for (size_t i = 0; i < linkColumns_.size() && i < static_cast<size_t>(names.size()); ++i) {
-            const ValueRef v = m->d_->CurrentRef(m->FieldByName(names[static_cast<qsizetype>(i)])->Index());
+        for (size_t i = 0; i < linkColumns_.size() && i < static_cast<size_t>(masterNames_.size()); ++i) {
+            const ValueRef v = m->d_->CurrentRef(m->FieldByName(masterNames_[static_cast<qsizetype>(i)])->Index());
             setBuffer(linkColumns_[i], OwnedValue::Of(v), false, false);
         }
     }

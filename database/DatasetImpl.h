@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -124,6 +125,7 @@ private:
     // Linking.
     std::unique_ptr<MasterLink> masterLink_;
     std::vector<int> linkColumns_;  // this table's index fields, paired with masterFields
+    QStringList masterNames_;       // masterFields split, as of Open
     std::vector<int> order_;
     std::vector<int> extra_;
     bool orderDirty_ = false;
