@@ -418,6 +418,21 @@ private slots:
         QVERIFY(watcher.Texts().isEmpty());
     }
 
+    // "Zatvori Bazu" with a member being typed in drops the change without a question.
+    void closingDropsAPendingRecord() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.ClickCell(f.Grid(QStringLiteral("DBGrid2")), 0, 1);
+        Type(QStringLiteral("Anja"));
+        testing::MessageWatcher watcher;
+        f.Click("Button2");
+        QVERIFY(!Form2->tblClanovi->Active());
+        QVERIFY(watcher.Texts().isEmpty());
+        f.Click("Button1");
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid2"))), QStringList{"1|Ana|Antic|A 1"});
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Ime\" FROM \"Clan\" WHERE \"ID\" = 1")), QStringLiteral("Ana"));
+    }
+
     void openWithoutTheFileShowsTheError() {
         Fixture f;
         QFile::remove(f.database.FilePath());
