@@ -36,6 +36,8 @@ private slots:
     void tableWithoutKeyIsUpdatedByRowid();
     void findRowAndRefresh();
     void reopenAfterSchemaChangeKeepsOldFieldsValid();
+    void withoutRowidTableIsStoredByItsKey();
+    void indexFieldNamesOrderAnUnlinkedTable();
 };
 
 // --- the state table
@@ -479,6 +481,43 @@ void TestDatabase::reopenAfterSchemaChangeKeepsOldFieldsValid() {
     d.reversi.Append();
     d.reversi.Post();
     QCOMPARE(d.reversi.FieldByName("Napomena")->Text(), QStringLiteral("nema"));  // the default, read back
+}
+
+void TestDatabase::withoutRowidTableIsStoredByItsKey() {
+    Desk d(QStringLiteral("CREATE TABLE Sifra (Kod TEXT PRIMARY KEY, Broj INTEGER DEFAULT 7) WITHOUT ROWID;"
+                          "INSERT INTO Sifra VALUES ('b', 2);"));
+    db::TableDataset t;
+    t.SetConnection(&d.conn);
+    t.SetTableName("Sifra");
+    t.Open();
+    t.Append();
+    t.FieldByName("Kod")->SetText("a");
+    t.Post();
+    QCOMPARE(t.FieldByName("Broj")->Value(), QVariant(qlonglong(7)));  // the default, read back by the key
+    t.Edit();
+    t.FieldByName("Kod")->SetText("c");  // the key itself changes
+    t.FieldByName("Broj")->SetText("8");
+    t.Post();
+    QCOMPARE(t.FieldByName("Kod")->Text(), QStringLiteral("c"));
+    t.First();
+    t.Delete();
+    QCOMPARE(d.file.Column("SELECT Kod || Broj FROM Sifra"), QStringList{"c8"});
+}
+
+void TestDatabase::indexFieldNamesOrderAnUnlinkedTable() {
+    Desk d(QStringLiteral("INSERT INTO Clan VALUES (1,'Ana','Zec',NULL),(2,'Vera','Anic',NULL),(3,'Ana','Anic',NULL),"
+                          "(4,NULL,NULL,NULL);"));
+    db::TableDataset t;
+    t.SetConnection(&d.conn);
+    t.SetTableName("Clan");
+    t.SetIndexFieldNames("Prezime;Ime");
+    t.Open();
+    QCOMPARE(Texts(t, "ID"), (QStringList{"4", "3", "2", "1"}));
+    QVERIFY_THROWS_EXCEPTION(db::Error, t.SetIndexFieldNames("Nema"));  // a setting of a closed table only
+    t.Close();
+    t.SetIndexFieldNames("Nema");
+    QVERIFY_THROWS_EXCEPTION(db::Error, t.Open());
+    QVERIFY(!t.Active());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -16,6 +16,7 @@ private slots:
     void cascadeFromLoanToItemsToTitle();
     void noRowsWhileMasterIsInserting();
     void emptyMasterFieldSelectsRowsWithEmptyIndexField();
+    void linkOverTwoFieldsPairsThemInOrder();
     void newDetailRecordsTakeMasterValues_data();
     void newDetailRecordsTakeMasterValues();
     void masterMoveStoresModifiedDetailFirst();
@@ -103,6 +104,36 @@ void TestDatabaseLinks::emptyMasterFieldSelectsRowsWithEmptyIndexField() {
     QCOMPARE(Texts(notes, "Tekst"), QStringList{"prvi"});
     d.reversi.Last();  // loan 3 has no member
     QCOMPARE(Texts(notes, "Tekst"), (QStringList{"bez clana", "opet bez", "prazno"}));
+}
+
+void TestDatabaseLinks::linkOverTwoFieldsPairsThemInOrder() {
+    Desk d(QStringLiteral(
+        "CREATE TABLE Polica (Red INTEGER, Mesto TEXT, PRIMARY KEY (Red, Mesto));"
+        "INSERT INTO Polica VALUES (1,'a'),(1,'b'),(2,'a');"
+        "CREATE TABLE Knjiga (Naziv TEXT, Mesto TEXT, Red INTEGER);"
+        "INSERT INTO Knjiga VALUES ('x','a',1),('y','b',1),('z','a',2),('w','1',1),('v','a',1.0);"));
+    db::TableDataset shelves, books;
+    db::DataSource dsShelves;
+    for (db::TableDataset* t : {&shelves, &books}) t->SetConnection(&d.conn);
+    shelves.SetTableName("Polica");
+    dsShelves.SetDataSet(&shelves);
+    books.SetTableName("Knjiga");
+    Desk::link(books, dsShelves, "Red;Mesto", "Red;Mesto");
+    shelves.Open();
+    books.Open();
+    QCOMPARE(Texts(books, "Naziv"), (QStringList{"x", "v"}));  // 1.0 is the number 1
+    shelves.Next();
+    QCOMPARE(Texts(books, "Naziv"), QStringList{"y"});
+    shelves.Next();
+    QCOMPARE(Texts(books, "Naziv"), QStringList{"z"});
+    books.Append();
+    QCOMPARE(books.FieldByName("Red")->Value(), QVariant(qlonglong(2)));
+    QCOMPARE(books.FieldByName("Mesto")->Value(), QVariant(QStringLiteral("a")));
+    books.FieldByName("Naziv")->SetText("nova");
+    books.Post();
+    shelves.First();
+    shelves.Last();
+    QCOMPARE(Texts(books, "Naziv"), (QStringList{"z", "nova"}));
 }
 
 void TestDatabaseLinks::newDetailRecordsTakeMasterValues_data() {
