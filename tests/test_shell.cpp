@@ -2,6 +2,7 @@
 #include "browser/Unit2.h"
 #include "controls/Messages.h"
 #include "database/Connection.h"
+#include "database/Dataset.h"
 #include "database/Error.h"
 #include "editor/Unit3.h"
 #include "shell/Application.h"
@@ -94,6 +95,7 @@ private slots:
     void menuStructure();
     void menuItemsAndShortcutsDoNothing();
     void button1ShowsTheBrowserModallyAgainAndAgain();
+    void closingTheMainWindowEndsTheLoopWithTablesOpen();
     void errorDisplay_data();
     void errorDisplay();
     void lastResortShowsAndGoesOn();
@@ -264,6 +266,32 @@ void TestShell::button1ShowsTheBrowserModallyAgainAndAgain() {
         QVERIFY(Form2->isHidden());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+void TestShell::closingTheMainWindowEndsTheLoopWithTablesOpen() {
+    testing::TempDatabase db(QStringLiteral(
+        "INSERT INTO \"Clan\" VALUES (1, 'Ana', 'Ilić', 'Njegoševa 1');"
+        "INSERT INTO \"Naslov\" VALUES (1, 'Seobe', 'Miloš Crnjanski', 'N-1');"
+        "INSERT INTO \"Revers\" VALUES (1, 1, '2024-03-05');"
+        "INSERT INTO \"Stavke_Reversa\" VALUES (1, 1, NULL);"));
+    Form2->Button1Click();  // "Otvori Bazu"
+    QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Browse);
+    QVERIFY(Form1->ADOConnection1->Connected());
+
+    testing::MessageWatcher boxes;
+    bool stuck = false;  // a watchdog, so that a loop that goes on fails instead of hanging
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [&] {
+        stuck = true;
+        QCoreApplication::exit(2);
+    });
+    watchdog.start(30000);
+    QTimer::singleShot(0, Form1, [] { Form1->close(); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!stuck);
+    QVERIFY(Form1->isHidden());
+    QVERIFY(boxes.Texts().isEmpty());  // no question asked
 }
 
 void TestShell::errorDisplay_data() {
