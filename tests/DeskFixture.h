@@ -26,6 +26,12 @@ struct DeskFile {
 // The file comes first, so that it outlives the connection.
 struct Desk : DeskFile, LinkedTables {
     explicit Desk(const QString& rows = kDeskRows) : DeskFile{TempDatabase(rows)} {}
+    // Opens an unlinked table of the file over the same connection.
+    void OpenTable(db::TableDataset& t, const QString& table) {
+        t.SetConnection(&conn);
+        t.SetTableName(table);
+        t.Open();
+    }
 };
 
 // The texts of one field over all visible rows.

@@ -234,9 +234,7 @@ void TestDatabase::storingFailureKeepsRecordPending() {
     QFETCH(QString, error);
     Desk d;
     db::TableDataset t;
-    t.SetConnection(&d.conn);
-    t.SetTableName(table);
-    t.Open();
+    d.OpenTable(t, table);
     const QString contents = d.file.Column("SELECT * FROM \"" + table + "\"").join(',');
     if (edit) {
         t.Last();
@@ -374,9 +372,7 @@ void TestDatabase::valuesAreStoredVerbatim() {
     QFETCH(QString, value);
     Desk d;
     db::TableDataset t;
-    t.SetConnection(&d.conn);
-    t.SetTableName("Clan");
-    t.Open();
+    d.OpenTable(t, "Clan");
     t.Edit();
     t.FieldByName("Ime")->SetText(value);
     t.FieldByName("Adresa")->SetValue(value);
@@ -416,18 +412,14 @@ void TestDatabase::fieldKindsFollowDeclaredTypes() {
     QFETCH(int, kind);
     Desk d(QStringLiteral("CREATE TABLE T (V %1); INSERT INTO T VALUES (NULL);").arg(declared));
     db::TableDataset t;
-    t.SetConnection(&d.conn);
-    t.SetTableName("T");
-    t.Open();
+    d.OpenTable(t, "T");
     QCOMPARE(int(t.FieldByName("V")->Kind()), kind);
 }
 
 void TestDatabase::tableWithoutKeyIsUpdatedByRowid() {
     Desk d(QStringLiteral("CREATE TABLE Biljeska (Tekst TEXT, Broj REAL); INSERT INTO Biljeska VALUES ('a', 1.5), ('a', 1.5);"));
     db::TableDataset t;
-    t.SetConnection(&d.conn);
-    t.SetTableName("Biljeska");
-    t.Open();
+    d.OpenTable(t, "Biljeska");
     t.Next();
     t.Edit();
     t.FieldByName("Broj")->SetText("2,25");
@@ -442,9 +434,7 @@ void TestDatabase::tableWithoutKeyIsUpdatedByRowid() {
 void TestDatabase::findRowAndRefresh() {
     Desk d;
     db::TableDataset t;
-    t.SetConnection(&d.conn);
-    t.SetTableName("Clan");
-    t.Open();
+    d.OpenTable(t, "Clan");
     const int id = t.FieldByName("ID")->Index();
     QCOMPARE(t.FindRow(id, 2), 1);
     QCOMPARE(t.FindRow(id, QStringLiteral("3")), 2);
@@ -487,9 +477,7 @@ void TestDatabase::withoutRowidTableIsStoredByItsKey() {
     Desk d(QStringLiteral("CREATE TABLE Sifra (Kod TEXT PRIMARY KEY, Broj INTEGER DEFAULT 7) WITHOUT ROWID;"
                           "INSERT INTO Sifra VALUES ('b', 2);"));
     db::TableDataset t;
-    t.SetConnection(&d.conn);
-    t.SetTableName("Sifra");
-    t.Open();
+    d.OpenTable(t, "Sifra");
     t.Append();
     t.FieldByName("Kod")->SetText("a");
     t.Post();
