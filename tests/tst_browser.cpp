@@ -388,6 +388,7 @@ private slots:
         Fixture f;
         QVERIFY(open ? f.ShowOpen() : f.Show());
         DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
+        if (open) f.ClickCell(loans, 1, 0);
         ShowSpy editor(Form3);
         if (where == QLatin1String("cell"))
             QTest::mouseDClick(loans->viewport(), Qt::LeftButton, {}, loans->visualRect(loans->model()->index(2, 0)).center());
@@ -396,7 +397,9 @@ private slots:
         else
             QTest::mouseDClick(loans->viewport(), Qt::LeftButton, {}, QPoint(20, loans->viewport()->height() - 3));
         QTRY_COMPARE(editor.shown, 1);
-        if (open) QCOMPARE(Form2->tblReversi->RecNo(), where == QLatin1String("cell") ? 2 : 0);
+        // The first click of a double-click on a loan makes it current; elsewhere the
+        // current loan stays.
+        if (open) QCOMPARE(Form2->tblReversi->RecNo(), where == QLatin1String("cell") ? 2 : 1);
     }
 
     // Opening open tables and closing closed ones changes nothing and says nothing.

@@ -226,6 +226,18 @@ private slots:
         QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 5);
     }
 
+    // An empty table has no cell to type into: the first key starts a new record.
+    void typingIntoAnEmptyGridStartsARecord() {
+        Fixture f{QString()};
+        QVERIFY(f.ShowOpen());
+        Type(QStringLiteral("7"));
+        QCOMPARE(f.titles.State(), db::DataSetState::Insert);
+        QCOMPARE(f.grid->EditorModified(), true);
+        Key(Qt::Key_Return);  // the cell editor commits from the event loop
+        QTRY_COMPARE(f.titles.FieldByName(QStringLiteral("ID"))->Text(), QStringLiteral("7"));
+        QCOMPARE(f.Cell(0, 0), QStringLiteral("7"));
+    }
+
     // Leaving the grid with typed text keeps it: in the field, the record still pending.
     void leavingTheGridTakesTheTypedText() {
         Fixture f;
