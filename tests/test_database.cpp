@@ -31,6 +31,7 @@ private slots:
     void staticCursorShowsOthersChangesOnlyAfterReopen();
     void valuesAreStoredVerbatim_data();
     void valuesAreStoredVerbatim();
+    void identifiersWithQuotesAreQuoted();
     void fieldKindsFollowDeclaredTypes_data();
     void fieldKindsFollowDeclaredTypes();
     void tableWithoutKeyIsUpdatedByRowid();
@@ -388,6 +389,21 @@ void TestDatabase::valuesAreStoredVerbatim() {
     t.Close();
     t.Open();
     QCOMPARE(t.FieldByName("Ime")->Text(), value);
+}
+
+void TestDatabase::identifiersWithQuotesAreQuoted() {
+    Desk d(QStringLiteral("CREATE TABLE \"Knj\"\"iga; --\" (\"N\"\"o\" TEXT, \"K l\" INTEGER PRIMARY KEY);"));
+    db::TableDataset t;
+    d.OpenTable(t, "Knj\"iga; --");
+    t.Append();
+    t.FieldByName("N\"o")->SetText("a");
+    t.Post();
+    t.Edit();
+    t.FieldByName("N\"o")->SetText("b");
+    t.Post();
+    QCOMPARE(d.file.Column("SELECT \"N\"\"o\" || \"K l\" FROM \"Knj\"\"iga; --\""), QStringList{"b1"});
+    t.Delete();
+    QCOMPARE(d.file.Count("Knj\"\"iga; --"), 0);
 }
 
 void TestDatabase::fieldKindsFollowDeclaredTypes_data() {
