@@ -778,6 +778,10 @@ bool DatasetImpl::FieldIsNull(int field) const {
 
 QString DatasetImpl::FieldText(int field) const {
     if (state == DataSetState::Inactive) return QString();
+    // A text the field could not take is shown as typed, so the user can correct it
+    // (an ISO date-time typed into a date field would otherwise show as a plain date).
+    if (isPending())
+        if (const BufferEntry* e = bufferEntry(field); e && e->invalid) return bytesText(e->value.bytes);
     return toText(columns_[static_cast<size_t>(field)].kind, CurrentRef(field));
 }
 
@@ -825,6 +829,7 @@ QVariant DatasetImpl::ValueAt(int row, int field) const {
 
 QString DatasetImpl::TextAt(int row, int field) const {
     if (row < 0 || row >= static_cast<int>(rows.size()) || field < 0 || field >= columnCount()) return QString();
+    if (row == current) return FieldText(field);
     return toText(columns_[static_cast<size_t>(field)].kind, rowRef(row, field));
 }
 
