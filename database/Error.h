@@ -12,11 +12,17 @@ class Error : public std::runtime_error {
 public:
     // code: SQLite's extended result code when the engine reported the failure, else 0.
     explicit Error(const QString& message, int code = 0)
-        : std::runtime_error(message.toStdString()), code_(code) {}
+        : std::runtime_error(printable(message)), code_(code) {}
     int code() const noexcept { return code_; }
     QString message() const { return QString::fromUtf8(what()); }
 
 private:
+    // what() ends at the first NUL, so a NUL in a typed text quoted by the message
+    // would cut it short there; it shows as a replacement character instead.
+    static std::string printable(QString message) {
+        message.replace(QChar(0), QChar(0xFFFD));
+        return message.toStdString();
+    }
     int code_;
 };
 
