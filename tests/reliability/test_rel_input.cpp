@@ -2,8 +2,10 @@
 // marks and identifiers change nothing but the value they are; letters of any script
 // are stored and shown unchanged.
 
+#include "database/FieldText.h"
 #include "tests/DeskFixture.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -124,6 +126,69 @@ private slots:
         }
         QCOMPARE(desk.reversi.State(), db::DataSetState::Insert);
         QCOMPARE(desk.reversi.FieldByName(QStringLiteral("Datum"))->Text(), typed);
+        QCOMPARE(census(desk.file), before);
+    }
+
+    // The fuzz seeds typed into a date field and an integer key: what the conversions
+    // accept is stored as their value, anything else fails by name with nothing stored.
+    void fuzzSeedsThroughFields_data() {
+        QTest::addColumn<QString>("typed");
+        const QDir corpus(QStringLiteral(REL_FUZZ_CORPUS));
+        for (const QFileInfo& seed : corpus.entryInfoList(QDir::Files, QDir::Name)) {
+            QFile f(seed.filePath());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QTest::newRow(qPrintable(seed.fileName())) << QString::fromUtf8(f.readAll());
+        }
+    }
+    void fuzzSeedsThroughFields() {
+        QFETCH(QString, typed);
+        testing::Desk desk;
+        const QStringList before = census(desk.file);
+        struct Case {
+            const char* table;
+            const char* field;
+        };
+        for (const Case c : {Case{"Revers", "Datum"}, Case{"Clan", "ID"}}) {
+            db::TableDataset ds;
+            ds.SetConnection(&desk.conn);
+            ds.SetTableName(QLatin1String(c.table));
+            ds.Open();
+            ds.Append();
+            if (ds.FindField(QStringLiteral("ID_Clana"))) ds.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1);
+            db::Field* field = ds.FieldByName(QLatin1String(c.field));
+            field->SetText(typed);
+            const bool isDate = field->Kind() == db::FieldKind::Date;
+            const auto date = db::text::ParseDate(typed);
+            const auto number = db::text::ParseInteger(typed);
+            const bool takes = typed.isEmpty() || (isDate ? date.has_value() : number.has_value());
+            // Keys 1-3 are taken: the engine refuses those, by its own message.
+            const bool duplicate = !isDate && number && *number >= 1 && *number <= 3;
+            try {
+                ds.Post();
+                QVERIFY2(takes && !duplicate, "a text the field cannot take was stored");
+            } catch (const db::ConversionError& e) {
+                QVERIFY2(!takes, qPrintable(e.message()));
+                // The whole text is quoted, a NUL in it shown as a replacement character.
+                QVERIFY2(e.message().contains(QString(typed).replace(QChar(0), QChar(0xFFFD))), qPrintable(e.message()));
+                QCOMPARE(field->Text(), typed);
+                ds.Cancel();
+                continue;
+            } catch (const db::Error& e) {
+                QVERIFY2(duplicate, qPrintable(e.message()));
+                ds.Cancel();
+                continue;
+            }
+            const QString id = ds.FieldByName(QStringLiteral("ID"))->Text();
+            const QString stored = desk.file.Exec(QStringLiteral("SELECT quote(\"%1\") FROM \"%2\" WHERE ID = %3")
+                                                      .arg(QLatin1String(c.field), QLatin1String(c.table), id));
+            if (typed.isEmpty() && isDate)
+                QCOMPARE(stored, QStringLiteral("NULL"));
+            else if (isDate)
+                QCOMPARE(stored, QStringLiteral("'%1'").arg(QString::fromStdString(db::text::StoreDate(*date))));
+            else if (number)
+                QCOMPARE(stored, QString::number(*number));
+            ds.Delete();
+        }
         QCOMPARE(census(desk.file), before);
     }
 };
