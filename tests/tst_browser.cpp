@@ -344,6 +344,18 @@ private slots:
         }
         QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Edit);
         QCOMPARE(Fixture::Rows(titles), QStringList{"1|Na Drini cuprija|Ivo Andric|N-3"});
+        // Another loan means leaving the title first: refused again, the loan stays.
+        QVERIFY(f.Reactivate());
+        DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
+        {
+            testing::MessageWatcher watcher;
+            f.ClickCell(loans, 1, 0);
+            QCOMPARE(watcher.Texts().size(), 1);
+        }
+        QCOMPARE(Form2->tblReversi->RecNo(), 0);
+        QCOMPARE(loans->currentIndex().row(), 0);
+        QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Edit);
+        QCOMPARE(Fixture::Rows(titles), QStringList{"1|Na Drini cuprija|Ivo Andric|N-3"});
         QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Sifra_Naslova\" FROM \"Naslov\" WHERE \"ID\" = 1")), QStringLiteral("N-1"));
     }
 
