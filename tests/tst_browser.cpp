@@ -482,6 +482,14 @@ private slots:
         QCOMPARE(Form2->tblReversi->RecNo(), 3);
         QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 3);
         QCOMPARE(f.Grid(QStringLiteral("DBGrid3"))->model()->rowCount(), 0);
+        // Another desk's loan shows after a refresh; the current loan and its member stay.
+        bar->ButtonAt(DataNavigator::nbPrior)->click();
+        f.database.Exec(QStringLiteral("INSERT INTO \"Revers\" VALUES (14, 2, '2026-07-01')"));
+        bar->ButtonAt(DataNavigator::nbRefresh)->click();
+        QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->model()->rowCount(), 5);
+        QCOMPARE(Form2->tblReversi->RecNo(), 2);
+        QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 2);
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid3"))), QStringList{"12|77|"});
     }
 };
 
