@@ -1,14 +1,10 @@
 #include "database/DatasetImpl.h"
 
 #include "database/Connection.h"
-#include "database/FieldText.h"
+#include "database/FieldValue.h"
 #include "database/Sqlite.h"
 
-#include <QDateTime>
-
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace db {
@@ -57,153 +53,7 @@ QStringList splitNames(const QString& names) {
     return out;
 }
 
-FieldKind kindOf(const QString& declared) {
-    const QString t = declared.toUpper();
-    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) return FieldKind::Date;
-    if (t.contains(QLatin1String("INT"))) return FieldKind::Integer;
-    for (const char* real : {"REAL", "FLOA", "DOUB", "NUMERIC", "DECIMAL"})
-        if (t.contains(QLatin1String(real))) return FieldKind::Real;
-    return FieldKind::Text;
-}
-
 QByteArray quoted(const QString& name) { return sqlite::QuoteIdentifier(name).toUtf8(); }
-
-OwnedValue textValue(const QString& s) {
-    OwnedValue v;
-    v.type = CellType::Text;
-    v.bytes = s.toStdString();
-    return v;
-}
-OwnedValue intValue(std::int64_t i) {
-    OwnedValue v;
-    v.type = CellType::Int;
-    v.i = i;
-    return v;
-}
-OwnedValue realValue(double d) {
-    OwnedValue v;
-    v.type = CellType::Real;
-    v.d = d;
-    return v;
-}
-
-struct Converted {
-    OwnedValue value;
-    bool invalid = false;
-};
-
-// What a typed text stores in a field of the kind; an empty text is NULL.
-Converted fromText(FieldKind kind, const QString& text) {
-    if (text.isEmpty()) return {};
-    switch (kind) {
-    case FieldKind::Integer:
-        if (auto i = text::ParseInteger(text)) return {intValue(*i)};
-        break;
-    case FieldKind::Real:
-        if (auto d = text::ParseReal(text)) return {realValue(*d)};
-        break;
-    case FieldKind::Date:
-        if (auto date = text::ParseDate(text)) return {textValue(QString::fromStdString(text::StoreDate(*date)))};
-        break;
-    case FieldKind::Text:
-        return {textValue(text)};
-    }
-    return {textValue(text), true};
-}
-
-Converted fromVariant(FieldKind kind, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return {};
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        if (kind == FieldKind::Text) return {textValue(v.toString())};
-        return fromText(kind, v.toString());
-    case QMetaType::QDate:
-        return {textValue(QString::fromStdString(text::StoreDate(v.toDate())))};
-    case QMetaType::QDateTime:
-        if (kind == FieldKind::Date) return {textValue(QString::fromStdString(text::StoreDate(v.toDateTime().date())))};
-        return {textValue(v.toDateTime().toString(Qt::ISODate))};
-    case QMetaType::Bool:
-        return {intValue(v.toBool() ? 1 : 0)};
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        if (kind == FieldKind::Real) return {realValue(v.toDouble())};
-        return {intValue(v.toLongLong())};
-    case QMetaType::ULongLong: {
-        const qulonglong u = v.toULongLong();
-        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) return {realValue(static_cast<double>(u))};
-        return {intValue(static_cast<qint64>(u))};
-    }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (kind == FieldKind::Integer && std::trunc(d) == d && std::fabs(d) < 9.2e18)
-            return {intValue(static_cast<std::int64_t>(d))};
-        return {realValue(d)};
-    }
-    case QMetaType::QByteArray: {
-        OwnedValue o;
-        o.type = CellType::Blob;
-        o.bytes = v.toByteArray().toStdString();
-        return {o};
-    }
-    default:
-        return fromText(kind, v.toString());
-    }
-}
-
-QString bytesText(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QVariant toVariant(FieldKind kind, const ValueRef& v) {
-    switch (v.type) {
-    case CellType::Null: return QVariant();
-    case CellType::Int: return QVariant(static_cast<qlonglong>(v.i));
-    case CellType::Real: return QVariant(v.d);
-    case CellType::Text:
-        if (kind == FieldKind::Date)
-            if (auto date = text::ParseStoredDate(v.s)) return QVariant(*date);
-        return QVariant(bytesText(v.s));
-    case CellType::Blob: return QVariant(QByteArray(v.s.data(), static_cast<qsizetype>(v.s.size())));
-    }
-    return QVariant();
-}
-
-QString toText(FieldKind kind, const ValueRef& v) {
-    switch (v.type) {
-    case CellType::Null: return QString();
-    case CellType::Int: return QString::number(v.i);
-    case CellType::Real: return text::FormatReal(v.d);
-    case CellType::Text:
-        if (kind == FieldKind::Date)
-            if (auto date = text::ParseStoredDate(v.s)) return text::FormatDate(*date);
-        return bytesText(v.s);
-    case CellType::Blob: return bytesText(v.s);
-    }
-    return QString();
-}
-
-QString conversionMessage(FieldKind kind, const QString& text, const QString& field) {
-    switch (kind) {
-    case FieldKind::Date:
-        return QStringLiteral("'%1' is not a valid date for field \"%2\" (expected day.month.year, e.g. 5.3.2024)")
-            .arg(text, field);
-    case FieldKind::Integer:
-        return QStringLiteral("'%1' is not a valid integer for field \"%2\" (expected a whole number, e.g. 42)")
-            .arg(text, field);
-    case FieldKind::Real:
-        return QStringLiteral("'%1' is not a valid number for field \"%2\" (expected a number, e.g. 3.5)").arg(text, field);
-    case FieldKind::Text:
-        break;
-    }
-    return QStringLiteral("'%1' is not a valid value for field \"%2\"").arg(text, field);
-}
 
 void bind(sqlite::Statement& st, int index, const ValueRef& v) {
     switch (v.type) {
@@ -213,31 +63,6 @@ void bind(sqlite::Statement& st, int index, const ValueRef& v) {
     case CellType::Text: st.BindText(index, v.s); break;
     case CellType::Blob: st.BindBlob(index, v.s); break;
     }
-}
-
-// The order of an unlinked dataset's IndexFieldNames, as the engine sorts: NULL, then
-// numbers, then text, then blobs.
-int compareValues(const ValueRef& a, const ValueRef& b) {
-    auto rank = [](CellType t) {
-        switch (t) {
-        case CellType::Null: return 0;
-        case CellType::Int:
-        case CellType::Real: return 1;
-        case CellType::Text: return 2;
-        case CellType::Blob: return 3;
-        }
-        return 0;
-    };
-    const int ra = rank(a.type), rb = rank(b.type);
-    if (ra != rb) return ra < rb ? -1 : 1;
-    if (ra == 1) {
-        if (a.type == CellType::Int && b.type == CellType::Int) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
-        const double x = a.type == CellType::Int ? static_cast<double>(a.i) : a.d;
-        const double y = b.type == CellType::Int ? static_cast<double>(b.i) : b.d;
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const int c = a.s.compare(b.s);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -349,7 +174,7 @@ void DatasetImpl::loadSchema(sqlite::Database& db) {
         Column c;
         c.name = info.Text(1);
         c.quoted = quoted(c.name);
-        c.kind = kindOf(info.Text(2));
+        c.kind = KindOf(info.Text(2));
         c.notNull = info.Int(3) != 0;
         c.hasDefault = info.ColumnType(4) != sqlite::Type::Null;
         c.pk = static_cast<int>(info.Int(5));
@@ -446,7 +271,7 @@ void DatasetImpl::showAllRows() {
     for (const QString& n : names) cols.push_back(self->FieldByName(n)->Index());
     std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
         for (int c : cols) {
-            const int cmp = compareValues(Ref(cell(a, c)), Ref(cell(b, c)));
+            const int cmp = CompareValues(Ref(cell(a, c)), Ref(cell(b, c)));
             if (cmp != 0) return cmp < 0;
         }
         return false;
@@ -668,7 +493,7 @@ void DatasetImpl::Post() {
 void DatasetImpl::storePending() {
     for (const BufferEntry& e : buffer_)
         if (e.invalid)
-            throw ConversionError(conversionMessage(columns_[static_cast<size_t>(e.field)].kind, bytesText(e.value.bytes),
+            throw ConversionError(ConversionMessage(columns_[static_cast<size_t>(e.field)].kind, BytesText(e.value.bytes),
                                                     columns_[static_cast<size_t>(e.field)].name));
     sqlite::Database& db = connection->Handle();
     if (state == DataSetState::Insert)
@@ -769,7 +594,7 @@ void DatasetImpl::Refresh() {
 
 QVariant DatasetImpl::FieldValue(int field) const {
     if (state == DataSetState::Inactive) return QVariant();
-    return toVariant(columns_[static_cast<size_t>(field)].kind, CurrentRef(field));
+    return ToVariant(columns_[static_cast<size_t>(field)].kind, CurrentRef(field));
 }
 
 bool DatasetImpl::FieldIsNull(int field) const {
@@ -781,8 +606,8 @@ QString DatasetImpl::FieldText(int field) const {
     // A text the field could not take is shown as typed, so the user can correct it
     // (an ISO date-time typed into a date field would otherwise show as a plain date).
     if (isPending())
-        if (const BufferEntry* e = bufferEntry(field); e && e->invalid) return bytesText(e->value.bytes);
-    return toText(columns_[static_cast<size_t>(field)].kind, CurrentRef(field));
+        if (const BufferEntry* e = bufferEntry(field); e && e->invalid) return BytesText(e->value.bytes);
+    return ToText(columns_[static_cast<size_t>(field)].kind, CurrentRef(field));
 }
 
 bool DatasetImpl::FieldHasInvalidText(int field) const {
@@ -811,31 +636,31 @@ void DatasetImpl::setBuffer(int field, OwnedValue value, bool invalid, bool mark
 void DatasetImpl::SetFieldValue(int field, const QVariant& value) {
     CheckActive();
     if (!isPending()) throw Error(kNotEditing);
-    Converted c = fromVariant(columns_[static_cast<size_t>(field)].kind, value);
+    Converted c = FromVariant(columns_[static_cast<size_t>(field)].kind, value);
     setBuffer(field, std::move(c.value), c.invalid, true);
 }
 
 void DatasetImpl::SetFieldText(int field, const QString& text) {
     CheckActive();
     if (!isPending()) throw Error(kNotEditing);
-    Converted c = fromText(columns_[static_cast<size_t>(field)].kind, text);
+    Converted c = FromText(columns_[static_cast<size_t>(field)].kind, text);
     setBuffer(field, std::move(c.value), c.invalid, true);
 }
 
 QVariant DatasetImpl::ValueAt(int row, int field) const {
     if (row < 0 || row >= static_cast<int>(rows.size()) || field < 0 || field >= columnCount()) return QVariant();
-    return toVariant(columns_[static_cast<size_t>(field)].kind, rowRef(row, field));
+    return ToVariant(columns_[static_cast<size_t>(field)].kind, rowRef(row, field));
 }
 
 QString DatasetImpl::TextAt(int row, int field) const {
     if (row < 0 || row >= static_cast<int>(rows.size()) || field < 0 || field >= columnCount()) return QString();
     if (row == current) return FieldText(field);
-    return toText(columns_[static_cast<size_t>(field)].kind, rowRef(row, field));
+    return ToText(columns_[static_cast<size_t>(field)].kind, rowRef(row, field));
 }
 
 int DatasetImpl::FindRow(int field, const QVariant& value) const {
     if (field < 0 || field >= columnCount() || rows.empty()) return -1;
-    const Converted wanted = fromVariant(columns_[static_cast<size_t>(field)].kind, value);
+    const Converted wanted = FromVariant(columns_[static_cast<size_t>(field)].kind, value);
     const ValueRef w = wanted.value.ref();
     if (findCache_.size() != columns_.size()) findCache_.assign(columns_.size(), std::nullopt);
     std::optional<FindIndex>& index = findCache_[static_cast<size_t>(field)];
@@ -857,7 +682,7 @@ int DatasetImpl::FindRow(int field, const QVariant& value) const {
 std::vector<OwnedValue> DatasetImpl::rowKey(int physical) const {
     std::vector<OwnedValue> key;
     if (rowidKey_) {
-        key.push_back(intValue(rowids_[static_cast<size_t>(physical)]));
+        key.push_back(IntValue(rowids_[static_cast<size_t>(physical)]));
     } else {
         for (int c : keyColumns_) key.push_back(OwnedValue::Of(Ref(cell(physical, c))));
     }
@@ -912,7 +737,7 @@ void DatasetImpl::storeNew(sqlite::Database& db) {
     std::vector<OwnedValue> keyValues;
     if (hasRowid_) {
         select += "rowid = ?";
-        keyValues.push_back(intValue(rowid));
+        keyValues.push_back(IntValue(rowid));
     } else {
         QByteArray cond;
         for (int c : keyColumns_) {
@@ -1015,119 +840,6 @@ void DatasetImpl::deleteStored(sqlite::Database& db) {
         throw ConflictError(exists ? kRowChanged : kRowDeleted);
     }
     tx.Commit();
-}
-
-// --- cells
-
-const char* Arena::Store(std::string_view bytes) {
-    if (bytes.empty()) return "";
-    if (bytes.size() > kChunk / 4) {
-        // Large values get a chunk of their own, so the current one is not wasted.
-        auto big = std::make_unique<char[]>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), big.get());
-        held_ += bytes.size();
-        chunks_.insert(chunks_.begin(), std::move(big));
-        return chunks_.front().get();
-    }
-    if (bytes.size() > left_) {
-        chunks_.push_back(std::make_unique<char[]>(kChunk));
-        next_ = chunks_.back().get();
-        left_ = kChunk;
-        held_ += kChunk;
-    }
-    char* at = next_;
-    std::copy(bytes.begin(), bytes.end(), at);
-    next_ += bytes.size();
-    left_ -= bytes.size();
-    return at;
-}
-
-void Arena::Clear() {
-    chunks_.clear();
-    next_ = nullptr;
-    left_ = 0;
-    held_ = 0;
-}
-
-namespace {
-
-std::uint64_t mix(std::uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    return x;
-}
-
-enum class KeyKind { Empty, Integer, Real, Bytes };
-
-struct Normal {
-    KeyKind kind = KeyKind::Empty;
-    std::int64_t i = 0;
-    double d = 0;
-    std::string_view s;
-};
-
-Normal normalize(const ValueRef& v) {
-    Normal n;
-    switch (v.type) {
-    case CellType::Null: break;
-    case CellType::Int: n.kind = KeyKind::Integer; n.i = v.i; break;
-    case CellType::Real:
-        if (std::trunc(v.d) == v.d && std::fabs(v.d) < 9.2e18) {
-            n.kind = KeyKind::Integer;
-            n.i = static_cast<std::int64_t>(v.d);
-        } else {
-            n.kind = KeyKind::Real;
-            n.d = v.d;
-        }
-        break;
-    case CellType::Text:
-    case CellType::Blob:
-        if (!v.s.empty()) {
-            n.kind = KeyKind::Bytes;
-            n.s = v.s;
-        }
-        break;
-    }
-    return n;
-}
-
-}  // namespace
-
-std::uint64_t KeyHash(const ValueRef& v, std::uint64_t seed) {
-    const Normal n = normalize(v);
-    std::uint64_t h = 0;
-    switch (n.kind) {
-    case KeyKind::Empty: h = 0x51; break;
-    case KeyKind::Integer: h = mix(static_cast<std::uint64_t>(n.i) ^ 0x1234567ULL); break;
-    case KeyKind::Real: {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &n.d, sizeof bits);
-        h = mix(bits ^ 0x7654321ULL);
-        break;
-    }
-    case KeyKind::Bytes: {
-        std::uint64_t f = 1469598103934665603ULL;
-        for (unsigned char c : n.s) f = (f ^ c) * 1099511628211ULL;
-        h = mix(f);
-        break;
-    }
-    }
-    return mix(seed * 31 + h);
-}
-
-bool KeyEqual(const ValueRef& a, const ValueRef& b) {
-    const Normal x = normalize(a), y = normalize(b);
-    if (x.kind != y.kind) return false;
-    switch (x.kind) {
-    case KeyKind::Empty: return true;
-    case KeyKind::Integer: return x.i == y.i;
-    case KeyKind::Real: return x.d == y.d;
-    case KeyKind::Bytes: return x.s == y.s;
-    }
-    return false;
 }
 
 }  // namespace db

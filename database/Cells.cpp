@@ -1,0 +1,119 @@
+#include "database/Cells.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace db {
+
+const char* Arena::Store(std::string_view bytes) {
+    if (bytes.empty()) return "";
+    if (bytes.size() > kChunk / 4) {
+        // Large values get a chunk of their own, so the current one is not wasted.
+        auto big = std::make_unique<char[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), big.get());
+        held_ += bytes.size();
+        chunks_.insert(chunks_.begin(), std::move(big));
+        return chunks_.front().get();
+    }
+    if (bytes.size() > left_) {
+        chunks_.push_back(std::make_unique<char[]>(kChunk));
+        next_ = chunks_.back().get();
+        left_ = kChunk;
+        held_ += kChunk;
+    }
+    char* at = next_;
+    std::copy(bytes.begin(), bytes.end(), at);
+    next_ += bytes.size();
+    left_ -= bytes.size();
+    return at;
+}
+
+void Arena::Clear() {
+    chunks_.clear();
+    next_ = nullptr;
+    left_ = 0;
+    held_ = 0;
+}
+
+namespace {
+
+std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return x;
+}
+
+enum class KeyKind { Empty, Integer, Real, Bytes };
+
+struct Normal {
+    KeyKind kind = KeyKind::Empty;
+    std::int64_t i = 0;
+    double d = 0;
+    std::string_view s;
+};
+
+Normal normalize(const ValueRef& v) {
+    Normal n;
+    switch (v.type) {
+    case CellType::Null: break;
+    case CellType::Int: n.kind = KeyKind::Integer; n.i = v.i; break;
+    case CellType::Real:
+        if (std::trunc(v.d) == v.d && std::fabs(v.d) < 9.2e18) {
+            n.kind = KeyKind::Integer;
+            n.i = static_cast<std::int64_t>(v.d);
+        } else {
+            n.kind = KeyKind::Real;
+            n.d = v.d;
+        }
+        break;
+    case CellType::Text:
+    case CellType::Blob:
+        if (!v.s.empty()) {
+            n.kind = KeyKind::Bytes;
+            n.s = v.s;
+        }
+        break;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::uint64_t KeyHash(const ValueRef& v, std::uint64_t seed) {
+    const Normal n = normalize(v);
+    std::uint64_t h = 0;
+    switch (n.kind) {
+    case KeyKind::Empty: h = 0x51; break;
+    case KeyKind::Integer: h = mix(static_cast<std::uint64_t>(n.i) ^ 0x1234567ULL); break;
+    case KeyKind::Real: {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &n.d, sizeof bits);
+        h = mix(bits ^ 0x7654321ULL);
+        break;
+    }
+    case KeyKind::Bytes: {
+        std::uint64_t f = 1469598103934665603ULL;
+        for (unsigned char c : n.s) f = (f ^ c) * 1099511628211ULL;
+        h = mix(f);
+        break;
+    }
+    }
+    return mix(seed * 31 + h);
+}
+
+bool KeyEqual(const ValueRef& a, const ValueRef& b) {
+    const Normal x = normalize(a), y = normalize(b);
+    if (x.kind != y.kind) return false;
+    switch (x.kind) {
+    case KeyKind::Empty: return true;
+    case KeyKind::Integer: return x.i == y.i;
+    case KeyKind::Real: return x.d == y.d;
+    case KeyKind::Bytes: return x.s == y.s;
+    }
+    return false;
+}
+
+}  // namespace db

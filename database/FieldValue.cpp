@@ -1,0 +1,182 @@
+#include "database/FieldValue.h"
+
+#include "database/FieldText.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+OwnedValue textValue(const QString& s) {
+    OwnedValue v;
+    v.type = CellType::Text;
+    v.bytes = s.toStdString();
+    return v;
+}
+
+OwnedValue realValue(double d) {
+    OwnedValue v;
+    v.type = CellType::Real;
+    v.d = d;
+    return v;
+}
+
+}  // namespace
+
+OwnedValue IntValue(std::int64_t i) {
+    OwnedValue v;
+    v.type = CellType::Int;
+    v.i = i;
+    return v;
+}
+
+FieldKind KindOf(const QString& declared) {
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) return FieldKind::Date;
+    if (t.contains(QLatin1String("INT"))) return FieldKind::Integer;
+    for (const char* real : {"REAL", "FLOA", "DOUB", "NUMERIC", "DECIMAL"})
+        if (t.contains(QLatin1String(real))) return FieldKind::Real;
+    return FieldKind::Text;
+}
+
+
+Converted FromText(FieldKind kind, const QString& text) {
+    if (text.isEmpty()) return {};
+    switch (kind) {
+    case FieldKind::Integer:
+        if (auto i = text::ParseInteger(text)) return {IntValue(*i)};
+        break;
+    case FieldKind::Real:
+        if (auto d = text::ParseReal(text)) return {realValue(*d)};
+        break;
+    case FieldKind::Date:
+        if (auto date = text::ParseDate(text)) return {textValue(QString::fromStdString(text::StoreDate(*date)))};
+        break;
+    case FieldKind::Text:
+        return {textValue(text)};
+    }
+    return {textValue(text), true};
+}
+
+Converted FromVariant(FieldKind kind, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        if (kind == FieldKind::Text) return {textValue(v.toString())};
+        return FromText(kind, v.toString());
+    case QMetaType::QDate:
+        return {textValue(QString::fromStdString(text::StoreDate(v.toDate())))};
+    case QMetaType::QDateTime:
+        if (kind == FieldKind::Date) return {textValue(QString::fromStdString(text::StoreDate(v.toDateTime().date())))};
+        return {textValue(v.toDateTime().toString(Qt::ISODate))};
+    case QMetaType::Bool:
+        return {IntValue(v.toBool() ? 1 : 0)};
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        if (kind == FieldKind::Real) return {realValue(v.toDouble())};
+        return {IntValue(v.toLongLong())};
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) return {realValue(static_cast<double>(u))};
+        return {IntValue(static_cast<qint64>(u))};
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (kind == FieldKind::Integer && std::trunc(d) == d && std::fabs(d) < 9.2e18)
+            return {IntValue(static_cast<std::int64_t>(d))};
+        return {realValue(d)};
+    }
+    case QMetaType::QByteArray: {
+        OwnedValue o;
+        o.type = CellType::Blob;
+        o.bytes = v.toByteArray().toStdString();
+        return {o};
+    }
+    default:
+        return FromText(kind, v.toString());
+    }
+}
+
+QString BytesText(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QVariant ToVariant(FieldKind kind, const ValueRef& v) {
+    switch (v.type) {
+    case CellType::Null: return QVariant();
+    case CellType::Int: return QVariant(static_cast<qlonglong>(v.i));
+    case CellType::Real: return QVariant(v.d);
+    case CellType::Text:
+        if (kind == FieldKind::Date)
+            if (auto date = text::ParseStoredDate(v.s)) return QVariant(*date);
+        return QVariant(BytesText(v.s));
+    case CellType::Blob: return QVariant(QByteArray(v.s.data(), static_cast<qsizetype>(v.s.size())));
+    }
+    return QVariant();
+}
+
+QString ToText(FieldKind kind, const ValueRef& v) {
+    switch (v.type) {
+    case CellType::Null: return QString();
+    case CellType::Int: return QString::number(v.i);
+    case CellType::Real: return text::FormatReal(v.d);
+    case CellType::Text:
+        if (kind == FieldKind::Date)
+            if (auto date = text::ParseStoredDate(v.s)) return text::FormatDate(*date);
+        return BytesText(v.s);
+    case CellType::Blob: return BytesText(v.s);
+    }
+    return QString();
+}
+
+QString ConversionMessage(FieldKind kind, const QString& text, const QString& field) {
+    switch (kind) {
+    case FieldKind::Date:
+        return QStringLiteral("'%1' is not a valid date for field \"%2\" (expected day.month.year, e.g. 5.3.2024)")
+            .arg(text, field);
+    case FieldKind::Integer:
+        return QStringLiteral("'%1' is not a valid integer for field \"%2\" (expected a whole number, e.g. 42)")
+            .arg(text, field);
+    case FieldKind::Real:
+        return QStringLiteral("'%1' is not a valid number for field \"%2\" (expected a number, e.g. 3.5)").arg(text, field);
+    case FieldKind::Text:
+        break;
+    }
+    return QStringLiteral("'%1' is not a valid value for field \"%2\"").arg(text, field);
+}
+
+int CompareValues(const ValueRef& a, const ValueRef& b) {
+    auto rank = [](CellType t) {
+        switch (t) {
+        case CellType::Null: return 0;
+        case CellType::Int:
+        case CellType::Real: return 1;
+        case CellType::Text: return 2;
+        case CellType::Blob: return 3;
+        }
+        return 0;
+    };
+    const int ra = rank(a.type), rb = rank(b.type);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (ra == 1) {
+        if (a.type == CellType::Int && b.type == CellType::Int) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+        const double x = a.type == CellType::Int ? static_cast<double>(a.i) : a.d;
+        const double y = b.type == CellType::Int ? static_cast<double>(b.i) : b.d;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const int c = a.s.compare(b.s);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace db
