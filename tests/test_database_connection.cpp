@@ -50,9 +50,19 @@ void TestDatabaseConnection::connectsAtFirstOpenAndStaysConnected() {
     d.stavke.Close();
     d.naslovi.Close();
     QVERIFY(d.conn.Connected());
-    // An idle open table holds no lock: another program can write at once.
+    // An idle open table holds no lock, also after storing and deleting through kept
+    // statements: another program can take the file for itself at once.
     d.reversi.Open();
+    d.reversi.Append();
+    d.reversi.Post();
+    d.reversi.Edit();
+    d.reversi.FieldByName("Datum")->SetText("1.1.2024");
+    d.reversi.Post();
+    d.reversi.Delete();
     d.file.Exec("BEGIN EXCLUSIVE; INSERT INTO Clan VALUES (50, 'X', 'Y', 'Z'); COMMIT;");
+    d.reversi.Append();
+    d.reversi.Post();
+    QCOMPARE(d.file.Count("Revers"), 4);
 }
 
 void TestDatabaseConnection::unusableFileFailsClearlyAndWritesNothing_data() {
