@@ -1,11 +1,132 @@
 #include "editor/Unit3.h"
 
+#include "browser/Unit2.h"
+#include "controls/Messages.h"
+#include "database/DataSource.h"
+#include "database/Dataset.h"
+#include "database/FieldText.h"
+#include "shell/Unit1.h"
 #include "ui_Unit3.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm3>()) {
     ui->setupUi(this);
+    move(881, 141);
+
+    // Made after the controls, so that the controls bound to them go first.
+    tblClanovi = new db::TableDataset(this);
+    tblClanovi->setObjectName(QStringLiteral("tblClanovi"));
+    tblClanovi->SetConnection(Form1->ADOConnection1);
+    tblClanovi->SetTableName(QStringLiteral("Clan"));
+    dsClanovi = new db::DataSource(this);
+    dsClanovi->setObjectName(QStringLiteral("dsClanovi"));
+    dsClanovi->SetDataSet(tblClanovi);
+
+    ui->DBText1->SetDataSource(Form2->dsReversi);
+    ui->DBLookupComboBox1->SetDataSource(Form2->dsReversi);
+    ui->DBLookupComboBox1->SetListSource(dsClanovi);
+    ui->Datum->SetDataSource(Form2->dsReversi);
+
+    // Qt keeps an auto-default button as the window's default once it had the focus,
+    // so that Enter anywhere would press it. This window has no default button: a
+    // button is default only while it has the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || now->window() != this || qobject_cast<QPushButton*>(now)) return;
+        for (QPushButton* b : findChildren<QPushButton*>()) b->setDefault(false);
+    });
+
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { ui::Guarded([&] { Button1Click(); }); });
+    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { CloseModal(mrOk); });
+    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] {
+        // The button's modal result is set before its click handler runs.
+        setResult(mrCancel);
+        ui::Guarded([&] { BitBtn1Click(); });
+        CloseModal(mrCancel);
+    });
 }
 
 TForm3::~TForm3() = default;
+
+void TForm3::FormShow() { tblClanovi->Open(); }
+
+void TForm3::FormClose() { tblClanovi->Close(); }
+
+void TForm3::BitBtn1Click() { Form2->dsReversi->DataSet()->Cancel(); }
+
+void TForm3::Button1Click() {
+    // Taken into the loan as if typed, so that Ok stores it.
+    const QDate date(ui->Kalendar->Year(), ui->Kalendar->Month(), ui->Kalendar->Day());
+    ui->Datum->EnterText(db::text::FormatDate(date));
+}
+
+void TForm3::FormCloseQuery(bool& CanClose) {
+    if (result() != mrOk) return;
+    db::TableDataset* loan = Form2->dsReversi->DataSet();
+    try {
+        // Text still in the date box counts as a change.
+        const db::DataSetState state = loan->State();
+        if (state == db::DataSetState::Edit || state == db::DataSetState::Insert) loan->UpdateRecord();
+        if (!loan->Modified()) return;
+        loan->Post();
+    } catch (const std::exception& e) {
+        CanClose = false;
+        ui::ShowMessage(QStringLiteral("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: ") +
+                        QString::fromUtf8(e.what()));
+    } catch (...) {
+        CanClose = false;
+        ui::ShowMessage(QStringLiteral("Greska prilikom slanja zapisa u bazu podataka."));
+    }
+}
+
+bool TForm3::CloseModal(int modalResult) {
+    setResult(modalResult);
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        setResult(mrNone);
+        return false;
+    }
+    ui::Guarded([&] { FormClose(); });
+    QDialog::done(modalResult);
+    return true;
+}
+
+void TForm3::done(int result) { CloseModal(result); }
+
+void TForm3::reject() {}
+
+void TForm3::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Every showing starts on the first control by tab order.
+    ui->BitBtn1->setFocus(Qt::TabFocusReason);
+    ui::Guarded([&] { FormShow(); });
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    ui::Guarded([&] {
+        if (!isVisible() || CloseModal(mrCancel))
+            event->accept();
+        else
+            event->ignore();
+    });
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event) {
+    ui::Guarded([&] {
+        switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+            // A focused button handles Enter itself; from anywhere else it does nothing.
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+        }
+    });
+}

@@ -1,4 +1,6 @@
 #pragma once
+// The loan editor: a modal window over the browser's current loan (Form2->dsReversi),
+// with its own member list for the member drop-down.
 
 #include <QDialog>
 
@@ -7,14 +9,47 @@
 namespace Ui {
 class TForm3;
 }
+namespace db {
+class DataSource;
+class TableDataset;
+}
 
 class TForm3 : public QDialog {
     Q_OBJECT
 public:
+    // Modal results of the buttons and the close box.
+    static constexpr int mrNone = 0;
+    static constexpr int mrOk = 1;
+    static constexpr int mrCancel = 2;
+
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
 
+    // The editor's own member list over "Clan", reopened at every showing.
+    db::TableDataset* tblClanovi = nullptr;
+    db::DataSource* dsClanovi = nullptr;
+
+    void FormShow();
+    void FormClose();
+    void FormCloseQuery(bool& CanClose);
+    void BitBtn1Click();
+    void Button1Click();
+
+    // Every close runs the close check with the modal result set.
+    void done(int result) override;
+    // Esc does not close this window.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // Sets the modal result and closes when the close check allows; otherwise resets
+    // the result and keeps the window. True when closed.
+    bool CloseModal(int modalResult);
+
     std::unique_ptr<Ui::TForm3> ui;
 };
 

@@ -1,0 +1,398 @@
+// The loan editor over the browser's loans: its window, its closing paths and the
+// flows of issuing and changing a loan, driven through its real controls.
+#include "browser/Unit2.h"
+#include "controls/DataEdit.h"
+#include "controls/DataLabel.h"
+#include "controls/LookupComboBox.h"
+#include "controls/TCCalendar.h"
+#include "database/DataSource.h"
+#include "database/Dataset.h"
+#include "editor/Unit3.h"
+#include "shell/Forms.h"
+#include "tests/TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using db::DataSetState;
+
+namespace {
+
+const char* const kRows = R"(
+PRAGMA foreign_keys = OFF;  -- a loan naming a member who is not there, as other programs leave it
+INSERT INTO "Clan" VALUES (1, 'Ana', 'Antic', 'A 1'), (2, 'Boris', 'Bojic', 'B 2'), (3, 'Vera', 'Vukic', 'V 3');
+INSERT INTO "Naslov" VALUES (7, 'Na Drini cuprija', 'Ivo Andric', 'N-7');
+INSERT INTO "Revers" VALUES (10, 2, '2026-03-04'), (11, 1, '2026-03-05'), (12, 99, '2026-03-06');
+)";
+
+const QString kPrefix = QStringLiteral("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: ");
+
+template <class T>
+T* Child(const char* name) {
+    T* w = Form3->findChild<T*>(QString::fromLatin1(name));
+    if (!w) qFatal("no %s in the editor", name);
+    return w;
+}
+
+QPushButton* Ok() { return Child<QPushButton>("BitBtn2"); }
+QPushButton* CancelButton() { return Child<QPushButton>("BitBtn1"); }
+LookupComboBox* Lookup() { return Child<LookupComboBox>("DBLookupComboBox1"); }
+DataEdit* Datum() { return Child<DataEdit>("Datum"); }
+
+// The program's windows over a fresh database holding the rows above.
+struct Program {
+    testing::TempDatabase database;
+    explicit Program(const char* rows = kRows) : database(QString::fromLatin1(rows)) { CreateForms(); }
+    ~Program() { DestroyForms(); }
+    void OpenTables() const {
+        Form2->tblReversi->Open();
+        Form2->tblClanovi->Open();
+        Form2->tblStavkeReversa->Open();
+        Form2->tblNaslovi->Open();
+    }
+    db::TableDataset* Loans() const { return Form2->tblReversi; }
+    db::Field* Loan(const char* field) const { return Loans()->FieldByName(QString::fromLatin1(field)); }
+    QString Stored(const QString& sql) const { return database.Exec(sql); }
+};
+
+// Shows the editor modally (by `show`, default exec()) and runs steps on it once it is
+// active. The steps close it; should a failed check end them early, it is closed here
+// so that the test goes on.
+int RunEditor(const std::function<void()>& steps, const std::function<int()>& show = [] { return Form3->exec(); }) {
+    testing::WhenModal([steps](QWidget* modal) {
+        if (modal == Form3) {
+            Form3->activateWindow();
+            if (QTest::qWaitForWindowActive(Form3)) steps();
+        }
+        if (modal->isVisible()) static_cast<QDialog*>(modal)->QDialog::done(TForm3::mrNone);
+    });
+    return show();
+}
+
+// What a user does: keys on the focused control, a click on a button.
+void ChooseNextMember() {
+    Lookup()->setFocus();
+    QTest::keyClick(Lookup(), Qt::Key_Down);
+}
+void TypeDate(const QString& text) {
+    Datum()->setFocus();
+    Datum()->selectAll();
+    QTest::keyClicks(Datum(), text);
+}
+void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+}  // namespace
+
+class EditorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowLayout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("Label1") << "Label1" << QRect(56, 40, 11, 13);
+        QTest::newRow("DBText1") << "DBText1" << QRect(80, 40, 65, 17);
+        QTest::newRow("Label2") << "Label2" << QRect(32, 72, 41, 13);
+        QTest::newRow("DBLookupComboBox1") << "DBLookupComboBox1" << QRect(80, 64, 257, 21);
+        QTest::newRow("Kalendar") << "Kalendar" << QRect(80, 104, 320, 120);
+        QTest::newRow("Datum") << "Datum" << QRect(80, 240, 121, 21);
+        QTest::newRow("Button1") << "Button1" << QRect(80, 296, 75, 25);
+        QTest::newRow("BitBtn2") << "BitBtn2" << QRect(170, 333, 75, 25);
+        QTest::newRow("BitBtn1") << "BitBtn1" << QRect(266, 333, 75, 25);
+    }
+    void windowLayout() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        Program p;
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Izmena"));
+        QCOMPARE(Form3->pos(), QPoint(881, 141));
+        QCOMPARE(Form3->size(), QSize(561, 403));
+        QCOMPARE(Form3->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(Form3->font().pointSize(), 8);
+        QWidget* w = Form3->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), geometry);
+        QCOMPARE(Form3->tblClanovi->objectName(), QStringLiteral("tblClanovi"));
+        QCOMPARE(Form3->dsClanovi->DataSet(), Form3->tblClanovi);
+    }
+
+    void tabOrderStartsOnCancel() {
+        Program p;
+        p.OpenTables();  // closed, the data controls are disabled and out of the chain
+        QStringList order;
+        RunEditor([&] {
+            QWidget* w = QApplication::focusWidget();
+            for (int i = 0; i < 6 && w; ++i) {
+                order << w->objectName();
+                QTest::keyClick(w, Qt::Key_Tab);
+                w = QApplication::focusWidget();
+            }
+            QVERIFY(!Ok()->isDefault());
+            Click(CancelButton());
+        });
+        QCOMPARE(order, QStringList({"BitBtn1", "BitBtn2", "DBLookupComboBox1", "Kalendar", "Datum", "Button1"}));
+    }
+
+    // Enter presses only the focused button, Esc closes nothing.
+    void keysThatDoNotClose_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Esc on Cancel") << "BitBtn1" << int(Qt::Key_Escape);
+        QTest::newRow("Esc in the date box") << "Datum" << int(Qt::Key_Escape);
+        QTest::newRow("Enter in the date box") << "Datum" << int(Qt::Key_Return);
+        QTest::newRow("Enter in the drop-down") << "DBLookupComboBox1" << int(Qt::Key_Return);
+        QTest::newRow("Enter in the calendar") << "Kalendar" << int(Qt::Key_Enter);
+    }
+    void keysThatDoNotClose() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        Program p;
+        p.OpenTables();
+        bool stayed = false;
+        RunEditor([&] {
+            QWidget* w = Form3->findChild<QWidget*>(focus);
+            w->setFocus();
+            if (!qobject_cast<QPushButton*>(w)) QVERIFY(!Ok()->isDefault() && !CancelButton()->isDefault());
+            QTest::keyClick(w, Qt::Key(key));
+            stayed = Form3->isVisible();
+            Click(CancelButton());
+        });
+        QVERIFY(stayed);
+    }
+
+    void enterRightAfterOpeningPressesCancel() {
+        Program p;
+        p.OpenTables();
+        p.Loans()->Append();
+        const int result = RunEditor([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+        QCOMPARE(result, TForm3::mrCancel);
+        QCOMPARE(p.Loans()->State(), DataSetState::Browse);
+        QCOMPARE(p.Loans()->RecordCount(), 3);
+    }
+
+    // change: "" none, "member" the next member chosen by key, "bad date" a date text
+    // the field cannot take. A refused Ok is followed by Cancel.
+    void closingPaths_data() {
+        QTest::addColumn<bool>("newLoan");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("member");  // of the current loan afterwards, "*" any
+        QTest::addColumn<QString>("stored");  // ID_Clana of loan 10 in the file afterwards
+        const int browse = int(DataSetState::Browse), edit = int(DataSetState::Edit), insert = int(DataSetState::Insert);
+        QTest::newRow("Ok, modified: stored") << false << "member" << "Ok" << 1 << false << browse << 3 << "3" << "3";
+        QTest::newRow("Ok, modified, refused") << false << "bad date" << "Ok" << 2 << true << browse << 3 << "2" << "2";
+        QTest::newRow("Ok, unmodified") << false << "" << "Ok" << 1 << false << browse << 3 << "2" << "2";
+        QTest::newRow("Ok, new loan unmodified: stays pending") << true << "" << "Ok" << 1 << false << insert << 4 << "" << "2";
+        QTest::newRow("Cancel: change dropped") << false << "member" << "Cancel" << 2 << false << browse << 3 << "2" << "2";
+        QTest::newRow("Cancel: new loan disappears") << true << "member" << "Cancel" << 2 << false << browse << 3 << "*" << "2";
+        QTest::newRow("close box: stays pending") << false << "member" << "close" << 2 << false << edit << 3 << "3" << "2";
+    }
+    void closingPaths() {
+        QFETCH(bool, newLoan);
+        QFETCH(QString, change);
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        QFETCH(bool, refused);
+        QFETCH(int, state);
+        QFETCH(int, rows);
+        QFETCH(QString, member);
+        QFETCH(QString, stored);
+        Program p;
+        p.OpenTables();
+        if (newLoan) p.Loans()->Append();
+        testing::MessageWatcher messages;
+        const int got = RunEditor([&] {
+            QVERIFY(Form3->tblClanovi->Active());
+            if (change == "member") ChooseNextMember();
+            if (change == "bad date") TypeDate(QStringLiteral("32.13.2026"));
+            if (button == "close") {
+                Form3->close();
+                return;
+            }
+            Click(button == "Ok" ? Ok() : CancelButton());
+            if (!refused) return;
+            QTRY_COMPARE(messages.Texts().size(), 1);
+            QVERIFY2(messages.Texts()[0].startsWith(kPrefix), qPrintable(messages.Texts()[0]));
+            QVERIFY(messages.Texts()[0].contains(QStringLiteral("32.13.2026")));
+            QVERIFY(Form3->isVisible());
+            QCOMPARE(Form3->result(), TForm3::mrNone);
+            QVERIFY(Form3->tblClanovi->Active());
+            QCOMPARE(p.Loans()->State(), DataSetState::Edit);
+            QCOMPARE(Datum()->text(), QStringLiteral("32.13.2026"));
+            Click(CancelButton());
+        });
+        QCOMPARE(got, result);
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(!Form3->tblClanovi->Active());
+        QCOMPARE(int(p.Loans()->State()), state);
+        QCOMPARE(p.Loans()->RecordCount(), rows);
+        QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana FROM Revers WHERE ID = 10")), stored);
+        QCOMPARE(p.database.Count(QStringLiteral("Revers")), 3);
+        QCOMPARE(messages.Texts().size(), refused ? 1 : 0);
+        if (member == "*") return;
+        QCOMPARE(p.Loan("ID_Clana")->Text(), member);
+        // The browser's member grid shows the loan's member, also while it is pending.
+        if (member.isEmpty() || state == int(DataSetState::Insert)) {
+            QCOMPARE(Form2->tblClanovi->RecordCount(), 0);
+        } else {
+            QCOMPARE(Form2->tblClanovi->RecordCount(), 1);
+            QCOMPARE(Form2->tblClanovi->FieldByName(QStringLiteral("ID"))->Text(), member);
+        }
+    }
+
+    void newLoanFromStartToEnd_data() {
+        QTest::addColumn<bool>("fromCalendar");
+        QTest::newRow("date typed") << false;
+        QTest::newRow("date from the calendar") << true;
+    }
+    void newLoanFromStartToEnd() {
+        QFETCH(bool, fromCalendar);
+        Program p;
+        p.OpenTables();
+        QDate date(2026, 9, 14);
+        QString idShown;
+        const int result = RunEditor(
+            [&] {
+                QVERIFY(Child<DataLabel>("DBText1")->text().isEmpty());
+                Lookup()->setFocus();
+                QTest::keyClick(Lookup(), Qt::Key_F4);
+                QTRY_VERIFY(Lookup()->view()->isVisible());
+                // Down through the list to Boris, the second member.
+                for (int i = 0; i < 5 && Lookup()->view()->currentIndex().row() != 1; ++i)
+                    QTest::keyClick(Lookup()->view(), Qt::Key_Down);
+                QTest::keyClick(Lookup()->view(), Qt::Key_Return);
+                QCOMPARE(Lookup()->currentText(), QStringLiteral("2"));
+                QCOMPARE(Form2->tblClanovi->RecordCount(), 0);  // not stored yet
+                if (fromCalendar) {
+                    auto* calendar = Child<TCCalendar>("Kalendar");
+                    date = calendar->CalendarDate();
+                    int column = 0, row = 1;
+                    while (calendar->DayAt(column, row) != 1) ++column;
+                    QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->CellRect(column, row).center());
+                    date = QDate(date.year(), date.month(), 1);
+                    Click(Child<QPushButton>("Button1"));
+                } else {
+                    TypeDate(QStringLiteral("14.9.2026"));
+                }
+                Click(Ok());
+                idShown = Child<DataLabel>("DBText1")->text();
+            },
+            [] {
+                Form2->Button3Click();
+                return Form3->result();
+            });
+        QCOMPARE(result, TForm3::mrOk);
+        QCOMPARE(p.Loans()->State(), DataSetState::Browse);
+        const QString id = p.Stored(QStringLiteral("SELECT max(ID) FROM Revers"));
+        QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana || ' ' || Datum FROM Revers WHERE ID = ") + id),
+                 QStringLiteral("2 ") + date.toString(Qt::ISODate));
+        QCOMPARE(p.Loan("ID")->Text(), id);
+        QCOMPARE(idShown, id);
+        QCOMPARE(Form2->tblClanovi->RecordCount(), 1);
+        QCOMPARE(Form2->tblClanovi->FieldByName(QStringLiteral("Ime"))->Text(), QStringLiteral("Boris"));
+
+        db::TableDataset* items = Form2->tblStavkeReversa;
+        items->Append();
+        items->FieldByName(QStringLiteral("ID_Naslova"))->SetValue(7);
+        items->Post();
+        QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Reversa FROM Stavke_Reversa WHERE ID_Naslova = 7")), id);
+    }
+
+    void badDateIsNamedThenCorrected() {
+        Program p;
+        p.OpenTables();
+        testing::MessageWatcher messages;
+        const int result = RunEditor([&] {
+            TypeDate(QStringLiteral("sutra"));
+            Click(Ok());
+            QTRY_COMPARE(messages.Texts().size(), 1);
+            QVERIFY(Form3->isVisible());
+            TypeDate(QStringLiteral("1.10.2026"));
+            Click(Ok());
+        });
+        QCOMPARE(result, TForm3::mrOk);
+        QVERIFY2(messages.Texts()[0].startsWith(kPrefix), qPrintable(messages.Texts()[0]));
+        QVERIFY2(messages.Texts()[0].contains(QStringLiteral("sutra")), qPrintable(messages.Texts()[0]));
+        QCOMPARE(messages.Texts().size(), 1);
+        QCOMPARE(p.Stored(QStringLiteral("SELECT Datum FROM Revers WHERE ID = 10")), QStringLiteral("2026-10-01"));
+    }
+
+    void memberChangeMovesTheBrowsersMemberGrid() {
+        Program p;
+        p.OpenTables();
+        db::Field* memberId = nullptr;
+        QString during;
+        RunEditor(
+            [&] {
+                ChooseNextMember();
+                memberId = Form2->tblClanovi->FindField(QStringLiteral("ID"));
+                during = memberId ? memberId->Text() : QString();
+                Click(Ok());
+            },
+            [] {
+                Form2->DBGrid1DblClick();
+                return Form3->result();
+            });
+        QCOMPARE(during, QStringLiteral("3"));
+        QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana FROM Revers WHERE ID = 10")), QStringLiteral("3"));
+    }
+
+    void closedTablesLeaveTheEditorInactive_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Ok") << "BitBtn2" << 1;
+        QTest::newRow("Cancel") << "BitBtn1" << 2;
+    }
+    void closedTablesLeaveTheEditorInactive() {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        Program p;
+        testing::MessageWatcher messages;
+        const int got = RunEditor([&] {
+            QVERIFY(Child<DataLabel>("DBText1")->text().isEmpty());
+            QVERIFY(Datum()->text().isEmpty());
+            QVERIFY(!Datum()->isEnabled());
+            QVERIFY(!Lookup()->isEnabled());
+            QVERIFY(Lookup()->currentText().isEmpty());
+            Click(Child<QPushButton>("Button1"));
+            QVERIFY(Datum()->text().isEmpty());
+            Click(Child<QPushButton>(qPrintable(button)));
+        });
+        QCOMPARE(got, result);
+        QVERIFY(!p.Loans()->Active());
+        QCOMPARE(messages.Texts(), QStringList());
+    }
+
+    void dropDownListsMembersAddedSinceLastShowing() {
+        Program p;
+        p.OpenTables();
+        RunEditor([] { Click(CancelButton()); });
+        // Loan 12 names member 99, who is not there yet: the member grid is empty and a
+        // member entered there takes 99 as its ID.
+        p.Loans()->MoveTo(2);
+        QCOMPARE(Form2->tblClanovi->RecordCount(), 0);
+        Form2->tblClanovi->Append();
+        Form2->tblClanovi->FieldByName(QStringLiteral("Ime"))->SetText(QStringLiteral("Dragan"));
+        Form2->tblClanovi->Post();
+
+        QString shown;
+        int listed = 0;
+        RunEditor([&] {
+            shown = Lookup()->currentText();
+            listed = Lookup()->model()->rowCount();
+            Click(CancelButton());
+        });
+        QCOMPARE(listed, 4);
+        QCOMPARE(shown, QStringLiteral("99"));
+    }
+};
+
+QTEST_MAIN(EditorTest)
+#include "tst_editor.moc"
