@@ -68,9 +68,8 @@ void TForm3::FormCloseQuery(bool& CanClose) {
     if (result() != mrOk) return;
     db::TableDataset* loan = Form2->dsReversi->DataSet();
     try {
-        // Text still in the date box counts as a change.
-        const db::DataSetState state = loan->State();
-        if (state == db::DataSetState::Edit || state == db::DataSetState::Insert) loan->UpdateRecord();
+        // Text still in the date box counts as a change. (A closed table is not modified.)
+        if (loan->Active()) loan->UpdateRecord();
         if (!loan->Modified()) return;
         loan->Post();
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "controls/DataEdit.h"
 #include "controls/DataLabel.h"
 #include "controls/LookupComboBox.h"
+#include "controls/Messages.h"
 #include "controls/TCCalendar.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
@@ -185,14 +186,16 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("member");  // of the current loan afterwards, "*" any
         QTest::addColumn<QString>("stored");  // ID_Clana of loan 10 in the file afterwards
+        QTest::addColumn<int>("loans");       // in the file afterwards
         const int browse = int(DataSetState::Browse), edit = int(DataSetState::Edit), insert = int(DataSetState::Insert);
-        QTest::newRow("Ok, modified: stored") << false << "member" << "Ok" << 1 << false << browse << 3 << "3" << "3";
-        QTest::newRow("Ok, modified, refused") << false << "bad date" << "Ok" << 2 << true << browse << 3 << "2" << "2";
-        QTest::newRow("Ok, unmodified") << false << "" << "Ok" << 1 << false << browse << 3 << "2" << "2";
-        QTest::newRow("Ok, new loan unmodified: stays pending") << true << "" << "Ok" << 1 << false << insert << 4 << "" << "2";
-        QTest::newRow("Cancel: change dropped") << false << "member" << "Cancel" << 2 << false << browse << 3 << "2" << "2";
-        QTest::newRow("Cancel: new loan disappears") << true << "member" << "Cancel" << 2 << false << browse << 3 << "*" << "2";
-        QTest::newRow("close box: stays pending") << false << "member" << "close" << 2 << false << edit << 3 << "3" << "2";
+        QTest::newRow("Ok, modified: stored") << false << "member" << "Ok" << 1 << false << browse << 3 << "3" << "3" << 3;
+        QTest::newRow("Ok, modified, refused") << false << "bad date" << "Ok" << 2 << true << browse << 3 << "2" << "2" << 3;
+        QTest::newRow("Ok, unmodified") << false << "" << "Ok" << 1 << false << browse << 3 << "2" << "2" << 3;
+        QTest::newRow("Ok, new loan unmodified: stays pending") << true << "" << "Ok" << 1 << false << insert << 4 << "" << "2" << 3;
+        QTest::newRow("Ok, new loan with a member only: stored") << true << "member" << "Ok" << 1 << false << browse << 4 << "1" << "2" << 4;
+        QTest::newRow("Cancel: change dropped") << false << "member" << "Cancel" << 2 << false << browse << 3 << "2" << "2" << 3;
+        QTest::newRow("Cancel: new loan disappears") << true << "member" << "Cancel" << 2 << false << browse << 3 << "*" << "2" << 3;
+        QTest::newRow("close box: stays pending") << false << "member" << "close" << 2 << false << edit << 3 << "3" << "2" << 3;
     }
     void closingPaths() {
         QFETCH(bool, newLoan);
@@ -204,6 +207,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QString, member);
         QFETCH(QString, stored);
+        QFETCH(int, loans);
         Program p;
         p.OpenTables();
         if (newLoan) p.Loans()->Append();
@@ -221,6 +225,7 @@ private slots:
             QTRY_COMPARE(messages.Texts().size(), 1);
             QVERIFY2(messages.Texts()[0].startsWith(kPrefix), qPrintable(messages.Texts()[0]));
             QVERIFY(messages.Texts()[0].contains(QStringLiteral("32.13.2026")));
+            QCOMPARE(messages.Titles()[0], ui::ApplicationTitle());
             QVERIFY(Form3->isVisible());
             QCOMPARE(Form3->result(), TForm3::mrNone);
             QVERIFY(Form3->tblClanovi->Active());
@@ -234,7 +239,7 @@ private slots:
         QCOMPARE(int(p.Loans()->State()), state);
         QCOMPARE(p.Loans()->RecordCount(), rows);
         QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana FROM Revers WHERE ID = 10")), stored);
-        QCOMPARE(p.database.Count(QStringLiteral("Revers")), 3);
+        QCOMPARE(p.database.Count(QStringLiteral("Revers")), loans);
         QCOMPARE(messages.Texts().size(), refused ? 1 : 0);
         if (member == "*") return;
         QCOMPARE(p.Loan("ID_Clana")->Text(), member);
@@ -303,6 +308,34 @@ private slots:
         items->FieldByName(QStringLiteral("ID_Naslova"))->SetValue(7);
         items->Post();
         QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Reversa FROM Stavke_Reversa WHERE ID_Naslova = 7")), id);
+    }
+
+    // Taking the calendar's date is a change of the loan by itself: Ok stores it. The
+    // calendar keeps the chosen day for the next showing.
+    void calendarDateAloneIsStored() {
+        Program p;
+        p.OpenTables();
+        QDate chosen;
+        const int result = RunEditor([&] {
+            auto* calendar = Child<TCCalendar>("Kalendar");
+            calendar->setFocus();
+            QTest::keyClick(calendar, calendar->Day() > 7 ? Qt::Key_Up : Qt::Key_Down);
+            chosen = calendar->CalendarDate();
+            Click(Child<QPushButton>("Button1"));
+            QCOMPARE(Datum()->text(), QStringLiteral("%1.%2.%3").arg(chosen.day()).arg(chosen.month()).arg(chosen.year()));
+            Click(Ok());
+        });
+        QCOMPARE(result, TForm3::mrOk);
+        QCOMPARE(p.Stored(QStringLiteral("SELECT Datum FROM Revers WHERE ID = 10")), chosen.toString(Qt::ISODate));
+        QCOMPARE(p.Loans()->State(), DataSetState::Browse);
+
+        int day = 0;
+        RunEditor([&] {
+            day = Child<TCCalendar>("Kalendar")->Day();
+            Click(CancelButton());
+        });
+        QCOMPARE(day, chosen.day());
+        QCOMPARE(chosen.month(), QDate::currentDate().month());
     }
 
     void badDateIsNamedThenCorrected() {
