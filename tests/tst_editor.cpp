@@ -14,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -85,6 +86,28 @@ void TypeDate(const QString& text) {
     QTest::keyClicks(Datum(), text);
 }
 void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// The browser shown, as the user has it when working with loans.
+bool ShowBrowser() {
+    Form2->show();
+    Form2->activateWindow();
+    return QTest::qWaitForWindowActive(Form2);
+}
+QPushButton* BrowserButton(const char* name) {
+    auto* b = Form2->findChild<QPushButton*>(QString::fromLatin1(name));
+    if (!b) qFatal("no %s in the browser", name);
+    return b;
+}
+// Opens the editor by a double-click on a row of the loans grid (on its empty area
+// when there is no such row); returns the editor's modal result.
+int DoubleClickLoan(int row) {
+    auto* grid = Form2->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    if (!grid) qFatal("no loans grid");
+    const QModelIndex cell = grid->model()->index(row, 0);
+    const QPoint at = cell.isValid() ? grid->visualRect(cell).center() : QPoint(grid->viewport()->width() / 2, grid->viewport()->height() - 2);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    return Form3->result();
+}
 
 }  // namespace
 
@@ -260,7 +283,9 @@ private slots:
     void newLoanFromStartToEnd() {
         QFETCH(bool, fromCalendar);
         Program p;
-        p.OpenTables();
+        QVERIFY(ShowBrowser());
+        Click(BrowserButton("Button1"));  // "Otvori Bazu"
+        QVERIFY(p.Loans()->Active());
         QDate date(2026, 9, 14);
         QString idShown;
         const int result = RunEditor(
@@ -290,7 +315,7 @@ private slots:
                 idShown = Child<DataLabel>("DBText1")->text();
             },
             [] {
-                Form2->Button3Click();
+                Click(BrowserButton("Button3"));  // "Novi revers"
                 return Form3->result();
             });
         QCOMPARE(result, TForm3::mrOk);
@@ -360,6 +385,7 @@ private slots:
     void memberChangeMovesTheBrowsersMemberGrid() {
         Program p;
         p.OpenTables();
+        QVERIFY(ShowBrowser());
         db::Field* memberId = nullptr;
         QString during;
         RunEditor(
@@ -369,10 +395,7 @@ private slots:
                 during = memberId ? memberId->Text() : QString();
                 Click(Ok());
             },
-            [] {
-                Form2->DBGrid1DblClick();
-                return Form3->result();
-            });
+            [] { return DoubleClickLoan(0); });
         QCOMPARE(during, QStringLiteral("3"));
         QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana FROM Revers WHERE ID = 10")), QStringLiteral("3"));
     }
@@ -387,8 +410,10 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, result);
         Program p;
+        QVERIFY(ShowBrowser());
         testing::MessageWatcher messages;
-        const int got = RunEditor([&] {
+        const int got = RunEditor(
+            [&] {
             QVERIFY(Child<DataLabel>("DBText1")->text().isEmpty());
             QVERIFY(Datum()->text().isEmpty());
             QVERIFY(!Datum()->isEnabled());
@@ -397,7 +422,8 @@ private slots:
             Click(Child<QPushButton>("Button1"));
             QVERIFY(Datum()->text().isEmpty());
             Click(Child<QPushButton>(qPrintable(button)));
-        });
+            },
+            [] { return DoubleClickLoan(0); });
         QCOMPARE(got, result);
         QVERIFY(!p.Loans()->Active());
         QCOMPARE(messages.Texts(), QStringList());
