@@ -97,7 +97,8 @@ bool TForm3::CloseModal(int modalResult) {
 
 void TForm3::done(int result) { CloseModal(result); }
 
-void TForm3::reject() {}
+// Closing as by the close box. Esc never gets here: keyPressEvent keeps it.
+void TForm3::reject() { CloseModal(mrCancel); }
 
 void TForm3::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

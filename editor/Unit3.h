@@ -37,7 +37,7 @@ public:
 
     // Every close runs the close check with the modal result set.
     void done(int result) override;
-    // Esc does not close this window.
+    // As the close box: modal result 2, through the close check. Esc does not close.
     void reject() override;
 
 protected:
