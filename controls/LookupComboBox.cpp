@@ -108,11 +108,9 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     UpdateState();
 }
 
-LookupComboBox::~LookupComboBox() {
-    // The links may be told things while the combo box is half destroyed otherwise.
-    data_->SetDataSource(nullptr);
-    list_->SetDataSource(nullptr);
-}
+// The links leave their sources quietly as members go; unbinding them here would
+// disable the box and move the focus while the window is being destroyed.
+LookupComboBox::~LookupComboBox() = default;
 
 void LookupComboBox::SetDataSource(db::DataSource* source) {
     data_->SetDataSource(source);

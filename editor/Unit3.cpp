@@ -35,7 +35,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     // Qt keeps an auto-default button as the window's default once it had the focus,
     // so that Enter anywhere would press it. This window has no default button: a
     // button is default only while it has the focus.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || now->window() != this || qobject_cast<QPushButton*>(now)) return;
         for (QPushButton* b : findChildren<QPushButton*>()) b->setDefault(false);
     });
@@ -50,7 +50,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     });
 }
 
-TForm3::~TForm3() = default;
+// Destroying the controls moves the focus; the window must not hear of it by then.
+TForm3::~TForm3() { disconnect(focusWatch_); }
 
 void TForm3::FormShow() { tblClanovi->Open(); }
 

@@ -51,6 +51,7 @@ private:
     bool CloseModal(int modalResult);
 
     std::unique_ptr<Ui::TForm3> ui;
+    QMetaObject::Connection focusWatch_;
 };
 
 extern TForm3* Form3;
