@@ -100,9 +100,17 @@ QPushButton* BrowserButton(const char* name) {
 }
 // Opens the editor by a double-click on a row of the loans grid (on its empty area
 // when there is no such row); returns the editor's modal result.
+QTableView* BrowserGrid(const char* name) {
+    auto* grid = Form2->findChild<QTableView*>(QString::fromLatin1(name));
+    if (!grid) qFatal("no %s in the browser", name);
+    return grid;
+}
+// What a grid shows in a cell.
+QString Cell(const char* grid, int row, int column) {
+    return BrowserGrid(grid)->model()->index(row, column).data().toString();
+}
 int DoubleClickLoan(int row) {
-    auto* grid = Form2->findChild<QTableView*>(QStringLiteral("DBGrid1"));
-    if (!grid) qFatal("no loans grid");
+    QTableView* grid = BrowserGrid("DBGrid1");
     const QModelIndex cell = grid->model()->index(row, 0);
     const QPoint at = cell.isValid() ? grid->visualRect(cell).center() : QPoint(grid->viewport()->width() / 2, grid->viewport()->height() - 2);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
@@ -325,8 +333,10 @@ private slots:
                  QStringLiteral("2 ") + date.toString(Qt::ISODate));
         QCOMPARE(p.Loan("ID")->Text(), id);
         QCOMPARE(idShown, id);
-        QCOMPARE(Form2->tblClanovi->RecordCount(), 1);
-        QCOMPARE(Form2->tblClanovi->FieldByName(QStringLiteral("Ime"))->Text(), QStringLiteral("Boris"));
+        const int row = p.Loans()->RecNo();
+        QCOMPARE(Cell("DBGrid1", row, 0), id);
+        QCOMPARE(BrowserGrid("DBGrid2")->model()->rowCount(), 1);
+        QCOMPARE(Cell("DBGrid2", 0, 1), QStringLiteral("Boris"));
 
         db::TableDataset* items = Form2->tblStavkeReversa;
         items->Append();
@@ -386,13 +396,11 @@ private slots:
         Program p;
         p.OpenTables();
         QVERIFY(ShowBrowser());
-        db::Field* memberId = nullptr;
         QString during;
         RunEditor(
             [&] {
                 ChooseNextMember();
-                memberId = Form2->tblClanovi->FindField(QStringLiteral("ID"));
-                during = memberId ? memberId->Text() : QString();
+                during = Cell("DBGrid2", 0, 0);
                 Click(Ok());
             },
             [] { return DoubleClickLoan(0); });
