@@ -11,8 +11,9 @@
 //   loan MEMBER DATE           store a new loan; answers "ok <new ID>"
 //   get TABLE ID FIELD         the field's text, as a fresh read shows it
 //   count TABLE                the table's row count, as a fresh read shows it
-//   loans-forever              store loans with one item each until killed, printing
-//                              each loan's ID once its Post has returned
+//   loans-forever              until killed: store a loan with one item, print its ID
+//                              once both Posts have returned, then change the date of
+//                              the loan before it to 31.12.2025 and print "U <its ID>"
 //   quit
 
 #include "database/Connection.h"
@@ -126,6 +127,8 @@ private:
         items.SetIndexFieldNames(QStringLiteral("ID_Reversa"));
         loans.Open();
         items.Open();
+        const int idField = loans.FieldByName(QStringLiteral("ID"))->Index();
+        qint64 previous = -1;
         for (qint64 n = 0;; ++n) {
             loans.Append();
             loans.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + n % 3);
@@ -134,7 +137,16 @@ private:
             items.Append();
             items.FieldByName(QStringLiteral("ID_Naslova"))->SetValue(10 + n % 3);
             items.Post();
-            answer(loans.FieldByName(QStringLiteral("ID"))->Text());
+            const qint64 id = loans.FieldByName(QStringLiteral("ID"))->Value().toLongLong();
+            answer(QString::number(id));
+            if (previous >= 0) {
+                loans.MoveTo(loans.FindRow(idField, previous));
+                loans.Edit();
+                loans.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("31.12.2025"));
+                loans.Post();
+                answer(QStringLiteral("U %1").arg(previous));
+            }
+            previous = id;
         }
     }
 

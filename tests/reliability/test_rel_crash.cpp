@@ -1,6 +1,7 @@
-// Crash safety: a child stores loans (each with an item) through the data layer and
-// is killed with SIGKILL at seeded random moments. After every kill the file must be
-// sound, hold every loan the child reported stored, and open normally.
+// Crash safety: a child stores loans (each with an item) and changes them through the
+// data layer, and is killed with SIGKILL at seeded random moments. After every kill
+// the file must be sound, hold every loan and change the child reported stored, and
+// open normally.
 
 #include "tests/DeskFixture.h"
 #include "tests/reliability/RelSupport.h"
@@ -21,7 +22,13 @@ private slots:
         testing::TempDatabase file(testing::kDeskRows);
         QRandomGenerator rng(20261222);  // fixed: the same rounds on every run
         constexpr int kRounds = 12;
-        QSet<qint64> reported;
+        QSet<qint64> reported, changed;
+        auto note = [&](const QByteArray& line) {
+            if (line.startsWith("U "))
+                changed.insert(line.mid(2).trimmed().toLongLong());
+            else
+                reported.insert(line.trimmed().toLongLong());
+        };
         int hotJournals = 0;
         for (int round = 0; round < kRounds; ++round) {
             const int storesBeforeKill = static_cast<int>(rng.bounded(1, 30));
@@ -32,14 +39,14 @@ private slots:
                 for (int i = 0; i < storesBeforeKill; ++i) {
                     const QString line = child.NextLine();
                     QVERIFY2(!line.isEmpty(), "the child stopped storing");
-                    reported.insert(line.toLongLong());
+                    note(line.toUtf8());
                 }
                 QThread::usleep(pauseUs);  // somewhere inside the next store
                 ::kill(static_cast<pid_t>(child.Process().processId()), SIGKILL);
                 QVERIFY(child.Process().waitForFinished(10000));
                 // Lines it printed before it died count as reported; a cut-off one does not.
                 const QList<QByteArray> lines = child.Process().readAllStandardOutput().split('\n');
-                for (qsizetype i = 0; i + 1 < lines.size(); ++i) reported.insert(lines[i].trimmed().toLongLong());
+                for (qsizetype i = 0; i + 1 < lines.size(); ++i) note(lines[i]);
             }
             if (QFile::exists(file.FilePath() + QStringLiteral("-journal"))) ++hotJournals;
 
@@ -65,9 +72,11 @@ private slots:
                     QLatin1String("1"))
                     missing << QString::number(id);
             QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+            for (qint64 id : changed)
+                QCOMPARE(file.Exec(QStringLiteral("SELECT Datum FROM Revers WHERE ID = %1").arg(id)), QStringLiteral("2025-12-31"));
         }
-        qInfo("%d kills, %lld loans reported stored, all present; %d kills left a journal to roll back", kRounds,
-              static_cast<long long>(reported.size()), hotJournals);
+        qInfo("%d kills, %lld loans and %lld changes reported stored, all present; %d kills left a journal to roll back",
+              kRounds, static_cast<long long>(reported.size()), static_cast<long long>(changed.size()), hotJournals);
     }
 };
 
