@@ -1,0 +1,122 @@
+// The loan editor's Ok when the file fails under it: the editor's own message says
+// what went wrong, the editor stays open on the loan as typed, and once the fault is
+// gone the same Ok stores it.
+
+#include "browser/Unit2.h"
+#include "controls/DataEdit.h"
+#include "controls/LookupComboBox.h"
+#include "database/Connection.h"
+#include "editor/Unit3.h"
+#include "shell/Forms.h"
+#include "shell/Unit1.h"
+#include "tests/DeskFixture.h"
+#include "tests/reliability/RelSupport.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: ");
+
+template <class T>
+T* Child(QWidget* window, const char* name) {
+    T* w = window->findChild<T*>(QString::fromLatin1(name));
+    if (!w) qFatal("no %s in %s", name, qPrintable(window->objectName()));
+    return w;
+}
+
+void Click(QWidget* window, const char* button) { QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton); }
+
+enum class Fault { PeerLock, Removed, Emptied };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class EditorOnFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void okFailsThenStores_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("another program's lock") << Fault::PeerLock << "The database is busy";
+        QTest::newRow("file removed") << Fault::Removed << "was removed or renamed while it was open";
+        QTest::newRow("file emptied") << Fault::Emptied << "was emptied while it was open";
+    }
+    void okFailsThenStores() {
+        QFETCH(Fault, fault);
+        QFETCH(QString, expected);
+        testing::TempDatabase file(testing::kDeskRows);
+        CreateForms();
+        const auto destroy = qScopeGuard([] { DestroyForms(); });
+        Form1->ADOConnection1->SetConnectionString(testing::kConnectionString);
+        Form1->ADOConnection1->SetBusyTimeout(100);
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form2));
+        Click(Form2, "Button1");  // "Otvori Bazu"
+        rel::Peer peer(file.Folder());
+        const QString path = file.FilePath(), aside = path + QStringLiteral(".aside");
+        QByteArray saved;
+        const std::function<void()> make[] = {
+            [&] { QCOMPARE(peer.Ask(QStringLiteral("hold")), QStringLiteral("held")); },
+            [&] { QVERIFY(QFile::rename(path, aside)); },
+            [&] {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                saved = f.readAll();
+                QVERIFY(f.resize(0));
+            },
+        };
+        const std::function<void()> remove[] = {
+            [&] { QCOMPARE(peer.Ask(QStringLiteral("release")), QStringLiteral("released")); },
+            [&] { QVERIFY(QFile::rename(aside, path)); },
+            [&] {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QCOMPARE(f.write(saved), saved.size());
+            },
+        };
+
+        testing::MessageWatcher messages;
+        bool stored = false;
+        testing::WhenModal([&](QWidget* modal) {
+            if (modal == Form3 && QTest::qWaitForWindowActive(Form3)) [&] {
+                    auto* lookup = Child<LookupComboBox>(Form3, "DBLookupComboBox1");
+                    lookup->setFocus();
+                    QTest::keyClick(lookup, Qt::Key_Down);
+                    auto* datum = Child<DataEdit>(Form3, "Datum");
+                    datum->setFocus();
+                    datum->selectAll();
+                    QTest::keyClicks(datum, QStringLiteral("1.2.2025"));
+                    make[int(fault)]();
+                    Click(Form3, "BitBtn2");  // "Ok"
+                    QTRY_COMPARE(messages.Texts().size(), 1);
+                    const QString text = messages.Texts().first();
+                    QVERIFY2(text.startsWith(kPrefix) && text.contains(expected), qPrintable(text));
+                    QVERIFY(Form3->isVisible());
+                    QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Insert);
+                    QCOMPARE(datum->text(), QStringLiteral("1.2.2025"));
+                    remove[int(fault)]();
+                    Click(Form3, "BitBtn2");
+                    stored = !Form3->isVisible();
+                }();
+            if (modal->isVisible()) static_cast<QDialog*>(modal)->QDialog::done(TForm3::mrNone);
+        });
+        Click(Form2, "Button3");  // "Novi revers": the editor, modal
+        QVERIFY(stored);
+        QCOMPARE(messages.Texts().size(), 1);
+        QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Browse);
+        const QString id = Form2->tblReversi->FieldByName(QStringLiteral("ID"))->Text();
+        QCOMPARE(file.Exec(QStringLiteral("SELECT Datum FROM Revers WHERE ID = ") + id), QStringLiteral("2025-02-01"));
+        QCOMPARE(file.Exec(QStringLiteral("SELECT ID_Clana IS NOT NULL FROM Revers WHERE ID = ") + id), QStringLiteral("1"));
+        QCOMPARE(file.Exec(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    }
+};
+
+QTEST_MAIN(EditorOnFaults)
+#include "test_rel_editor.moc"
