@@ -16,11 +16,16 @@ DataSource::~DataSource() {
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         dataset_ = nullptr;
     }
+    const DroppingScope dropping;
     const std::vector<DataLink*> links = links_;
     links_.clear();
     for (DataLink* link : links) {
         link->source_ = nullptr;
-        link->DataSourceChanged();
+        try {
+            link->DataSourceChanged();
+        } catch (const std::exception&) {
+            // A destructor must not throw; what was pending is dropped anyway.
+        }
     }
 }
 
@@ -32,6 +37,7 @@ void DataSource::SetDataSet(TableDataset* dataset) {
     }
     dataset_ = dataset;
     if (dataset_) dataset_->d_->sources.push_back(this);
+    const DroppingScope dropping;
     const std::vector<DataLink*> links = links_;
     for (DataLink* link : links) link->DataSourceChanged();
     for (DataLink* link : links) link->ActiveChanged();

@@ -92,6 +92,11 @@ void DatasetImpl::SetMasterSource(DataSource* master) {
 DataSource* DatasetImpl::MasterSource() const { return masterLink_ ? masterLink_->GetDataSource() : nullptr; }
 
 void DatasetImpl::Detach() {
+    // Going away drops what is pending, as closing does; nothing may throw from here.
+    try {
+        Close();
+    } catch (const std::exception&) {
+    }
     for (DataSource* ds : sources) ds->dataset_ = nullptr;
     sources.clear();
     masterLink_.reset();
@@ -342,6 +347,7 @@ void DatasetImpl::Open() {
 
 void DatasetImpl::Close() {
     if (state == DataSetState::Inactive) return;
+    const DroppingScope dropping;
     state = DataSetState::Inactive;
     resetRows();
     notify([](DataLink* l) { l->ActiveChanged(); });
@@ -420,7 +426,7 @@ void DatasetImpl::MasterChanged(bool force) {
     // Leave our own pending record before its rows go: stored or dropped by the usual
     // rule, but dropped when the master is closing (closing loses pending changes).
     DataSource* src = MasterSource();
-    if (src && src->DataSet() && src->DataSet()->Active())
+    if (!DroppingScope::Active() && src && src->DataSet() && src->DataSet()->Active())
         CheckBrowseMode();
     else
         Cancel();

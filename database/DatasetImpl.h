@@ -33,6 +33,23 @@ namespace db {
 
 class MasterLink;
 
+// While a table closes or a data source goes away, every linked table whose rows go
+// with it drops its pending record instead of storing it, down the whole chain.
+class DroppingScope {
+public:
+    DroppingScope() { ++depth(); }
+    ~DroppingScope() { --depth(); }
+    DroppingScope(const DroppingScope&) = delete;
+    DroppingScope& operator=(const DroppingScope&) = delete;
+    static bool Active() { return depth() > 0; }
+
+private:
+    static int& depth() {
+        static int d = 0;
+        return d;
+    }
+};
+
 class DatasetImpl {
 public:
     static constexpr int kNewRow = -1;

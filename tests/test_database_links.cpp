@@ -22,6 +22,8 @@ private slots:
     void masterMoveStoresModifiedDetailFirst();
     void failedDetailStoreStopsTheMove();
     void closingTheMasterDropsDetailChanges();
+    void closingTheRootDropsChangesAllTheWayDown_data();
+    void closingTheRootDropsChangesAllTheWayDown();
     void changedLinkValueMovesRowBetweenMasters();
     void notificationsOfOneOperation_data();
     void notificationsOfOneOperation();
@@ -212,6 +214,36 @@ void TestDatabaseLinks::closingTheMasterDropsDetailChanges() {
     QCOMPARE(d.file.Exec("SELECT count(*) FROM Stavke_Reversa WHERE Datum_Vracanja IS NOT NULL"), QStringLiteral("1"));
     d.reversi.Open();
     QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"10", "11"}));
+}
+
+// A close, or the tables going away at the program's end, reaches the title through
+// the items: the title's pending change is dropped there too, never stored, and a
+// change the engine would refuse does not escape as an exception.
+void TestDatabaseLinks::closingTheRootDropsChangesAllTheWayDown_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("closed, storable") << "N-9" << false;
+    QTest::newRow("closed, refused") << "S-1" << false;
+    QTest::newRow("destroyed, storable") << "N-9" << true;
+    QTest::newRow("destroyed, refused") << "S-1" << true;
+}
+
+void TestDatabaseLinks::closingTheRootDropsChangesAllTheWayDown() {
+    QFETCH(QString, code);
+    QFETCH(bool, destroy);
+    testing::TempDatabase file(testing::kDeskRows);
+    auto d = std::make_unique<testing::LinkedTables>();
+    d->OpenAll();
+    d->naslovi.Edit();
+    d->naslovi.FieldByName("Sifra_Naslova")->SetText(code);
+    if (destroy) {
+        d.reset();
+    } else {
+        d->reversi.Close();
+        QCOMPARE(d->naslovi.State(), DataSetState::Browse);
+        QCOMPARE(d->naslovi.RecordCount(), 0);
+    }
+    QCOMPARE(file.Exec("SELECT group_concat(Sifra_Naslova) FROM (SELECT Sifra_Naslova FROM Naslov ORDER BY ID)"), QStringLiteral("A-1,S-1,C-1"));
 }
 
 void TestDatabaseLinks::changedLinkValueMovesRowBetweenMasters() {
