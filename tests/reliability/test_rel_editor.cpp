@@ -4,6 +4,7 @@
 
 #include "browser/Unit2.h"
 #include "controls/DataEdit.h"
+#include "controls/DataGrid.h"
 #include "controls/LookupComboBox.h"
 #include "database/Connection.h"
 #include "editor/Unit3.h"
@@ -115,6 +116,34 @@ private slots:
         QCOMPARE(file.Exec(QStringLiteral("SELECT Datum FROM Revers WHERE ID = ") + id), QStringLiteral("2025-02-01"));
         QCOMPARE(file.Exec(QStringLiteral("SELECT ID_Clana IS NOT NULL FROM Revers WHERE ID = ") + id), QStringLiteral("1"));
         QCOMPARE(file.Exec(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    }
+
+    // With the browser's four tables and the editor's member list open, the program
+    // holds no lock: another program stores at once, without waiting at all.
+    void openEditorHoldsNoLock() {
+        testing::TempDatabase file(testing::kDeskRows);
+        CreateForms();
+        const auto destroy = qScopeGuard([] { DestroyForms(); });
+        Form1->ADOConnection1->SetConnectionString(testing::kConnectionString);
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form2));
+        Click(Form2, "Button1");
+        rel::Peer peer(file.Folder());
+        QCOMPARE(peer.Ask(QStringLiteral("timeout 0")), QStringLiteral("ok"));
+        QStringList answers;
+        testing::WhenModal([&](QWidget* modal) {
+            if (modal == Form3 && QTest::qWaitForWindowActive(Form3)) {
+                answers << peer.Ask(QStringLiteral("loan 2 5.5.2025")) << peer.Ask(QStringLiteral("set Clan 2 Adresa Nis"));
+                Click(Form3, "BitBtn1");  // "Cancel"
+            }
+            if (modal->isVisible()) static_cast<QDialog*>(modal)->QDialog::done(TForm3::mrNone);
+        });
+        auto* loans = Child<DataGrid>(Form2, "DBGrid1");
+        QTest::mouseDClick(loans->viewport(), Qt::LeftButton, {}, loans->visualRect(loans->model()->index(0, 0)).center());
+        QCOMPARE(answers.size(), 2);
+        QVERIFY2(answers[0].startsWith(QLatin1String("ok ")), qPrintable(answers[0]));
+        QCOMPARE(answers[1], QStringLiteral("ok"));
+        QCOMPARE(file.Count(QStringLiteral("Revers")), 4);
     }
 };
 
