@@ -106,43 +106,46 @@ void addFileFaultRows() {
 }
 
 // A new loan pending in the loans table, as "Novi revers" and the editor leave it.
-void startLoan(testing::Desk& desk) {
-    desk.reversi.Append();
-    desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(2);
-    desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("1.2.2025"));
+void startLoan(db::TableDataset& loans) {
+    loans.Append();
+    loans.FieldByName(QStringLiteral("ID_Clana"))->SetValue(2);
+    loans.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("1.2.2025"));
 }
 
-void verifyLoanPending(testing::Desk& desk) {
-    QCOMPARE(desk.reversi.State(), db::DataSetState::Insert);
-    QVERIFY(desk.reversi.Modified());
-    QCOMPARE(desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->Text(), QStringLiteral("2"));
-    QCOMPARE(desk.reversi.FieldByName(QStringLiteral("Datum"))->Text(), QStringLiteral("1.2.2025"));
+void verifyLoanPending(db::TableDataset& loans) {
+    QCOMPARE(loans.State(), db::DataSetState::Insert);
+    QVERIFY(loans.Modified());
+    QCOMPARE(loans.FieldByName(QStringLiteral("ID_Clana"))->Text(), QStringLiteral("2"));
+    QCOMPARE(loans.FieldByName(QStringLiteral("Datum"))->Text(), QStringLiteral("1.2.2025"));
 }
 
-void verifyLoanStored(testing::Desk& desk) {
-    QCOMPARE(desk.reversi.State(), db::DataSetState::Browse);
-    const QString id = desk.reversi.FieldByName(QStringLiteral("ID"))->Text();
-    QVERIFY(!id.isEmpty());
-    QCOMPARE(desk.file.Exec(QStringLiteral("SELECT ID_Clana || ' ' || Datum FROM Revers WHERE ID = ") + id),
-             QStringLiteral("2 2025-02-01"));
-    QCOMPARE(desk.file.Exec(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+// The loan is stored: a second connection finds it in a sound file.
+void verifyLoanStored(db::TableDataset& loans) {
+    QCOMPARE(loans.State(), db::DataSetState::Browse);
+    const QVariant id = loans.FieldByName(QStringLiteral("ID"))->Value();
+    QVERIFY(!id.isNull());
+    db::Connection other;
+    other.SetConnectionString(testing::kConnectionString);
+    db::TableDataset check;
+    check.SetConnection(&other);
+    check.SetTableName(QStringLiteral("Revers"));
+    check.Open();
+    const int row = check.FindRow(check.FieldByName(QStringLiteral("ID"))->Index(), id);
+    QVERIFY(row >= 0);
+    QCOMPARE(check.TextAt(row, check.FieldByName(QStringLiteral("ID_Clana"))->Index()), QStringLiteral("2"));
+    QCOMPARE(check.TextAt(row, check.FieldByName(QStringLiteral("Datum"))->Index()), QStringLiteral("1.2.2025"));
+    sqlite::Statement integrity(other.Handle(), "PRAGMA integrity_check");
+    QVERIFY(integrity.Step());
+    QCOMPARE(integrity.Text(0), QStringLiteral("ok"));
+    integrity.Reset();
 }
 
-
-// Whether user "nobody" can read the path: every folder above it searchable by others.
-bool readableByOthers(const QString& path) {
-    QFileInfo info(path);
-    if (!info.exists() || !(info.permissions() & QFileDevice::ReadOther)) return false;
-    for (QDir dir = info.absoluteDir();; ) {
-        if (!(QFileInfo(dir.absolutePath()).permissions() & QFileDevice::ExeOther)) return false;
-        if (dir.isRoot()) return true;
-        dir.cdUp();
-    }
-}
+constexpr int kNobody = 65534;
 
 // Read-only files and folders do not stop root, and the tests run as root in CI: there
-// this test runs again as user "nobody" (65534), from a copy of the test program that
-// user can reach. Returns true when the caller is to stop (the child did the work).
+// this test runs again as user "nobody", from a copy of the test program and on a
+// fixture database that user owns, both in a folder it can reach (REL_FIXTURE names
+// the file). Returns true when the caller is to stop (the child did the work).
 bool ranUnprivileged(const char* function) {
     if (::geteuid() != 0) return false;
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
@@ -150,30 +153,31 @@ bool ranUnprivileged(const char* function) {
         QTest::qSkip("runs as root and setpriv is missing: read-only files would not stop root", __FILE__, __LINE__);
         return true;
     }
-    if (!readableByOthers(QStringLiteral(PROJEKAT_SCHEMA_FILE))) {
-        QTest::qSkip("runs as root and user nobody cannot read the schema file", __FILE__, __LINE__);
-        return true;
-    }
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/rel_files_unprivileged-XXXXXX"));
     const QString copy = dir.filePath(QStringLiteral("rel_files"));
-    const bool copied = QFile::copy(QCoreApplication::applicationFilePath(), copy);
-    [&] { QVERIFY(copied); }();
-    if (!copied) return true;
+    const QString fixture = dir.filePath(QStringLiteral("db"));
+    const bool ready = QFile::copy(QCoreApplication::applicationFilePath(), copy) && QDir().mkdir(fixture);
+    [&] { QVERIFY(ready); }();
+    if (!ready) return true;
+    testing::CreateDatabase(fixture + QStringLiteral("/Projekat.mdb"), testing::kDeskRows);
     ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
     ::chmod(QFile::encodeName(copy).constData(), 0755);
+    for (const QString& own : {fixture, fixture + QStringLiteral("/Projekat.mdb")})
+        ::chown(QFile::encodeName(own).constData(), kNobody, kNobody);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
     env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("REL_FIXTURE"), fixture + QStringLiteral("/Projekat.mdb"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(QStringLiteral("/tmp"));
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     const QString test = QString::fromLatin1(function) + QLatin1Char(':') + tag;
-    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                          copy, test});
+    child.start(setpriv, {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
+                          QStringLiteral("--clear-groups"), copy, test});
     const bool finished = child.waitForFinished(120000);
     const QString output = QString::fromLocal8Bit(child.readAll());
     [&] {
@@ -194,6 +198,22 @@ Fault readOnlyFault(const QString& path) {
             [=] { QVERIFY(::chmod(name.constData(), mode) == 0); }};
 }
 
+
+// The database of the read-only cases: the one REL_FIXTURE names (prepared for the
+// unprivileged run), else a fresh one; the current folder while it lives.
+struct LoanFile {
+    LoanFile() : path(qEnvironmentVariable("REL_FIXTURE")), oldCwd(QDir::currentPath()) {
+        if (path.isEmpty()) {
+            path = own.filePath(QStringLiteral("Projekat.mdb"));
+            testing::CreateDatabase(path, testing::kDeskRows);
+        }
+        folder = QFileInfo(path).absolutePath();
+        QDir::setCurrent(folder);
+    }
+    ~LoanFile() { QDir::setCurrent(oldCwd); }
+    QTemporaryDir own;
+    QString path, folder, oldCwd;
+};
 }  // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -209,16 +229,16 @@ private slots:
         const QString& expected = onStore;
         testing::Desk desk;
         desk.OpenAll();
-        startLoan(desk);
+        startLoan(desk.reversi);
         const Fault fault = fileFault(kind, desk.file.FilePath());
         fault.make();
         const QString message = shown([&] { desk.reversi.Post(); });
         QVERIFY2(!message.isEmpty(), "the store reported success on a broken file");
         QVERIFY2(message.contains(expected), qPrintable(message));
-        verifyLoanPending(desk);
+        verifyLoanPending(desk.reversi);
         fault.remove();
         QCOMPARE(shown([&] { desk.reversi.Post(); }), QString());
-        verifyLoanStored(desk);
+        verifyLoanStored(desk.reversi);
     }
 
     void faultBeforeOpen_data() { addFileFaultRows(); }
@@ -236,9 +256,9 @@ private slots:
         fault.remove();
         QCOMPARE(shown([&] { desk.OpenAll(); }), QString());
         QCOMPARE(desk.reversi.RecordCount(), 3);
-        startLoan(desk);
+        startLoan(desk.reversi);
         QCOMPARE(shown([&] { desk.reversi.Post(); }), QString());
-        verifyLoanStored(desk);
+        verifyLoanStored(desk.reversi);
     }
 
     // The disk fills up (the engine held to the pages the file has): the new member
@@ -284,20 +304,25 @@ private slots:
         QFETCH(bool, folder);
         QFETCH(bool, beforeOpen);
         QFETCH(QString, expected);
-        testing::Desk desk;
-        const Fault fault = readOnlyFault(folder ? desk.file.Folder() : desk.file.FilePath());
+        LoanFile file;
+        db::Connection conn;
+        conn.SetConnectionString(testing::kConnectionString);
+        db::TableDataset loans;
+        loans.SetConnection(&conn);
+        loans.SetTableName(QStringLiteral("Revers"));
+        const Fault fault = readOnlyFault(folder ? file.folder : file.path);
         if (beforeOpen) fault.make();
-        desk.OpenAll();
-        startLoan(desk);
+        loans.Open();
+        startLoan(loans);
         if (!beforeOpen) fault.make();
-        const QString message = shown([&] { desk.reversi.Post(); });
+        const QString message = shown([&] { loans.Post(); });
         fault.remove();
         QVERIFY2(message.contains(expected), qPrintable(message));
         if (!expected.isEmpty() && !message.isEmpty()) {
-            verifyLoanPending(desk);
-            QCOMPARE(shown([&] { desk.reversi.Post(); }), QString());
+            verifyLoanPending(loans);
+            QCOMPARE(shown([&] { loans.Post(); }), QString());
         }
-        verifyLoanStored(desk);
+        verifyLoanStored(loans);
     }
 };
 
