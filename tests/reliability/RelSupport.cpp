@@ -18,6 +18,12 @@ void Reopen(testing::Desk& desk) {
     desk.OpenAll();
 }
 
+LoansOnly::LoansOnly() {
+    conn.SetConnectionString(testing::kConnectionString);
+    loans.SetConnection(&conn);
+    loans.SetTableName(QStringLiteral("Revers"));
+}
+
 Peer::Peer(const QString& folder, const QStringList& arguments) {
     process_.setWorkingDirectory(folder);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -13,6 +13,14 @@ void MoveToLoan(testing::Desk& desk, qint64 id);
 // Closes and opens the four tables again, details first and masters first.
 void Reopen(testing::Desk& desk);
 
+// The loans table alone, closed, on a connection of its own: what another copy of
+// the program would read.
+struct LoansOnly {
+    LoansOnly();
+    db::Connection conn;
+    db::TableDataset loans;
+};
+
 // The peer program (rel_peer) running in a folder; one command, one answer line.
 class Peer {
 public:

@@ -52,11 +52,8 @@ private slots:
 
             // The program opens the file as usual (rolling back what the kill cut short).
             {
-                db::Connection conn;
-                conn.SetConnectionString(testing::kConnectionString);
-                db::TableDataset loans;
-                loans.SetConnection(&conn);
-                loans.SetTableName(QStringLiteral("Revers"));
+                rel::LoansOnly reader;
+                db::TableDataset& loans = reader.loans;
                 loans.Open();
                 QVERIFY(loans.RecordCount() >= reported.size() + 3);
                 const int idField = loans.FieldByName(QStringLiteral("ID"))->Index();
