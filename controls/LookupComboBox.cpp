@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -180,4 +181,11 @@ void LookupComboBox::showPopup() {
     for (int c = 0; c < model_->columnCount(QModelIndex()); ++c) width += view_->columnWidth(c);
     view_->setMinimumWidth(width + view_->verticalScrollBar()->sizeHint().width() + 2 * view_->frameWidth());
     QComboBox::showPopup();
+}
+
+// A clerk scrolling the window over the closed box must not change the loan's member.
+// Ignored, the turn goes on to the window behind; the open list is a window of its
+// own and scrolls as usual.
+void LookupComboBox::wheelEvent(QWheelEvent* event) {
+    ui::Guarded([&] { event->ignore(); });
 }

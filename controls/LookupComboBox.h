@@ -7,6 +7,7 @@
 // per list field. Choosing a record writes its key into the data field, after automatic
 // editing. Keyboard: Up and Down choose the previous or next record without opening the
 // list, Alt+Down or F4 opens it, Enter in the open list chooses, Esc closes it unchosen.
+// The wheel over the closed box chooses nothing (the open list still scrolls).
 
 #include "database/DataSource.h"
 
@@ -41,6 +42,9 @@ public:
 
     QTableView* ListView() const { return view_; }
     void showPopup() override;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     class DataLink;

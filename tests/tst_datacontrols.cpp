@@ -9,6 +9,8 @@
 #include "tests/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -66,6 +68,15 @@ struct Fixture {
     }
     db::Field* Field(const char* name) const { return loans.FieldByName(QString::fromLatin1(name)); }
 };
+
+// One notch of the mouse wheel over the middle of a widget; true when no widget took it.
+bool Wheel(QWidget* target, int delta) {
+    const QPointF at = QRectF(target->rect()).center();
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+    return !event.isAccepted();
+}
 
 }  // namespace
 
@@ -250,6 +261,46 @@ private slots:
         QCOMPARE(f.loans.State(), member == 2 ? db::DataSetState::Browse : db::DataSetState::Edit);
         QCOMPARE(f.lookup->currentText(), QString::number(member));
         if (open) f.lookup->hidePopup();
+    }
+
+    // A wheel turn over the closed box, either way, leaves the loan's member alone.
+    void wheelOverTheClosedBoxChoosesNothing_data() {
+        QTest::addColumn<int>("delta");
+        QTest::newRow("towards the next") << -120;
+        QTest::newRow("towards the previous") << 120;
+    }
+    void wheelOverTheClosedBoxChoosesNothing() {
+        QFETCH(int, delta);
+        Fixture f;
+        QVERIFY(f.Show());
+        f.OpenAll();
+        f.lookup->setFocus();
+        const bool passedOn = Wheel(f.lookup, delta);
+        QCOMPARE(f.Field("ID_Clana")->Value().toInt(), 2);
+        QCOMPARE(f.loans.State(), db::DataSetState::Browse);
+        QVERIFY(!f.loans.Modified());
+        QCOMPARE(f.lookup->currentText(), QStringLiteral("2"));
+        QVERIFY(passedOn);  // to the window behind, which may scroll
+    }
+
+    // The open list scrolls by the wheel, and scrolling chooses nothing either.
+    void wheelScrollsTheOpenList() {
+        Fixture f;
+        f.database.Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                                       "INSERT INTO Clan (ID, Ime) SELECT i, 'Clan ' || i FROM n"));
+        QVERIFY(f.Show());
+        f.OpenAll();
+        f.lookup->setFocus();
+        f.lookup->showPopup();
+        QTRY_VERIFY(f.lookup->view()->isVisible());
+        QScrollBar* bar = f.lookup->view()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const int before = bar->value();
+        Wheel(f.lookup->view()->viewport(), -120);
+        QVERIFY(bar->value() > before);
+        f.lookup->hidePopup();
+        QCOMPARE(f.Field("ID_Clana")->Value().toInt(), 2);
+        QCOMPARE(f.loans.State(), db::DataSetState::Browse);
     }
 
     void choosingWritesTheKeyWithAutomaticEditing() {
