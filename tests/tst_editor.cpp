@@ -13,6 +13,7 @@
 #include "tests/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -29,6 +30,15 @@ PRAGMA foreign_keys = OFF;  -- a loan naming a member who is not there, as other
 INSERT INTO "Clan" VALUES (1, 'Ana', 'Antic', 'A 1'), (2, 'Boris', 'Bojic', 'B 2'), (3, 'Vera', 'Vukic', 'V 3');
 INSERT INTO "Naslov" VALUES (7, 'Na Drini cuprija', 'Ivo Andric', 'N-7');
 INSERT INTO "Revers" VALUES (10, 2, '2026-03-04'), (11, 1, '2026-03-05'), (12, 99, '2026-03-06');
+)";
+
+// The same desk where the database takes no loan without a date.
+const char* const kDateRequired = R"(
+PRAGMA foreign_keys = OFF;
+DROP TABLE "Revers";
+CREATE TABLE "Revers" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "ID_Clana" INTEGER REFERENCES "Clan"("ID"), "Datum" DATE NOT NULL);
+INSERT INTO "Clan" VALUES (1, 'Ana', 'Antic', 'A 1'), (2, 'Boris', 'Bojic', 'B 2'), (3, 'Vera', 'Vukic', 'V 3');
+INSERT INTO "Revers" VALUES (10, 2, '2026-03-04');
 )";
 
 const QString kPrefix = QStringLiteral("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: ");
@@ -86,6 +96,18 @@ void TypeDate(const QString& text) {
     QTest::keyClicks(Datum(), text);
 }
 void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// Fails the next taking of the controls' text into the loan with a throw of something
+// that is no standard exception.
+struct FailsOnce : db::DataLink {
+    bool armed;
+    FailsOnce(db::DataSource* source, bool arm) : armed(arm) { SetDataSource(source); }
+    void UpdateData() override {
+        if (!armed) return;
+        armed = false;
+        throw 42;
+    }
+};
 
 // The browser shown, as the user has it when working with loans.
 bool ShowBrowser() {
@@ -281,6 +303,53 @@ private slots:
             QCOMPARE(Form2->tblClanovi->RecordCount(), 1);
             QCOMPARE(Form2->tblClanovi->FieldByName(QStringLiteral("ID"))->Text(), member);
         }
+    }
+
+    // The close check's two messages, each in the plain box: the text to the letter, the
+    // application's title, one OK button, no icon. The editor stays open on the loan,
+    // and Ok stores it once the fault is mended.
+    void closeCheckMessages_data() {
+        QTest::addColumn<bool>("engineRefuses");  // else a failure that is no std::exception
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");  // member and date of the loan in the file afterwards
+        QTest::newRow("new loan with a member only, the engine wants a date")
+            << true << kPrefix + "NOT NULL constraint failed: Revers.Datum" << "1 2026-10-01";
+        QTest::newRow("a failure of another kind")
+            << false << "Greska prilikom slanja zapisa u bazu podataka." << "3 2026-03-04";
+    }
+    void closeCheckMessages() {
+        QFETCH(bool, engineRefuses);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        Program p(engineRefuses ? kDateRequired : kRows);
+        p.OpenTables();
+        if (engineRefuses) p.Loans()->Append();
+        FailsOnce failure(Form2->dsReversi, !engineRefuses);
+        QStringList boxes;
+        const int result = RunEditor([&] {
+            ChooseNextMember();
+            testing::WhenModal([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (box)
+                    boxes << box->text() << box->windowTitle() << QString::number(int(box->icon()))
+                          << QString::number(int(box->standardButtons()));
+                static_cast<QDialog*>(modal)->done(QMessageBox::Ok);
+            });
+            Click(Ok());
+            QCOMPARE(boxes, QStringList({text, ui::ApplicationTitle(), QString::number(int(QMessageBox::NoIcon)),
+                                         QString::number(int(QMessageBox::Ok))}));
+            QVERIFY(Form3->isVisible());
+            QCOMPARE(Form3->result(), TForm3::mrNone);
+            QVERIFY(Form3->tblClanovi->Active());
+            QCOMPARE(p.Loans()->State(), engineRefuses ? DataSetState::Insert : DataSetState::Edit);
+            QVERIFY(p.Loans()->Modified());
+            if (engineRefuses) TypeDate(QStringLiteral("1.10.2026"));
+            Click(Ok());
+        });
+        QCOMPARE(result, TForm3::mrOk);
+        QCOMPARE(p.Loans()->State(), DataSetState::Browse);
+        QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana || ' ' || Datum FROM Revers WHERE ID = ") + p.Loan("ID")->Text()),
+                 stored);
     }
 
     void newLoanFromStartToEnd_data() {
