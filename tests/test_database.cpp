@@ -76,43 +76,45 @@ void TestDatabase::stateTable_data() {
     QTest::addColumn<int>("rows");    // visible rows
     QTest::addColumn<int>("stored");  // rows of "Revers" in the file
     QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("dated");   // loans in the file with the date that "set" gives
     using S = DataSetState;
     const QString closed = QString::fromLatin1(db::kClosedDatasetMessage);
-    QTest::newRow("open") << "open" << S::Browse << false << 3 << 3 << "";
-    QTest::newRow("close on closed does nothing") << "close" << S::Inactive << false << 0 << 3 << "";
-    QTest::newRow("cancel on closed does nothing") << "cancel" << S::Inactive << false << 0 << 3 << "";
-    QTest::newRow("cancel in browse does nothing") << "open,cancel" << S::Browse << false << 3 << 3 << "";
-    QTest::newRow("append on closed fails") << "append" << S::Inactive << false << 0 << 3 << closed;
-    QTest::newRow("post on closed fails") << "post" << S::Inactive << false << 0 << 3 << closed;
-    QTest::newRow("edit on closed fails") << "edit" << S::Inactive << false << 0 << 3 << closed;
-    QTest::newRow("delete on closed fails") << "delete" << S::Inactive << false << 0 << 3 << closed;
-    QTest::newRow("move on closed fails") << "first" << S::Inactive << false << 0 << 3 << closed;
-    QTest::newRow("append") << "open,append" << S::Insert << false << 4 << 3 << "";
-    QTest::newRow("append, set") << "open,append,set" << S::Insert << true << 4 << 3 << "";
-    QTest::newRow("append, set, post") << "open,append,set,post" << S::Browse << false << 4 << 4 << "";
-    QTest::newRow("append, post unmodified stores") << "open,append,post" << S::Browse << false << 4 << 4 << "";
-    QTest::newRow("append, set, cancel") << "open,append,set,cancel" << S::Browse << false << 3 << 3 << "";
-    QTest::newRow("append, set, close drops") << "open,append,set,close" << S::Inactive << false << 0 << 3 << "";
-    QTest::newRow("append modified, append stores first") << "open,append,set,append" << S::Insert << false << 5 << 4 << "";
-    QTest::newRow("append unmodified, append drops first") << "open,append,append" << S::Insert << false << 4 << 3 << "";
-    QTest::newRow("leave modified new record stores") << "open,append,set,first" << S::Browse << false << 4 << 4 << "";
-    QTest::newRow("leave unmodified new record drops") << "open,append,first" << S::Browse << false << 3 << 3 << "";
-    QTest::newRow("edit") << "open,edit" << S::Edit << false << 3 << 3 << "";
-    QTest::newRow("edit, set, post") << "open,edit,set,post" << S::Browse << false << 3 << 3 << "";
-    QTest::newRow("edit, set, cancel") << "open,edit,set,cancel" << S::Browse << false << 3 << 3 << "";
-    QTest::newRow("edit, set, leave stores") << "open,edit,set,last" << S::Browse << false << 3 << 3 << "";
+    QTest::newRow("open") << "open" << S::Browse << false << 3 << 3 << "" << 0;
+    QTest::newRow("close on closed does nothing") << "close" << S::Inactive << false << 0 << 3 << "" << 0;
+    QTest::newRow("cancel on closed does nothing") << "cancel" << S::Inactive << false << 0 << 3 << "" << 0;
+    QTest::newRow("cancel in browse does nothing") << "open,cancel" << S::Browse << false << 3 << 3 << "" << 0;
+    QTest::newRow("append on closed fails") << "append" << S::Inactive << false << 0 << 3 << closed << 0;
+    QTest::newRow("post on closed fails") << "post" << S::Inactive << false << 0 << 3 << closed << 0;
+    QTest::newRow("edit on closed fails") << "edit" << S::Inactive << false << 0 << 3 << closed << 0;
+    QTest::newRow("delete on closed fails") << "delete" << S::Inactive << false << 0 << 3 << closed << 0;
+    QTest::newRow("move on closed fails") << "first" << S::Inactive << false << 0 << 3 << closed << 0;
+    QTest::newRow("append") << "open,append" << S::Insert << false << 4 << 3 << "" << 0;
+    QTest::newRow("append, set") << "open,append,set" << S::Insert << true << 4 << 3 << "" << 0;
+    QTest::newRow("append, set, post") << "open,append,set,post" << S::Browse << false << 4 << 4 << "" << 1;
+    QTest::newRow("append, post unmodified stores") << "open,append,post" << S::Browse << false << 4 << 4 << "" << 0;
+    QTest::newRow("append, set, cancel") << "open,append,set,cancel" << S::Browse << false << 3 << 3 << "" << 0;
+    QTest::newRow("append, set, close drops") << "open,append,set,close" << S::Inactive << false << 0 << 3 << "" << 0;
+    QTest::newRow("append modified, append stores first") << "open,append,set,append" << S::Insert << false << 5 << 4 << "" << 1;
+    QTest::newRow("edit modified, append stores first") << "open,edit,set,append" << S::Insert << false << 4 << 3 << "" << 1;
+    QTest::newRow("append unmodified, append drops first") << "open,append,append" << S::Insert << false << 4 << 3 << "" << 0;
+    QTest::newRow("leave modified new record stores") << "open,append,set,first" << S::Browse << false << 4 << 4 << "" << 1;
+    QTest::newRow("leave unmodified new record drops") << "open,append,first" << S::Browse << false << 3 << 3 << "" << 0;
+    QTest::newRow("edit") << "open,edit" << S::Edit << false << 3 << 3 << "" << 0;
+    QTest::newRow("edit, set, post") << "open,edit,set,post" << S::Browse << false << 3 << 3 << "" << 1;
+    QTest::newRow("edit, set, cancel") << "open,edit,set,cancel" << S::Browse << false << 3 << 3 << "" << 0;
+    QTest::newRow("edit, set, leave stores") << "open,edit,set,last" << S::Browse << false << 3 << 3 << "" << 1;
     QTest::newRow("set in browse fails") << "open,set" << S::Browse << false << 3 << 3
-                                         << "Dataset not in edit or insert mode";
+                                         << "Dataset not in edit or insert mode" << 0;
     QTest::newRow("bad text fails the post") << "open,append,bad,post" << S::Insert << true << 4 << 3
                                              << "'31.2.2024' is not a valid date for field \"Datum\" "
-                                                "(expected day.month.year, e.g. 5.3.2024)";
+                                                "(expected day.month.year, e.g. 5.3.2024)" << 0;
     QTest::newRow("bad text stops the move") << "open,edit,bad,last" << S::Edit << true << 3 << 3
                                              << "'31.2.2024' is not a valid date for field \"Datum\" "
-                                                "(expected day.month.year, e.g. 5.3.2024)";
-    QTest::newRow("delete a loan without items") << "open,last,delete" << S::Browse << false << 2 << 2 << "";
+                                                "(expected day.month.year, e.g. 5.3.2024)" << 0;
+    QTest::newRow("delete a loan without items") << "open,last,delete" << S::Browse << false << 2 << 2 << "" << 0;
     QTest::newRow("delete a loan with items fails") << "open,delete" << S::Browse << false << 3 << 3
-                                                    << "FOREIGN KEY constraint failed";
-    QTest::newRow("delete of a new record drops it") << "open,append,set,delete" << S::Browse << false << 3 << 3 << "";
+                                                    << "FOREIGN KEY constraint failed" << 0;
+    QTest::newRow("delete of a new record drops it") << "open,append,set,delete" << S::Browse << false << 3 << 3 << "" << 0;
 }
 
 void TestDatabase::stateTable() {
@@ -122,8 +124,10 @@ void TestDatabase::stateTable() {
     QFETCH(int, rows);
     QFETCH(int, stored);
     QFETCH(QString, error);
+    QFETCH(int, dated);
     Desk d;
     QCOMPARE(runScript(d, script), error);
+    QCOMPARE(d.file.Exec("SELECT count(*) FROM Revers WHERE Datum = '2024-09-09'").toInt(), dated);
     QCOMPARE(d.reversi.State(), state);
     QCOMPARE(d.reversi.Modified(), modified);
     QCOMPARE(d.reversi.RecordCount(), rows);
@@ -138,6 +142,16 @@ void TestDatabase::openOnOpenTableKeepsRecordAndRereadsNothing() {
     d.reversi.Open();
     QCOMPARE(d.reversi.RecNo(), 1);
     QCOMPARE(d.reversi.RecordCount(), 3);
+    // Nor does it leave a pending record, or tell the controls anything.
+    d.reversi.Edit();
+    d.reversi.FieldByName("Datum")->SetText("9.9.2024");
+    testing::Recorder events(&d.dsReversi);
+    d.reversi.Open();
+    QCOMPARE(events.events, QStringList());
+    QCOMPARE(d.reversi.State(), DataSetState::Edit);
+    QVERIFY(d.reversi.Modified());
+    QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("9.9.2024"));
+    QCOMPARE(d.file.Exec("SELECT Datum FROM Revers WHERE ID = 2"), QStringLiteral("2024-03-06"));
 }
 
 void TestDatabase::appendedLoanGetsItsIdAtOnce() {
