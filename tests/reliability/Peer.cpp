@@ -11,9 +11,10 @@
 //   loan MEMBER DATE           store a new loan; answers "ok <new ID>"
 //   get TABLE ID FIELD         the field's text, as a fresh read shows it
 //   count TABLE                the table's row count, as a fresh read shows it
-//   loans-forever              until killed: store a loan with one item, print its ID
+//   loans-forever [MS]         until killed: store a loan with one item, print its ID
 //                              once both Posts have returned, then change the date of
-//                              the loan before it to 31.12.2025 and print "U <its ID>"
+//                              the loan before it to 31.12.2025 and print "U <its ID>";
+//                              then pause MS (none by default)
 //   quit
 
 #include "database/Connection.h"
@@ -74,7 +75,7 @@ public:
         } else if (cmd == QLatin1String("count")) {
             return QStringLiteral("ok %1").arg(table(w.value(1)).RecordCount());
         } else if (cmd == QLatin1String("loans-forever")) {
-            loansForever();
+            loansForever(w.value(1).toInt());
         } else {
             return QStringLiteral("error unknown command ") + cmd;
         }
@@ -114,7 +115,7 @@ private:
     }
 
     // The browser's way of storing: a loan, then an item under it through the link.
-    [[noreturn]] void loansForever() {
+    [[noreturn]] void loansForever(int pauseMs) {
         db::TableDataset loans, items;
         db::DataSource dsLoans;
         loans.SetConnection(&conn_);
@@ -147,6 +148,7 @@ private:
                 answer(QStringLiteral("U %1").arg(previous));
             }
             previous = id;
+            if (pauseMs > 0) QThread::msleep(static_cast<unsigned long>(pauseMs));
         }
     }
 

@@ -3,7 +3,9 @@
 #include "tests/TestSupport.h"
 #include "tests/reliability/RelSupport.h"
 
+#include <QSet>
 #include <QTest>
+#include <QThread>
 
 using db::DataSetState;
 
@@ -218,6 +220,48 @@ private slots:
         desk.stavke.FieldByName(QStringLiteral("ID_Naslova"))->SetValue(12);
         desk.stavke.Post();
         QCOMPARE(peer.Ask(QStringLiteral("count Stavke_Reversa")), QStringLiteral("ok 4"));
+    }
+
+    // Two desks storing at the same time, each with a short pause between stores as
+    // people make (two loops storing flat out would starve one another: the engine's
+    // wait on a lock is no queue): each store waits its turn and none is lost.
+    void bothDesksStoreAtOnce() {
+        testing::Desk desk;
+        desk.OpenAll();
+        rel::Peer peer(desk.file.Folder());
+        peer.Process().write("loans-forever 5\n");
+        QVERIFY(!peer.NextLine().isEmpty());  // the peer is storing
+        constexpr int kOurs = 40;
+        QStringList ours;
+        for (int i = 0; i < kOurs; ++i) try {
+            desk.reversi.Append();
+            desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + i % 3);
+            desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("%1.11.2025").arg(1 + i % 28));
+            desk.reversi.Post();
+            ours << desk.reversi.FieldByName(QStringLiteral("ID"))->Text();
+            desk.stavke.Append();
+            desk.stavke.FieldByName(QStringLiteral("ID_Naslova"))->SetValue(12);
+            desk.stavke.Post();
+            QThread::msleep(5);
+        } catch (const db::Error& e) {
+            QFAIL(qPrintable(QStringLiteral("store %1: %2 (code %3)").arg(i).arg(e.message()).arg(e.code())));
+        }
+        peer.Process().kill();
+        QVERIFY(peer.Process().waitForFinished(10000));
+        QSet<QString> theirs;
+        for (const QByteArray& line : peer.Process().readAllStandardOutput().split('\n'))
+            if (!line.isEmpty() && !line.startsWith("U ")) theirs.insert(QString::fromLatin1(line));
+        QVERIFY(!theirs.isEmpty());
+
+        QCOMPARE(desk.reversi.RecordCount(), 3 + kOurs);  // what this side stored, at once
+        rel::Reopen(desk);
+        QVERIFY(desk.reversi.RecordCount() >= 3 + kOurs + theirs.size());
+        const int id = desk.reversi.FieldByName(QStringLiteral("ID"))->Index();
+        for (const QString& loan : theirs) QVERIFY2(desk.reversi.FindRow(id, loan.toLongLong()) >= 0, qPrintable(loan));
+        QCOMPARE(desk.file.Exec(QStringLiteral("SELECT count(*) FROM Stavke_Reversa WHERE ID_Reversa IN (%1)")
+                                    .arg(ours.join(QLatin1Char(',')))),
+                 QString::number(kOurs));
+        QCOMPARE(desk.file.Exec(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     }
 };
 
