@@ -11,6 +11,7 @@ PACKAGES=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  fonts-urw-base35
 )
 
 # Installs the packages that are missing; a machine that has them all installs nothing.

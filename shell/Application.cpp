@@ -2,10 +2,24 @@
 
 #include "controls/Messages.h"
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+#include <QFont>
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { shell::UseInstalledFonts(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
     ui::Guarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;
 }
+
+namespace shell {
+
+void UseInstalledFonts() {
+    // Closest widths first: Nimbus Sans (fonts-urw-base35) and Liberation Sans are
+    // drawn to Helvetica's and Arial's metrics.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("Arial"), QStringLiteral("Helvetica")});
+}
+
+}  // namespace shell

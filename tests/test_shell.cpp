@@ -12,11 +12,13 @@
 #include "tests/TestSupport.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
 
 namespace {
@@ -100,6 +102,7 @@ private slots:
     void errorDisplay();
     void lastResortShowsAndGoesOn();
     void entryReturnsOneAfterAFailedStartUp();
+    void captionsFitTheirDesignedSizes();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -359,6 +362,36 @@ void TestShell::entryReturnsOneAfterAFailedStartUp() {
     QCOMPARE(shell::GuardedRun([] { return 0; }), 0);
     QCoreApplication::processEvents();
     QVERIFY(none.Texts().isEmpty());
+}
+
+// The windows' family is not installed here: the application maps it to one of the
+// same widths, so the main window's and the browser's label and button captions fit
+// the sizes they were designed at.
+void TestShell::captionsFitTheirDesignedSizes() {
+    // The family as drawn may carry its foundry: "Nimbus Sans [urw]".
+    const QString family = QFontInfo(QFont(QStringLiteral("MS Sans Serif"), 20)).family().section(QStringLiteral(" ["), 0, 0);
+    QVERIFY2(QFont::substitutes(QStringLiteral("MS Sans Serif")).contains(family, Qt::CaseInsensitive), qPrintable(family));
+    int checked = 0;
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->window() != window) continue;
+            QString text;
+            int room = w->width();
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->metaObject() == &QLabel::staticMetaObject) {
+                text = label->text();
+            } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+                text = button->text().remove(QLatin1Char('&'));
+                room -= 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+            }
+            if (text.isEmpty()) continue;
+            const QFontMetrics metrics(w->font());
+            const QString where = window->objectName() + QLatin1Char('.') + w->objectName() + QStringLiteral(": ") + text;
+            QVERIFY2(metrics.horizontalAdvance(text) <= room, qPrintable(where));
+            QVERIFY2(metrics.tightBoundingRect(text).height() <= w->height(), qPrintable(where));
+            ++checked;
+        }
+    }
+    QCOMPARE(checked, 1 + 7);  // Button1; four labels and three buttons
 }
 
 int main(int argc, char** argv) {
