@@ -96,6 +96,12 @@ DataGrid::DataGrid(QWidget* parent)
     ApplyRowHeight();
     ApplyOptions();
 
+    // A click on a row's indicator is a click on the row (the view itself only selects
+    // whole rows from there, which a grid of single cells does not do).
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
+        if (row >= 0 && row < model_->rowCount() && model_->columnCount() > 0)
+            SetCurrentCell(row, std::min(column_, model_->columnCount() - 1));
+    });
     for (QWidget* w : {viewport(), horizontalHeader()->viewport(), verticalHeader()->viewport()})
         w->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });

@@ -390,6 +390,7 @@ private slots:
         QTest::addColumn<bool>("open");
         QTest::addColumn<QString>("where");
         QTest::newRow("a loan") << true << "cell";
+        QTest::newRow("a loan's indicator") << true << "indicator";
         QTest::newRow("the titles") << true << "title";
         QTest::newRow("the empty area") << true << "empty";
         QTest::newRow("tables closed") << false << "empty";
@@ -404,6 +405,10 @@ private slots:
         ShowSpy editor(Form3);
         if (where == QLatin1String("cell"))
             QTest::mouseDClick(loans->viewport(), Qt::LeftButton, {}, loans->visualRect(loans->model()->index(2, 0)).center());
+        else if (where == QLatin1String("indicator"))  // through the window: press, release, press, double-click
+            QTest::mouseDClick(Form2->windowHandle(), Qt::LeftButton, {},
+                               loans->verticalHeader()->viewport()->mapTo(
+                                   Form2, QPoint(5, loans->visualRect(loans->model()->index(2, 0)).center().y())));
         else if (where == QLatin1String("title"))
             QTest::mouseDClick(loans->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
         else
@@ -411,7 +416,8 @@ private slots:
         QTRY_COMPARE(editor.shown, 1);
         // The first click of a double-click on a loan makes it current; elsewhere the
         // current loan stays.
-        if (open) QCOMPARE(Form2->tblReversi->RecNo(), where == QLatin1String("cell") ? 2 : 1);
+        const bool onALoan = where == QLatin1String("cell") || where == QLatin1String("indicator");
+        if (open) QCOMPARE(Form2->tblReversi->RecNo(), onALoan ? 2 : 1);
     }
 
     // Opening open tables and closing closed ones changes nothing and says nothing.
@@ -462,15 +468,135 @@ private slots:
     void closingOnlyHides() {
         Fixture f;
         QVERIFY(f.ShowOpen());
+        // The second loan, then its only item; then the first loan's second item, which
+        // no default would make current.
         f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
         f.ClickCell(f.Grid(QStringLiteral("DBGrid3")), 0, 0);
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"3|Dervis i smrt|Mesa Selimovic|N-3"});
+        f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 0, 0);
+        f.ClickCell(f.Grid(QStringLiteral("DBGrid3")), 1, 1);
         Form2->close();
         QVERIFY(!Form2->isVisible());
         QVERIFY(f.Show());
-        QVERIFY(Form2->tblReversi->Active());
-        QCOMPARE(Form2->tblReversi->RecNo(), 1);
-        QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 1);
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"3|Dervis i smrt|Mesa Selimovic|N-3"});
+        for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(t->Active());
+        QCOMPARE(Form2->tblReversi->RecNo(), 0);
+        QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 0);
+        QCOMPARE(Form2->tblStavkeReversa->RecNo(), 1);
+        QCOMPARE(f.Grid(QStringLiteral("DBGrid3"))->currentIndex(), f.Grid(QStringLiteral("DBGrid3"))->model()->index(1, 1));
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"2|Seobe|Milos Crnjanski|N-2"});
+    }
+
+    // The loans grid cannot be edited in place: no key starts, inserts or appends a loan.
+    void loansGridKeysChangeNoLoan_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("key");
+        QTest::newRow("down on the last row") << 3 << int(Qt::Key_Down);
+        QTest::newRow("tab on the last cell") << 3 << int(Qt::Key_Tab);
+        QTest::newRow("insert") << 1 << int(Qt::Key_Insert);
+        QTest::newRow("f2") << 1 << int(Qt::Key_F2);
+        QTest::newRow("typing") << 1 << int(Qt::Key_7);
+        QTest::newRow("backspace") << 1 << int(Qt::Key_Backspace);
+    }
+    void loansGridKeysChangeNoLoan() {
+        QFETCH(int, row);
+        QFETCH(int, key);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
+        f.ClickCell(loans, row, 2);
+        testing::MessageWatcher watcher;
+        Key(Qt::Key(key));
+        if (QApplication::focusWidget()) Key(Qt::Key_Down);
+        QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Browse);
+        QCOMPARE(Form2->tblReversi->RecordCount(), 4);
+        QCOMPARE(Fixture::Rows(loans), (QStringList{"10|1|4.3.2026", "11|2|5.3.2026", "12|99|6.3.2026", "13|1|"}));
+        QVERIFY(watcher.Texts().isEmpty());
+    }
+
+    // "Zatvori Bazu" drops whatever is pending in any grid, without a question, and
+    // stores nothing.
+    void closingDropsWhatIsPending_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("how");  // "type" into the cell, "new" row typed into, "bar" insert
+        QTest::newRow("a new loan from the bar") << "DBGrid1" << 0 << 0 << "bar";
+        QTest::newRow("a member typed into") << "DBGrid2" << 0 << 2 << "type";
+        QTest::newRow("an item typed into") << "DBGrid3" << 1 << 2 << "type";
+        QTest::newRow("a new item") << "DBGrid3" << 0 << 1 << "new";
+        QTest::newRow("a title typed into") << "DBGrid4" << 0 << 1 << "type";
+    }
+    void closingDropsWhatIsPending() {
+        QFETCH(QString, grid);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, how);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        const QString everything = QStringLiteral(
+            "SELECT group_concat(x, ';') FROM (SELECT ID || ID_Clana || coalesce(Datum, '') AS x FROM Revers "
+            "UNION ALL SELECT ID || Ime || Prezime || coalesce(Adresa, '') FROM Clan "
+            "UNION ALL SELECT ID_Reversa || ID_Naslova || coalesce(Datum_Vracanja, '') FROM Stavke_Reversa "
+            "UNION ALL SELECT ID || Naziv || Ime_Autora || Sifra_Naslova FROM Naslov)");
+        const QString before = f.database.Exec(everything);
+        DataGrid* g = f.Grid(grid);
+        if (how == QLatin1String("bar")) {
+            f.Find<DataNavigator>("DBNavigator1")->ButtonAt(DataNavigator::nbInsert)->click();
+        } else {
+            f.ClickCell(g, row, column);
+            if (how == QLatin1String("new")) Key(Qt::Key_Insert);
+            Type(QStringLiteral("3"));
+        }
+        QVERIFY(g->DataSource()->DataSet()->State() != db::DataSetState::Browse);
+        testing::MessageWatcher watcher;
+        f.Click("Button2");
+        QVERIFY(watcher.Texts().isEmpty());
+        for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(!t->Active());
+        QCOMPARE(f.database.Exec(everything), before);
+        f.Click("Button1");
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid1"))).size(), 4);
+        QVERIFY(watcher.Texts().isEmpty());
+    }
+
+    // A changed loan that the engine refuses: "Novi revers" shows why, the loan keeps
+    // its values and stays pending, and the editor does not open.
+    void newLoanAfterARefusedLoanShowsTheError() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        Form2->tblReversi->Edit();
+        Form2->tblReversi->FieldByName(QStringLiteral("ID_Clana"))->SetText(QStringLiteral("99"));
+        ShowSpy editor(Form3);
+        testing::MessageWatcher watcher;
+        f.Click("Button3");
+        QCOMPARE(watcher.Texts().size(), 1);
+        QVERIFY2(watcher.Texts().first().contains(QStringLiteral("FOREIGN KEY")), qPrintable(watcher.Texts().first()));
+        QCOMPARE(editor.shown, 0);
+        QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Edit);
+        QCOMPARE(Form2->tblReversi->RecordCount(), 4);
+        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid1"))).first(), QStringLiteral("10|99|4.3.2026"));
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT ID_Clana FROM Revers WHERE ID = 10")), QStringLiteral("1"));
+    }
+
+    // A table that cannot be read: those opened before it stay open, the rest closed.
+    void openStopsAtTheFirstTableThatFails_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("loans") << "Revers" << 0;
+        QTest::newRow("members") << "Clan" << 1;
+        QTest::newRow("items") << "Stavke_Reversa" << 2;
+        QTest::newRow("titles") << "Naslov" << 3;
+    }
+    void openStopsAtTheFirstTableThatFails() {
+        QFETCH(QString, table);
+        QFETCH(int, opened);
+        Fixture f;
+        f.database.Exec(QStringLiteral("PRAGMA foreign_keys = OFF; DROP TABLE \"%1\"").arg(table));
+        QVERIFY(f.Show());
+        testing::MessageWatcher watcher;
+        f.Click("Button1");
+        QCOMPARE(watcher.Texts().size(), 1);
+        const db::TableDataset* tables[] = {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi};
+        for (int i = 0; i < 4; ++i) QCOMPARE(tables[i]->Active(), i < opened);
     }
 
     // The bar moves through the loans.

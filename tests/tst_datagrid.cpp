@@ -131,7 +131,7 @@ private slots:
 
     void keysAndClicksMoveTheDataset_data() {
         QTest::addColumn<int>("from");
-        QTest::addColumn<int>("key");  // 0: click on row `to`
+        QTest::addColumn<int>("key");  // 0: click on row `to`, -1: on its indicator
         QTest::addColumn<int>("mods");
         QTest::addColumn<int>("to");
         QTest::newRow("down") << 0 << int(Qt::Key_Down) << 0 << 1;
@@ -141,6 +141,7 @@ private slots:
         QTest::newRow("page down") << 0 << int(Qt::Key_PageDown) << 0 << 4;
         QTest::newRow("page up") << 4 << int(Qt::Key_PageUp) << 0 << 0;
         QTest::newRow("click") << 0 << 0 << 0 << 3;
+        QTest::newRow("click on the indicator") << 0 << -1 << 0 << 3;
         QTest::newRow("up on the first row") << 0 << int(Qt::Key_Up) << 0 << 0;
     }
     void keysAndClicksMoveTheDataset() {
@@ -153,8 +154,11 @@ private slots:
         QVERIFY(f.ShowOpen());
         f.titles.MoveTo(from);
         QCOMPARE(f.grid->currentIndex().row(), from);
-        if (key)
+        if (key > 0)
             Key(Qt::Key(key), Qt::KeyboardModifiers(mods));
+        else if (key < 0)
+            QTest::mouseClick(f.grid->verticalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(5, f.grid->visualRect(f.grid->model()->index(to, 0)).center().y()));
         else
             f.Click(to, 1);
         QCOMPARE(f.titles.RecNo(), to);
