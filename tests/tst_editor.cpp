@@ -30,6 +30,9 @@ PRAGMA foreign_keys = OFF;  -- a loan naming a member who is not there, as other
 INSERT INTO "Clan" VALUES (1, 'Ana', 'Antic', 'A 1'), (2, 'Boris', 'Bojic', 'B 2'), (3, 'Vera', 'Vukic', 'V 3');
 INSERT INTO "Naslov" VALUES (7, 'Na Drini cuprija', 'Ivo Andric', 'N-7');
 INSERT INTO "Revers" VALUES (10, 2, '2026-03-04'), (11, 1, '2026-03-05'), (12, 99, '2026-03-06');
+-- Every stored change of a loan leaves a row here, so a test sees that nothing was written.
+CREATE TABLE "Izmene" ("ID_Reversa" INTEGER);
+CREATE TRIGGER "Revers_izmena" AFTER UPDATE ON "Revers" BEGIN INSERT INTO "Izmene" VALUES (NEW."ID"); END;
 )";
 
 // The same desk where the database takes no loan without a date.
@@ -228,7 +231,8 @@ private slots:
     }
 
     // change: "" none, "member" the next member chosen by key, "bad date" a date text
-    // the field cannot take. A refused Ok is followed by Cancel.
+    // the field cannot take, "visit" the focus taken by Tab through every control and
+    // back to Ok. A refused Ok is followed by Cancel.
     void closingPaths_data() {
         QTest::addColumn<bool>("newLoan");
         QTest::addColumn<QString>("change");
@@ -244,6 +248,7 @@ private slots:
         QTest::newRow("Ok, modified: stored") << false << "member" << "Ok" << 1 << false << browse << 3 << "3" << "3" << 3;
         QTest::newRow("Ok, modified, refused") << false << "bad date" << "Ok" << 2 << true << browse << 3 << "2" << "2" << 3;
         QTest::newRow("Ok, unmodified") << false << "" << "Ok" << 1 << false << browse << 3 << "2" << "2" << 3;
+        QTest::newRow("Ok after tabbing through every control: unmodified") << false << "visit" << "Ok" << 1 << false << browse << 3 << "2" << "2" << 3;
         QTest::newRow("Ok, new loan unmodified: stays pending") << true << "" << "Ok" << 1 << false << insert << 4 << "" << "2" << 3;
         QTest::newRow("Ok, new loan with a member only: stored") << true << "member" << "Ok" << 1 << false << browse << 4 << "1" << "2" << 4;
         QTest::newRow("Cancel: change dropped") << false << "member" << "Cancel" << 2 << false << browse << 3 << "2" << "2" << 3;
@@ -269,6 +274,8 @@ private slots:
             QVERIFY(Form3->tblClanovi->Active());
             if (change == "member") ChooseNextMember();
             if (change == "bad date") TypeDate(QStringLiteral("32.13.2026"));
+            if (change == "visit")
+                for (int i = 0; i < 7; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             if (button == "close") {
                 Form3->close();
                 return;
@@ -293,6 +300,8 @@ private slots:
         QCOMPARE(p.Loans()->RecordCount(), rows);
         QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana FROM Revers WHERE ID = 10")), stored);
         QCOMPARE(p.database.Count(QStringLiteral("Revers")), loans);
+        // A loan is written only when its member changed in the file.
+        QCOMPARE(p.database.Count(QStringLiteral("Izmene")), stored == "2" ? 0 : 1);
         QCOMPARE(messages.Texts().size(), refused ? 1 : 0);
         if (member == "*") return;
         QCOMPARE(p.Loan("ID_Clana")->Text(), member);
