@@ -421,6 +421,14 @@ private slots:
         items->FieldByName(QStringLiteral("ID_Naslova"))->SetValue(7);
         items->Post();
         QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Reversa FROM Stavke_Reversa WHERE ID_Naslova = 7")), id);
+        QCOMPARE(Cell("DBGrid3", 0, 1), QStringLiteral("7"));
+        QCOMPARE(BrowserGrid("DBGrid4")->model()->rowCount(), 1);
+        QCOMPARE(Cell("DBGrid4", 0, 1), QStringLiteral("Na Drini cuprija"));
+
+        Click(BrowserButton("Button2"));  // "Zatvori Bazu"
+        for (db::TableDataset* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi})
+            QVERIFY(!t->Active());
+        QCOMPARE(p.database.Count(QStringLiteral("Revers")), 4);
     }
 
     // Taking the calendar's date is a change of the loan by itself: Ok stores it. The
