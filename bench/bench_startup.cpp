@@ -1,5 +1,7 @@
 // Start-up cost: the program's three windows created and the main one shown, against a
 // bare QMainWindow created and shown, in the same run. The ratio is printed at the end.
+#include "browser/Unit2.h"
+#include "editor/Unit3.h"
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
 
@@ -43,6 +45,21 @@ void BM_MainWindowAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_MainWindowAlone)->Unit(benchmark::kMicrosecond);
 
+// The browser's and the editor's shares: one more of each created, hidden as at
+// start-up, beside the program's windows (the editor binds to the browser's loans,
+// the tables to the main window's connection).
+template <class Window>
+void BM_WindowAlone(benchmark::State& state) {
+    CreateForms();
+    for (auto _ : state) {
+        Window w;
+        QCoreApplication::processEvents();
+    }
+    DestroyForms();
+}
+BENCHMARK(BM_WindowAlone<TForm2>)->Name("BM_BrowserAlone")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowAlone<TForm3>)->Name("BM_EditorAlone")->Unit(benchmark::kMicrosecond);
+
 // Keeps the real time per iteration of each benchmark to print the ratio after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -55,6 +72,8 @@ public:
         ConsoleReporter::Finalize();
         ratio("BM_ProgramStartUp", "start-up / bare main window (target <= 1.2x)");
         ratio("BM_MainWindowAlone", "main window alone / bare main window");
+        ratio("BM_BrowserAlone", "browser alone, hidden / bare main window");
+        ratio("BM_EditorAlone", "editor alone, hidden / bare main window");
     }
 
 private:
