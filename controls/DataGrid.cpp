@@ -52,6 +52,11 @@ protected:
                 ui::Guarded([&] { grid_->EditorEscape(); });
                 return true;
             }
+            // The line editor would delete a word; in a grid the keys delete the record.
+            if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+                ui::Guarded([&] { grid_->DeleteCurrent(); });
+                return true;
+            }
             if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
                 const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
                 ui::Guarded([&] { grid_->EditorTab(forward); });
@@ -330,6 +335,11 @@ bool DataGrid::DeleteCurrent() {
     db::TableDataset* ds = OpenDataSet();
     if (!ds || ds->IsEmpty()) return false;
     if (options_.testFlag(dgConfirmDelete) && !ui::ConfirmDelete()) return true;
+    if (editor_) {
+        // What the cell holds goes with the record.
+        editorModified_ = false;
+        closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
+    }
     ds->Delete();
     return true;
 }

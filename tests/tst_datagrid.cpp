@@ -303,24 +303,64 @@ private slots:
     void ctrlDeleteAsks_data() {
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("editing");
-        QTest::newRow("ok") << true << true;
-        QTest::newRow("cancel") << false << true;
-        QTest::newRow("ok, no editing in place") << true << false;
+        QTest::addColumn<QString>("typed");  // into the cell, whose editor is then open
+        QTest::newRow("ok") << true << true << QString();
+        QTest::newRow("cancel") << false << true << QString();
+        QTest::newRow("ok, no editing in place") << true << false << QString();
+        QTest::newRow("ok, typing in a cell") << true << true << "Dva";
+        QTest::newRow("cancel, typing in a cell") << false << true << "Dva";
     }
     void ctrlDeleteAsks() {
         QFETCH(bool, ok);
         QFETCH(bool, editing);
+        QFETCH(QString, typed);
         Fixture f;
         if (!editing) f.grid->SetOptions(DataGrid::DefaultOptions & ~DataGrid::Options(DataGrid::dgEditing));
         QVERIFY(f.ShowOpen());
-        f.Click(1, 0);
+        f.Click(1, 1);
+        Type(typed);
         testing::MessageWatcher watcher;
         watcher.AnswerCancel(!ok);
         Key(Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(watcher.Texts(), QStringList{QStringLiteral("Delete record?")});
         QCOMPARE(f.database.Count(QStringLiteral("Naslov")), ok ? 4 : 5);
         QCOMPARE(f.grid->model()->rowCount(), ok ? 4 : 5);
-        QCOMPARE(f.Cell(1, 1), ok ? QStringLiteral("Treci") : QStringLiteral("Drugi"));
+        QCOMPARE(f.Stored(2, "Naziv"), ok ? QString() : QStringLiteral("Drugi"));
+        if (ok) {
+            QCOMPARE(f.titles.State(), db::DataSetState::Browse);
+            QCOMPARE(f.Cell(1, 1), QStringLiteral("Treci"));
+        } else if (!typed.isEmpty()) {
+            // Kept, with what was typed, still pending.
+            QCOMPARE(f.titles.State(), db::DataSetState::Edit);
+            QCOMPARE(f.Cell(1, 1), typed);
+        } else {
+            QCOMPARE(f.Cell(1, 1), QStringLiteral("Drugi"));
+        }
+    }
+
+    // The grid's own keys reach it also while a cell is being edited.
+    void gridKeysWhileEditingACell_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("row");  // the dataset's row afterwards
+        QTest::newRow("ctrl+home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("ctrl+end") << int(Qt::Key_End) << int(Qt::ControlModifier) << 4;
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << 0 << 4;
+        QTest::newRow("up") << int(Qt::Key_Up) << 0 << 1;
+    }
+    void gridKeysWhileEditingACell() {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, row);
+        Fixture f;
+        f.grid->setFixedHeight(400);
+        QVERIFY(f.ShowOpen());
+        f.Click(2, 1);
+        Key(Qt::Key_F2);
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        Key(Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(f.titles.RecNo(), row);
+        QCOMPARE(f.grid->currentIndex().row(), row);
     }
 
     void doubleClickAnywhere_data() {
