@@ -230,6 +230,35 @@ private slots:
         QCOMPARE(p.Loans()->RecordCount(), 3);
     }
 
+    // A clerk without a mouse: Tab along the tab order, Down in the drop-down, an arrow
+    // in the calendar, Space on "Button1", Enter on Ok, which stores.
+    void keyboardOnlyChangeOfALoan() {
+        Program p;
+        p.OpenTables();
+        QDate chosen;
+        const int result = RunEditor([&] {
+            const auto key = [](Qt::Key k, int times = 1) {
+                for (int i = 0; i < times; ++i) QTest::keyClick(QApplication::focusWidget(), k);
+            };
+            key(Qt::Key_Tab, 2);  // Cancel, Ok, the drop-down
+            key(Qt::Key_Down);
+            key(Qt::Key_Tab);
+            auto* calendar = Child<TCCalendar>("Kalendar");
+            QCOMPARE(QApplication::focusWidget(), calendar);
+            key(calendar->Day() > 7 ? Qt::Key_Up : Qt::Key_Down);
+            chosen = calendar->CalendarDate();
+            key(Qt::Key_Tab, 2);  // the date box, Button1
+            key(Qt::Key_Space);
+            key(Qt::Key_Tab, 2);  // Cancel, Ok
+            QCOMPARE(QApplication::focusWidget(), Ok());
+            key(Qt::Key_Return);
+        });
+        QCOMPARE(result, TForm3::mrOk);
+        QCOMPARE(p.Loans()->State(), DataSetState::Browse);
+        QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana || ' ' || Datum FROM Revers WHERE ID = 10")),
+                 QStringLiteral("3 ") + chosen.toString(Qt::ISODate));
+    }
+
     // change: "" none, "member" the next member chosen by key, "bad date" a date text
     // the field cannot take, "visit" the focus taken by Tab through every control and
     // back to Ok. A refused Ok is followed by Cancel.
