@@ -506,7 +506,10 @@ private slots:
         f.ClickCell(loans, row, 2);
         testing::MessageWatcher watcher;
         Key(Qt::Key(key));
-        if (QApplication::focusWidget()) Key(Qt::Key_Down);
+        if (key == Qt::Key_Tab)  // out of the grid, on to the next in the tab order
+            QCOMPARE(QApplication::focusWidget(), f.Find("DBGrid2"));
+        else
+            Key(Qt::Key_Down);  // and then nothing left to append either
         QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Browse);
         QCOMPARE(Form2->tblReversi->RecordCount(), 4);
         QCOMPARE(Fixture::Rows(loans), (QStringList{"10|1|4.3.2026", "11|2|5.3.2026", "12|99|6.3.2026", "13|1|"}));
