@@ -454,6 +454,11 @@ void DatasetImpl::dropBuffer(DataSetState next) {
 
 void DatasetImpl::AddRecord(bool atEnd) {
     CheckActive();
+    // A new record takes its link values from the master's record; while that one is
+    // new itself it has none (no "ID" yet), and the record would be refused later,
+    // after the master's own store had already gone through.
+    if (DataSource* src = MasterSource(); src && src->DataSet() && src->DataSet()->State() == DataSetState::Insert)
+        throw Error(QStringLiteral("The record this one belongs to is new and not stored yet: store it first."));
     CheckBrowseMode();
     const int pos = atEnd || current < 0 ? static_cast<int>(rows.size()) : current;
     rows.insert(rows.begin() + pos, kNewRow);

@@ -81,6 +81,21 @@ void TestDatabaseLinks::noRowsWhileMasterIsInserting() {
     QCOMPARE(d.clanovi.RecordCount(), 0);
     QCOMPARE(d.stavke.RecordCount(), 0);
     QCOMPARE(d.naslovi.RecordCount(), 0);
+    // Nothing can be added under it until it has its key; the loan stays as it was.
+    for (db::TableDataset* detail : {&d.stavke, &d.clanovi}) {
+        bool refused = false;
+        try {
+            detail->Append();
+        } catch (const db::Error& e) {
+            refused = QString::fromUtf8(e.what()).contains(QStringLiteral("not stored yet"));
+        }
+        QVERIFY(refused);
+        QCOMPARE(detail->State(), DataSetState::Browse);
+        QCOMPARE(detail->RecordCount(), 0);
+        QVERIFY_THROWS_EXCEPTION(db::Error, detail->Edit());
+    }
+    QCOMPARE(d.reversi.State(), DataSetState::Insert);
+    QVERIFY(d.reversi.Modified());
     d.reversi.FieldByName("ID")->Clear();
     d.reversi.Post();
     QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Petar"});
