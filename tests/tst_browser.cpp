@@ -359,6 +359,28 @@ private slots:
         QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Sifra_Naslova\" FROM \"Naslov\" WHERE \"ID\" = 1")), QStringLiteral("N-1"));
     }
 
+    // A new item that repeats one of the loan's titles: refused on leaving it, it stays
+    // new with what was typed, and the loan stays current.
+    void rejectedNewItemStaysPending() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* items = f.Grid(QStringLiteral("DBGrid3"));
+        items->setFocus();
+        Key(Qt::Key_Insert);
+        Key(Qt::Key_Right);
+        Type(QStringLiteral("2"));
+        {
+            testing::MessageWatcher watcher;
+            f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
+            QCOMPARE(watcher.Texts().size(), 1);
+            QVERIFY2(watcher.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(watcher.Texts().first()));
+        }
+        QCOMPARE(Form2->tblReversi->RecNo(), 0);
+        QCOMPARE(Form2->tblStavkeReversa->State(), db::DataSetState::Insert);
+        QCOMPARE(Fixture::Rows(items), (QStringList{"10|2|", "10|1|", "10|2|1.4.2026"}));
+        QCOMPARE(f.database.Count(QStringLiteral("Stavke_Reversa")), 4);
+    }
+
     void newLoanOpensTheEditorOnAnEmptyRow() {
         Fixture f;
         QVERIFY(f.ShowOpen());
