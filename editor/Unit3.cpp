@@ -11,11 +11,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm3>()) {
     ui->setupUi(this);
+    // The captions size themselves to their text at their designed place, so a font a
+    // little wider than the designed one does not clip them.
+    for (QLabel* label : {ui->Label1, ui->Label2}) label->resize(label->sizeHint().expandedTo(label->size()));
     move(881, 141);
 
     // Made after the controls, so that the controls bound to them go first.

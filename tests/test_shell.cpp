@@ -372,7 +372,7 @@ void TestShell::captionsFitTheirDesignedSizes() {
     const QString family = QFontInfo(QFont(QStringLiteral("MS Sans Serif"), 20)).family().section(QStringLiteral(" ["), 0, 0);
     QVERIFY2(QFont::substitutes(QStringLiteral("MS Sans Serif")).contains(family, Qt::CaseInsensitive), qPrintable(family));
     int checked = 0;
-    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3)}) {
         for (QWidget* w : window->findChildren<QWidget*>()) {
             if (w->window() != window) continue;
             QString text;
@@ -391,7 +391,7 @@ void TestShell::captionsFitTheirDesignedSizes() {
             ++checked;
         }
     }
-    QCOMPARE(checked, 1 + 7);  // Button1; four labels and three buttons
+    QCOMPARE(checked, 1 + 7 + 5);  // Button1; four labels and three buttons; two labels and three buttons
 }
 
 int main(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include "tests/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -171,7 +172,13 @@ private slots:
         QCOMPARE(Form3->font().pointSize(), 8);
         QWidget* w = Form3->findChild<QWidget*>(name);
         QVERIFY(w);
-        QCOMPARE(w->geometry(), geometry);
+        if (qobject_cast<QLabel*>(w) && w->metaObject() == &QLabel::staticMetaObject) {
+            // Captions keep their place and grow to their text, never below the design.
+            QCOMPARE(w->pos(), geometry.topLeft());
+            QVERIFY(w->width() >= geometry.width() && w->height() >= geometry.height());
+        } else {
+            QCOMPARE(w->geometry(), geometry);
+        }
         QCOMPARE(Form3->tblClanovi->objectName(), QStringLiteral("tblClanovi"));
         QCOMPARE(Form3->dsClanovi->DataSet(), Form3->tblClanovi);
     }
