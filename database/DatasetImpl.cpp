@@ -158,7 +158,6 @@ void DatasetImpl::resetRows() {
     findCache_.clear();
     current = -1;
     modified = false;
-    selected_ = false;
     selectedKey_.reset();
     orderDirty_ = false;
 }
@@ -323,14 +322,7 @@ void DatasetImpl::Open() {
                 throw Error(QStringLiteral("IndexFieldNames and MasterFields of table \"%1\" must name the same number of fields")
                                 .arg(tableName));
             buildOrder();
-            bool none = false;
-            std::vector<OwnedValue> key = masterKey(none);
-            if (none)
-                selectedKey_.reset();
-            else
-                selectedKey_ = key;
-            selected_ = true;
-            if (!none) selectRows(key);
+            select(masterKey());
         } else {
             showAllRows();
         }
@@ -356,14 +348,12 @@ void DatasetImpl::Close() {
 
 // --- linking
 
-std::vector<OwnedValue> DatasetImpl::masterKey(bool& none) const {
-    none = true;
+std::optional<std::vector<OwnedValue>> DatasetImpl::masterKey() const {
     DataSource* src = MasterSource();
     TableDataset* m = src ? src->DataSet() : nullptr;
-    if (!m || !m->Active() || m->State() == DataSetState::Insert || m->RecNo() < 0) return {};
+    if (!m || !m->Active() || m->State() == DataSetState::Insert || m->RecNo() < 0) return std::nullopt;
     std::vector<OwnedValue> key;
     for (const QString& n : masterNames_) key.push_back(OwnedValue::Of(m->d_->CurrentRef(m->FieldByName(n)->Index())));
-    none = false;
     return key;
 }
 
@@ -413,14 +403,21 @@ void DatasetImpl::selectRows(const std::vector<OwnedValue>& key) {
     }
 }
 
+void DatasetImpl::select(std::optional<std::vector<OwnedValue>> key) {
+    if (key)
+        selectRows(*key);
+    else
+        rows.clear();
+    selectedKey_ = std::move(key);
+}
+
 void DatasetImpl::MasterChanged(bool force) {
     if (state == DataSetState::Inactive) return;
-    bool none = false;
-    std::vector<OwnedValue> key = masterKey(none);
-    if (!force && selected_) {
-        bool same = none == !selectedKey_.has_value();
-        if (same && !none)
-            for (size_t i = 0; same && i < key.size(); ++i) same = KeyEqual(key[i].ref(), (*selectedKey_)[i].ref());
+    std::optional<std::vector<OwnedValue>> key = masterKey();
+    if (!force) {
+        bool same = key.has_value() == selectedKey_.has_value();
+        if (same && key)
+            for (size_t i = 0; same && i < key->size(); ++i) same = KeyEqual((*key)[i].ref(), (*selectedKey_)[i].ref());
         if (same) return;
     }
     // Leave our own pending record before its rows go: stored or dropped by the usual
@@ -430,14 +427,7 @@ void DatasetImpl::MasterChanged(bool force) {
         CheckBrowseMode();
     else
         Cancel();
-    if (none) {
-        rows.clear();
-        selectedKey_.reset();
-    } else {
-        selectRows(key);
-        selectedKey_ = std::move(key);
-    }
-    selected_ = true;
+    select(std::move(key));
     current = rows.empty() ? -1 : 0;
     rowsChanged();
     notify([](DataLink* l) { l->DataSetChanged(); });
@@ -464,14 +454,8 @@ void DatasetImpl::AddRecord(bool atEnd) {
     rows.insert(rows.begin() + pos, kNewRow);
     current = pos;
     dropBuffer(DataSetState::Insert);
-    DataSource* src = MasterSource();
-    TableDataset* m = src ? src->DataSet() : nullptr;
-    if (m && m->Active() && m->RecNo() >= 0) {
-        for (size_t i = 0; i < linkColumns_.size() && i < static_cast<size_t>(masterNames_.size()); ++i) {
-            const ValueRef v = m->d_->CurrentRef(m->FieldByName(masterNames_[static_cast<qsizetype>(i)])->Index());
-            setBuffer(linkColumns_[i], OwnedValue::Of(v), false, false);
-        }
-    }
+    if (std::optional<std::vector<OwnedValue>> key = masterKey())
+        for (size_t i = 0; i < linkColumns_.size(); ++i) setBuffer(linkColumns_[i], std::move((*key)[i]), false, false);
     notify([pos](DataLink* l) { l->RowsInserted(pos, 1); });
     notify([](DataLink* l) { l->StateChanged(); });
     notify([](DataLink* l) { l->RecordMoved(); });
@@ -704,7 +688,10 @@ QByteArray DatasetImpl::keyCondition(int physical, std::vector<OwnedValue>& valu
     if (!rowidKey_ && keyColumns_.empty())
         throw Error(QStringLiteral("The table \"%1\" has no key, so its records cannot be changed.").arg(tableName));
     values = rowKey(physical);
-    if (rowidKey_) return QByteArrayLiteral("rowid = ?");
+    return rowidKey_ ? QByteArrayLiteral("rowid = ?") : primaryKeyCondition();
+}
+
+QByteArray DatasetImpl::primaryKeyCondition() const {
     QByteArray cond;
     for (int c : keyColumns_) {
         if (!cond.isEmpty()) cond += " AND ";
@@ -750,14 +737,11 @@ void DatasetImpl::storeNew(sqlite::Database& db) {
         select += "rowid = ?";
         keyValues.push_back(IntValue(rowid));
     } else {
-        QByteArray cond;
+        select += primaryKeyCondition();
         for (int c : keyColumns_) {
-            if (!cond.isEmpty()) cond += " AND ";
-            cond += columns_[static_cast<size_t>(c)].quoted + " IS ?";
             const BufferEntry* e = bufferEntry(c);
             keyValues.push_back(e ? e->value : OwnedValue());
         }
-        select += cond;
     }
     const size_t at = cells_.size();
     {

@@ -146,8 +146,8 @@ private:
     std::vector<int> order_;
     std::vector<int> extra_;
     bool orderDirty_ = false;
-    bool selected_ = false;  // a selection was made for selectedKey_
-    std::optional<std::vector<OwnedValue>> selectedKey_;  // nullopt: no rows (master empty...)
+    // The master values the rows were selected for; nullopt: no rows (master empty...).
+    std::optional<std::vector<OwnedValue>> selectedKey_;
 
     // FindRow: per field, the visible positions sorted by the hash of their value.
     using FindIndex = std::vector<std::pair<std::uint64_t, int>>;
@@ -169,7 +169,11 @@ private:
     void resetRows();
     void showAllRows();
 
-    std::vector<OwnedValue> masterKey(bool& none) const;
+    // The link values of the master's current record; nullopt when it selects no rows
+    // (closed, empty, inserting).
+    std::optional<std::vector<OwnedValue>> masterKey() const;
+    // Shows the rows of the key and remembers it.
+    void select(std::optional<std::vector<OwnedValue>> key);
     void buildOrder();
     std::uint64_t rowKeyHash(int physical) const;
     void selectRows(const std::vector<OwnedValue>& key);
@@ -184,6 +188,8 @@ private:
     void deleteStored(sqlite::Database& db);
     // WHERE clause for the stored row's key (primary key or rowid), the values bound.
     QByteArray keyCondition(int physical, std::vector<OwnedValue>& values) const;
+    // "a IS ? AND b IS ?" over the primary key columns, in key order.
+    QByteArray primaryKeyCondition() const;
     std::vector<OwnedValue> rowKey(int physical) const;
     bool rowExists(sqlite::Database& db, const QByteArray& condition, const std::vector<OwnedValue>& values);
     QByteArray selectList() const;
