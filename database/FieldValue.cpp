@@ -18,6 +18,14 @@ OwnedValue textValue(const QString& s) {
     return v;
 }
 
+// Dates are kept as yyyy-MM-dd text.
+OwnedValue dateValue(const QDate& date) {
+    OwnedValue v;
+    v.type = CellType::Text;
+    v.bytes = text::StoreDate(date);
+    return v;
+}
+
 OwnedValue realValue(double d) {
     OwnedValue v;
     v.type = CellType::Real;
@@ -54,7 +62,7 @@ Converted FromText(FieldKind kind, const QString& text) {
         if (auto d = text::ParseReal(text)) return {realValue(*d)};
         break;
     case FieldKind::Date:
-        if (auto date = text::ParseDate(text)) return {textValue(QString::fromStdString(text::StoreDate(*date)))};
+        if (auto date = text::ParseDate(text)) return {dateValue(*date)};
         break;
     case FieldKind::Text:
         return {textValue(text)};
@@ -69,9 +77,9 @@ Converted FromVariant(FieldKind kind, const QVariant& v) {
         if (kind == FieldKind::Text) return {textValue(v.toString())};
         return FromText(kind, v.toString());
     case QMetaType::QDate:
-        return {textValue(QString::fromStdString(text::StoreDate(v.toDate())))};
+        return {dateValue(v.toDate())};
     case QMetaType::QDateTime:
-        if (kind == FieldKind::Date) return {textValue(QString::fromStdString(text::StoreDate(v.toDateTime().date())))};
+        if (kind == FieldKind::Date) return {dateValue(v.toDateTime().date())};
         return {textValue(v.toDateTime().toString(Qt::ISODate))};
     case QMetaType::Bool:
         return {IntValue(v.toBool() ? 1 : 0)};
