@@ -11,11 +11,7 @@ namespace db {
 DataSource::DataSource(QObject* owner) : QObject(owner) {}
 
 DataSource::~DataSource() {
-    if (dataset_) {
-        auto& list = dataset_->d_->sources;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        dataset_ = nullptr;
-    }
+    LeaveDataSet();
     const DroppingScope dropping;
     const std::vector<DataLink*> links = links_;
     links_.clear();
@@ -29,12 +25,16 @@ DataSource::~DataSource() {
     }
 }
 
+void DataSource::LeaveDataSet() {
+    if (!dataset_) return;
+    auto& list = dataset_->d_->sources;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    dataset_ = nullptr;
+}
+
 void DataSource::SetDataSet(TableDataset* dataset) {
     if (dataset == dataset_) return;
-    if (dataset_) {
-        auto& list = dataset_->d_->sources;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
+    LeaveDataSet();
     dataset_ = dataset;
     if (dataset_) dataset_->d_->sources.push_back(this);
     const DroppingScope dropping;
@@ -48,7 +48,7 @@ DataSetState DataSource::State() const { return dataset_ ? dataset_->State() : D
 void DataSource::Edit() {
     if (!dataset_ || !dataset_->Active()) throw Error(QString::fromLatin1(kClosedDatasetMessage));
     if (dataset_->State() != DataSetState::Browse) return;
-    if (!autoEdit_) throw Error(QStringLiteral("Dataset not in edit or insert mode"));
+    if (!autoEdit_) throw Error(QString::fromLatin1(kNotEditingMessage));
     dataset_->Edit();
 }
 

@@ -43,6 +43,8 @@ private:
     friend class DatasetImpl;
     void AddLink(DataLink* link);
     void RemoveLink(DataLink* link);
+    // Takes this source off its dataset's list of sources.
+    void LeaveDataSet();
 
     TableDataset* dataset_ = nullptr;
     bool autoEdit_ = true;

@@ -37,7 +37,6 @@ private:
 
 namespace {
 
-const QString kNotEditing = QStringLiteral("Dataset not in edit or insert mode");
 const QString kOpenDataset = QStringLiteral("Cannot perform this operation on an open dataset");
 const QString kEmptyDataset = QStringLiteral("Cannot perform this operation on an empty dataset");
 const QString kRowChanged = QStringLiteral(
@@ -630,14 +629,14 @@ void DatasetImpl::setBuffer(int field, OwnedValue value, bool invalid, bool mark
 
 void DatasetImpl::SetFieldValue(int field, const QVariant& value) {
     CheckActive();
-    if (!isPending()) throw Error(kNotEditing);
+    if (!isPending()) throw Error(QString::fromLatin1(kNotEditingMessage));
     Converted c = FromVariant(columns_[static_cast<size_t>(field)].kind, value);
     setBuffer(field, std::move(c.value), c.invalid, true);
 }
 
 void DatasetImpl::SetFieldText(int field, const QString& text) {
     CheckActive();
-    if (!isPending()) throw Error(kNotEditing);
+    if (!isPending()) throw Error(QString::fromLatin1(kNotEditingMessage));
     Converted c = FromText(columns_[static_cast<size_t>(field)].kind, text);
     setBuffer(field, std::move(c.value), c.invalid, true);
 }

@@ -40,5 +40,7 @@ public:
 
 // The common failure of an operation on a closed dataset.
 inline constexpr const char* kClosedDatasetMessage = "Cannot perform this operation on a closed dataset";
+// The failure of a change to a field while its dataset is browsing.
+inline constexpr const char* kNotEditingMessage = "Dataset not in edit or insert mode";
 
 }  // namespace db
