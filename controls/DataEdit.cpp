@@ -27,19 +27,12 @@ DataEdit::DataEdit(QWidget* parent) : QLineEdit(parent), link_(std::make_unique<
 
 DataEdit::~DataEdit() = default;
 
-void DataEdit::SetDataSource(db::DataSource* source) {
-    link_->SetDataSource(source);
-    UpdateState();
-    Reload();
-}
+// The link tells the box of a new source or field, which updates and reloads it.
+void DataEdit::SetDataSource(db::DataSource* source) { link_->SetDataSource(source); }
 
 db::DataSource* DataEdit::DataSource() const { return link_->GetDataSource(); }
 
-void DataEdit::SetDataField(const QString& name) {
-    link_->SetFieldName(name);
-    UpdateState();
-    Reload();
-}
+void DataEdit::SetDataField(const QString& name) { link_->SetFieldName(name); }
 
 QString DataEdit::DataField() const { return link_->FieldName(); }
 

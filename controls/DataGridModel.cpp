@@ -27,10 +27,8 @@ DataGridModel::~DataGridModel() {
     link_->SetDataSource(nullptr);
 }
 
-void DataGridModel::SetDataSource(db::DataSource* source) {
-    link_->SetDataSource(source);
-    Rebuild();
-}
+// The link tells the model of the new source, which rebuilds it.
+void DataGridModel::SetDataSource(db::DataSource* source) { link_->SetDataSource(source); }
 
 db::DataSource* DataGridModel::DataSource() const { return link_->GetDataSource(); }
 

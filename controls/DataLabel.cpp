@@ -13,17 +13,12 @@ DataLabel::DataLabel(QWidget* parent) : QLabel(parent), link_(std::make_unique<L
 
 DataLabel::~DataLabel() = default;
 
-void DataLabel::SetDataSource(db::DataSource* source) {
-    link_->SetDataSource(source);
-    Reload();
-}
+// The link tells the label of a new source or field, which reloads it.
+void DataLabel::SetDataSource(db::DataSource* source) { link_->SetDataSource(source); }
 
 db::DataSource* DataLabel::DataSource() const { return link_->GetDataSource(); }
 
-void DataLabel::SetDataField(const QString& name) {
-    link_->SetFieldName(name);
-    Reload();
-}
+void DataLabel::SetDataField(const QString& name) { link_->SetFieldName(name); }
 
 QString DataLabel::DataField() const { return link_->FieldName(); }
 

@@ -56,10 +56,8 @@ DataNavigator::DataNavigator(QWidget* parent) : QWidget(parent), link_(std::make
 
 DataNavigator::~DataNavigator() { link_->SetDataSource(nullptr); }
 
-void DataNavigator::SetDataSource(db::DataSource* source) {
-    link_->SetDataSource(source);
-    UpdateButtons();
-}
+// The link tells the bar of the new source, which updates the buttons.
+void DataNavigator::SetDataSource(db::DataSource* source) { link_->SetDataSource(source); }
 
 db::DataSource* DataNavigator::DataSource() const { return link_->GetDataSource(); }
 

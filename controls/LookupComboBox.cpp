@@ -113,26 +113,16 @@ LookupComboBox::LookupComboBox(QWidget* parent)
 // disable the box and move the focus while the window is being destroyed.
 LookupComboBox::~LookupComboBox() = default;
 
-void LookupComboBox::SetDataSource(db::DataSource* source) {
-    data_->SetDataSource(source);
-    UpdateState();
-    Sync();
-}
+// The links tell the box of a new source or field, which updates and refills it.
+void LookupComboBox::SetDataSource(db::DataSource* source) { data_->SetDataSource(source); }
 
 db::DataSource* LookupComboBox::DataSource() const { return data_->GetDataSource(); }
 
-void LookupComboBox::SetDataField(const QString& name) {
-    data_->SetFieldName(name);
-    UpdateState();
-    Sync();
-}
+void LookupComboBox::SetDataField(const QString& name) { data_->SetFieldName(name); }
 
 QString LookupComboBox::DataField() const { return data_->FieldName(); }
 
-void LookupComboBox::SetListSource(db::DataSource* source) {
-    list_->SetDataSource(source);
-    list_->Refill();
-}
+void LookupComboBox::SetListSource(db::DataSource* source) { list_->SetDataSource(source); }
 
 db::DataSource* LookupComboBox::ListSource() const { return list_->GetDataSource(); }
 
