@@ -80,7 +80,9 @@ void DataEdit::EnterText(const QString& text) {
 }
 
 void DataEdit::focusInEvent(QFocusEvent* event) {
-    if (!modified_) Reload();
+    ui::Guarded([&] {
+        if (!modified_) Reload();
+    });
     QLineEdit::focusInEvent(event);
 }
 

@@ -174,10 +174,11 @@ void DataGrid::ApplyRowHeight() {
 
 void DataGrid::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        ApplyRowHeight();
-        ApplyColumnWidths();
-    }
+    if (event->type() == QEvent::FontChange)
+        ui::Guarded([&] {
+            ApplyRowHeight();
+            ApplyColumnWidths();
+        });
 }
 
 void DataGrid::SetCurrentCell(int row, int column) {
@@ -383,7 +384,8 @@ void DataGrid::DoubleClicked(const QEvent* event) {
     const quint64 stamp = static_cast<const QInputEvent*>(event)->timestamp();
     if (stamp != 0 && stamp == lastDblClick_) return;
     lastDblClick_ = stamp;
-    emit DblClick();
+    // Reached from event() and eventFilter(): whatever the receivers do stays here.
+    ui::Guarded([&] { emit DblClick(); });
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {

@@ -166,11 +166,13 @@ void LookupComboBox::Choose(int row) {
 }
 
 void LookupComboBox::showPopup() {
-    view_->resizeColumnsToContents();
-    int width = 0;
-    for (int c = 0; c < model_->columnCount(QModelIndex()); ++c) width += view_->columnWidth(c);
-    view_->setMinimumWidth(width + view_->verticalScrollBar()->sizeHint().width() + 2 * view_->frameWidth());
-    QComboBox::showPopup();
+    ui::Guarded([&] {
+        view_->resizeColumnsToContents();
+        int width = 0;
+        for (int c = 0; c < model_->columnCount(QModelIndex()); ++c) width += view_->columnWidth(c);
+        view_->setMinimumWidth(width + view_->verticalScrollBar()->sizeHint().width() + 2 * view_->frameWidth());
+        QComboBox::showPopup();
+    });
 }
 
 // A clerk scrolling the window over the closed box must not change the loan's member.

@@ -45,12 +45,12 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     });
 
     connect(ui->Button1, &QPushButton::clicked, this, [this] { ui::Guarded([&] { Button1Click(); }); });
-    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { CloseModal(mrOk); });
+    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { ui::Guarded([&] { CloseModal(mrOk); }); });
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] {
         // The button's modal result is set before its click handler runs.
         setResult(mrCancel);
         ui::Guarded([&] { BitBtn1Click(); });
-        CloseModal(mrCancel);
+        ui::Guarded([&] { CloseModal(mrCancel); });
     });
 }
 
@@ -100,10 +100,14 @@ bool TForm3::CloseModal(int modalResult) {
     return true;
 }
 
-void TForm3::done(int result) { CloseModal(result); }
+void TForm3::done(int result) {
+    ui::Guarded([&] { CloseModal(result); });
+}
 
 // Closing as by the close box. Esc never gets here: keyPressEvent keeps it.
-void TForm3::reject() { CloseModal(mrCancel); }
+void TForm3::reject() {
+    ui::Guarded([&] { CloseModal(mrCancel); });
+}
 
 void TForm3::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
