@@ -307,10 +307,14 @@ bool DataGrid::TabMove(bool forward) {
     return true;
 }
 
+bool DataGrid::UntouchedInsert(const db::TableDataset* ds) const {
+    return ds->State() == db::DataSetState::Insert && !ds->Modified() && !editorModified_;
+}
+
 bool DataGrid::NextRow() {
     db::TableDataset* ds = OpenDataSet();
     if (!ds) return false;
-    if (ds->State() == db::DataSetState::Insert && !ds->Modified() && !editorModified_) {
+    if (UntouchedInsert(ds)) {
         // An untouched new record: at the end nothing more is added; elsewhere it goes.
         if (!ds->Eof()) ds->Cancel();
         return true;
@@ -325,7 +329,7 @@ bool DataGrid::NextRow() {
 bool DataGrid::PriorRow() {
     db::TableDataset* ds = OpenDataSet();
     if (!ds) return false;
-    if (ds->State() == db::DataSetState::Insert && !ds->Modified() && !editorModified_ && ds->Eof()) {
+    if (UntouchedInsert(ds) && ds->Eof()) {
         ds->Cancel();
         return true;
     }
@@ -411,8 +415,7 @@ void DataGrid::Exit() {
     db::TableDataset* ds = OpenDataSet();
     if (!ds) return;
     const bool ok = ui::Guarded([&] {
-        if (options_.testFlag(dgCancelOnExit) && ds->State() == db::DataSetState::Insert && !ds->Modified() &&
-            !editorModified_)
+        if (options_.testFlag(dgCancelOnExit) && UntouchedInsert(ds))
             ds->Cancel();
         else
             UpdateData();

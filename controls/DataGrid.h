@@ -98,6 +98,8 @@ private:
     void CommitEditor(QLineEdit* editor, const QModelIndex& index);
     void DoubleClicked(const QEvent* event);
 
+    // A new record that nothing was typed into, in the fields or the cell editor.
+    bool UntouchedInsert(const db::TableDataset* ds) const;
     bool DeleteCurrent();
     bool NextRow();   // Down: true when handled here
     bool PriorRow();  // Up: true when handled here
