@@ -11,7 +11,6 @@ const char* Arena::Store(std::string_view bytes) {
         // Large values get a chunk of their own, so the current one is not wasted.
         auto big = std::make_unique<char[]>(bytes.size());
         std::copy(bytes.begin(), bytes.end(), big.get());
-        held_ += bytes.size();
         chunks_.insert(chunks_.begin(), std::move(big));
         return chunks_.front().get();
     }
@@ -19,7 +18,6 @@ const char* Arena::Store(std::string_view bytes) {
         chunks_.push_back(std::make_unique<char[]>(kChunk));
         next_ = chunks_.back().get();
         left_ = kChunk;
-        held_ += kChunk;
     }
     char* at = next_;
     std::copy(bytes.begin(), bytes.end(), at);
@@ -32,7 +30,6 @@ void Arena::Clear() {
     chunks_.clear();
     next_ = nullptr;
     left_ = 0;
-    held_ = 0;
 }
 
 namespace {

@@ -76,7 +76,6 @@ struct OwnedValue {
 class Arena {
 public:
     const char* Store(std::string_view bytes);
-    std::size_t BytesHeld() const { return held_; }
     void Clear();
 
 private:
@@ -84,7 +83,6 @@ private:
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* next_ = nullptr;
     std::size_t left_ = 0;
-    std::size_t held_ = 0;
 };
 
 // Link values compare as the user sees them: NULL and empty text are both "empty",

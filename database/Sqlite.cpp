@@ -134,9 +134,6 @@ void Statement::Run() {
 
 void Statement::Reset() { sqlite3_reset(st_); }
 
-int Statement::ColumnCount() const { return sqlite3_column_count(st_); }
-QString Statement::ColumnName(int column) const { return QString::fromUtf8(sqlite3_column_name(st_, column)); }
-
 Type Statement::ColumnType(int column) const {
     switch (sqlite3_column_type(st_, column)) {
     case SQLITE_INTEGER: return Type::Integer;
@@ -148,7 +145,6 @@ Type Statement::ColumnType(int column) const {
 }
 
 std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(st_, column); }
-double Statement::Real(int column) const { return sqlite3_column_double(st_, column); }
 
 std::string_view Statement::Bytes(int column) const {
     const void* p = sqlite3_column_type(st_, column) == SQLITE_BLOB ? sqlite3_column_blob(st_, column)

@@ -81,11 +81,8 @@ public:
     void Run();
     void Reset();
 
-    int ColumnCount() const;
-    QString ColumnName(int column) const;
     Type ColumnType(int column) const;
     std::int64_t Int(int column) const;
-    double Real(int column) const;
     // Text or blob bytes, valid until the next Step or Reset.
     std::string_view Bytes(int column) const;
     QString Text(int column) const;
