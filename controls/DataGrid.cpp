@@ -214,7 +214,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 void DataGrid::StateChanged() {
     const db::TableDataset* ds = OpenDataSet();
-    const bool pending = ds && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert);
+    const bool pending = ds && ds->Pending();
     if (!pending && editor_) {
         // Stored or dropped: the editor's text has no record to go to any more.
         editorModified_ = false;

@@ -64,7 +64,7 @@ db::DataSource* DataNavigator::DataSource() const { return link_->GetDataSource(
 void DataNavigator::UpdateButtons() {
     const db::TableDataset* ds = link_->Active() ? link_->DataSet() : nullptr;
     const bool active = ds != nullptr;
-    const bool pending = active && (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert);
+    const bool pending = active && ds->Pending();
     const bool up = active && !ds->Bof();
     const bool down = active && !ds->Eof();
     const bool enabled[kButtons] = {up, up, down, down, active, active && !ds->IsEmpty(), active && !pending,

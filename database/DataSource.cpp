@@ -77,7 +77,7 @@ bool DataLink::Edit() {
         if (!source_->AutoEdit()) return false;
         source_->Edit();
     }
-    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
+    return ds->Pending();
 }
 
 // --- FieldDataLink
@@ -96,8 +96,7 @@ Field* FieldDataLink::GetField() const {
 
 bool FieldDataLink::CanModify() const {
     if (!GetField()) return false;
-    const DataSetState s = DataSet()->State();
-    return s == DataSetState::Edit || s == DataSetState::Insert || GetDataSource()->AutoEdit();
+    return DataSet()->Pending() || GetDataSource()->AutoEdit();
 }
 
 void FieldDataLink::RecordChanged(Field* field) {

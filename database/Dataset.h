@@ -137,6 +137,8 @@ public:
 
     DataSetState State() const;
     bool Active() const { return State() != DataSetState::Inactive; }
+    // In Edit or Insert: the current record holds changes not yet stored or dropped.
+    bool Pending() const { return State() == DataSetState::Edit || State() == DataSetState::Insert; }
     bool Modified() const;
 
     void Open();
