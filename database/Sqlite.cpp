@@ -80,7 +80,7 @@ Statement& Database::Prepared(std::string_view sql) {
     if (it != prepared_.end()) return *it->second;
     // The texts are few (one per table and set of fields); a bound keeps an odd use
     // from growing the cache without end.
-    if (prepared_.size() >= 256) prepared_.clear();
+    if (prepared_.size() >= 256) std::erase_if(prepared_, [](const auto& kept) { return kept.second->uses_ == 0; });
     auto st = std::make_unique<Statement>(*this, sql);
     return *prepared_.emplace(key, std::move(st)).first->second;
 }
@@ -188,7 +188,10 @@ Value Statement::Column(int column) const {
     return v;
 }
 
-Reused::~Reused() { st_.Reset(); }
+Reused::~Reused() {
+    --st_.uses_;
+    st_.Reset();
+}
 
 // --- Transaction
 

@@ -91,15 +91,18 @@ public:
     sqlite3_stmt* get() const { return st_; }
 
 private:
+    friend class Database;
+    friend class Reused;
     Database& db_;
     sqlite3_stmt* st_ = nullptr;
+    int uses_ = 0;  // Reused handles on it: a kept statement in use is never dropped
 };
 
 // One use of a kept statement (Database::Prepared); reset when the use ends, also on
 // an exception.
 class Reused {
 public:
-    Reused(Database& db, std::string_view sql) : st_(db.Prepared(sql)) {}
+    Reused(Database& db, std::string_view sql) : st_(db.Prepared(sql)) { ++st_.uses_; }
     ~Reused();
     Reused(const Reused&) = delete;
     Reused& operator=(const Reused&) = delete;

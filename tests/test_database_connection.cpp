@@ -1,4 +1,5 @@
 // The connection: its string, when it connects, and the files it refuses to open.
+#include "database/Sqlite.h"
 #include "tests/DeskFixture.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@ private slots:
     void failedConnectIsRetriedAtNextOpen();
     void missingTableOrFieldFailsTheOpen();
     void foreignKeysAreEnforced();
+    void keptStatementInUseSurvivesAFullCache();
 };
 
 void TestDatabaseConnection::connectionStringKeepsOrderAndEmptyValues() {
@@ -162,6 +164,23 @@ void TestDatabaseConnection::foreignKeysAreEnforced() {
     d.reversi.FieldByName("ID_Clana")->SetValue(42);
     QVERIFY_THROWS_EXCEPTION(db::Error, d.reversi.Post());
     QCOMPARE(d.conn.BusyTimeout(), 5000);
+}
+
+// The connection keeps a bounded set of prepared statements; filling it up while one
+// of them is in use must not free that one under its user.
+void TestDatabaseConnection::keptStatementInUseSurvivesAFullCache() {
+    Desk d;
+    d.conn.Open();
+    sqlite::Database& db = d.conn.Handle();
+    sqlite::Reused held(db, "SELECT 41 + 1");
+    for (int i = 0; i < 300; ++i) {
+        const std::string sql = "SELECT " + std::to_string(i);
+        sqlite::Reused other(db, sql);
+        QVERIFY(other->Step());
+        QCOMPARE(other->Int(0), i);
+    }
+    QVERIFY(held->Step());
+    QCOMPARE(held->Int(0), 42);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseConnection)
