@@ -55,9 +55,9 @@ struct Normal {
 Normal normalize(const ValueRef& v) {
     Normal n;
     switch (v.type) {
-    case CellType::Null: break;
-    case CellType::Int: n.kind = KeyKind::Integer; n.i = v.i; break;
-    case CellType::Real:
+    case ValueType::Null: break;
+    case ValueType::Int: n.kind = KeyKind::Integer; n.i = v.i; break;
+    case ValueType::Real:
         if (std::trunc(v.d) == v.d && std::fabs(v.d) < 9.2e18) {
             n.kind = KeyKind::Integer;
             n.i = static_cast<std::int64_t>(v.d);
@@ -66,8 +66,8 @@ Normal normalize(const ValueRef& v) {
             n.d = v.d;
         }
         break;
-    case CellType::Text:
-    case CellType::Blob:
+    case ValueType::Text:
+    case ValueType::Blob:
         if (!v.s.empty()) {
             n.kind = KeyKind::Bytes;
             n.s = v.s;

@@ -3,6 +3,8 @@
 // in a per-dataset arena, and the owned values of the edit buffer. Internal to the
 // data layer.
 
+#include "database/Value.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,8 +15,6 @@
 
 namespace db {
 
-enum class CellType : std::uint8_t { Null, Int, Real, Text, Blob };
-
 struct Cell {
     union {
         std::int64_t i;
@@ -22,55 +22,22 @@ struct Cell {
         const char* p;
     };
     std::uint32_t len;
-    CellType type;
+    ValueType type;
 };
 static_assert(sizeof(Cell) == 16, "a cell must stay compact");
-
-// A read-only view of a value, wherever it is kept.
-struct ValueRef {
-    CellType type = CellType::Null;
-    std::int64_t i = 0;
-    double d = 0;
-    std::string_view s;
-};
 
 inline ValueRef Ref(const Cell& c) {
     ValueRef v;
     v.type = c.type;
     switch (c.type) {
-    case CellType::Int: v.i = c.i; break;
-    case CellType::Real: v.d = c.d; break;
-    case CellType::Text:
-    case CellType::Blob: v.s = std::string_view(c.p, c.len); break;
-    case CellType::Null: break;
+    case ValueType::Int: v.i = c.i; break;
+    case ValueType::Real: v.d = c.d; break;
+    case ValueType::Text:
+    case ValueType::Blob: v.s = std::string_view(c.p, c.len); break;
+    case ValueType::Null: break;
     }
     return v;
 }
-
-// A value owned by the edit buffer or a remembered key.
-struct OwnedValue {
-    CellType type = CellType::Null;
-    std::int64_t i = 0;
-    double d = 0;
-    std::string bytes;
-
-    static OwnedValue Of(const ValueRef& v) {
-        OwnedValue o;
-        o.type = v.type;
-        o.i = v.i;
-        o.d = v.d;
-        o.bytes.assign(v.s);
-        return o;
-    }
-    ValueRef ref() const {
-        ValueRef v;
-        v.type = type;
-        v.i = i;
-        v.d = d;
-        v.s = bytes;
-        return v;
-    }
-};
 
 // Text bytes of the cells, in large chunks that never move.
 class Arena {

@@ -56,11 +56,11 @@ QByteArray quoted(const QString& name) { return sqlite::QuoteIdentifier(name).to
 
 void bind(sqlite::Statement& st, int index, const ValueRef& v) {
     switch (v.type) {
-    case CellType::Null: st.BindNull(index); break;
-    case CellType::Int: st.BindInt(index, v.i); break;
-    case CellType::Real: st.BindReal(index, v.d); break;
-    case CellType::Text: st.BindText(index, v.s); break;
-    case CellType::Blob: st.BindBlob(index, v.s); break;
+    case ValueType::Null: st.BindNull(index); break;
+    case ValueType::Int: st.BindInt(index, v.i); break;
+    case ValueType::Real: st.BindReal(index, v.d); break;
+    case ValueType::Text: st.BindText(index, v.s); break;
+    case ValueType::Blob: st.BindBlob(index, v.s); break;
     }
 }
 
@@ -203,12 +203,12 @@ void DatasetImpl::readRow(const sqlite::Statement& st, int firstColumn, Cell* ou
         Cell& cell = out[c];
         cell.len = 0;
         switch (v.type) {
-        case sqlite::Type::Null: cell.type = CellType::Null; cell.i = 0; break;
-        case sqlite::Type::Integer: cell.type = CellType::Int; cell.i = v.i; break;
-        case sqlite::Type::Real: cell.type = CellType::Real; cell.d = v.d; break;
+        case sqlite::Type::Null: cell.type = ValueType::Null; cell.i = 0; break;
+        case sqlite::Type::Integer: cell.type = ValueType::Int; cell.i = v.i; break;
+        case sqlite::Type::Real: cell.type = ValueType::Real; cell.d = v.d; break;
         case sqlite::Type::Text:
         case sqlite::Type::Blob:
-            cell.type = v.type == sqlite::Type::Text ? CellType::Text : CellType::Blob;
+            cell.type = v.type == sqlite::Type::Text ? ValueType::Text : ValueType::Blob;
             cell.p = arena_.Store(v.bytes);
             cell.len = static_cast<std::uint32_t>(v.bytes.size());
             break;
@@ -592,7 +592,7 @@ QVariant DatasetImpl::FieldValue(int field) const {
 }
 
 bool DatasetImpl::FieldIsNull(int field) const {
-    return state == DataSetState::Inactive || CurrentRef(field).type == CellType::Null;
+    return state == DataSetState::Inactive || CurrentRef(field).type == ValueType::Null;
 }
 
 QString DatasetImpl::FieldText(int field) const {

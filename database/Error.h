@@ -8,12 +8,37 @@
 
 namespace db {
 
+// What went wrong, whichever engine reported it; the engine maps its own codes here
+// so that nothing above it needs to know them.
+enum class ErrorKind {
+    Other,
+    Unique,             // a unique or primary key constraint
+    ForeignKey,         // a reference to a missing record, or a record still referred to
+    NotNull,            // a required value missing
+    Check,              // a check constraint
+    Busy,               // another program holds a lock; the wait for it ran out
+    ReadOnly,           // the database (or its folder) cannot be written
+    DiskFull,
+    KeyRangeExhausted,  // no more engine-assigned keys
+    ConnectionLost,     // the file went away, or the server closed the connection
+    NotADatabase,
+    Damaged,
+    CannotOpen,
+    Io,
+    AccessDenied,
+    NoSuchTable,
+    NotConnected,
+};
+
 class Error : public std::runtime_error {
 public:
-    // code: SQLite's extended result code when the engine reported the failure, else 0.
+    // code: the engine's own result code when the engine reported the failure, else 0.
     explicit Error(const QString& message, int code = 0)
         : std::runtime_error(printable(message)), code_(code) {}
+    Error(const QString& message, ErrorKind kind, int code = 0)
+        : std::runtime_error(printable(message)), code_(code), kind_(kind) {}
     int code() const noexcept { return code_; }
+    ErrorKind kind() const noexcept { return kind_; }
     QString message() const { return QString::fromUtf8(what()); }
 
 private:
@@ -24,6 +49,7 @@ private:
         return message.toStdString();
     }
     int code_;
+    ErrorKind kind_ = ErrorKind::Other;
 };
 
 // The record was changed or deleted by another program since this one read it.

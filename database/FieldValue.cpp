@@ -13,7 +13,7 @@ namespace {
 
 OwnedValue textValue(const QString& s) {
     OwnedValue v;
-    v.type = CellType::Text;
+    v.type = ValueType::Text;
     v.bytes = s.toStdString();
     return v;
 }
@@ -21,14 +21,14 @@ OwnedValue textValue(const QString& s) {
 // Dates are kept as yyyy-MM-dd text.
 OwnedValue dateValue(const QDate& date) {
     OwnedValue v;
-    v.type = CellType::Text;
+    v.type = ValueType::Text;
     v.bytes = text::StoreDate(date);
     return v;
 }
 
 OwnedValue realValue(double d) {
     OwnedValue v;
-    v.type = CellType::Real;
+    v.type = ValueType::Real;
     v.d = d;
     return v;
 }
@@ -37,7 +37,7 @@ OwnedValue realValue(double d) {
 
 OwnedValue IntValue(std::int64_t i) {
     OwnedValue v;
-    v.type = CellType::Int;
+    v.type = ValueType::Int;
     v.i = i;
     return v;
 }
@@ -109,7 +109,7 @@ Converted FromVariant(FieldKind kind, const QVariant& v) {
     }
     case QMetaType::QByteArray: {
         OwnedValue o;
-        o.type = CellType::Blob;
+        o.type = ValueType::Blob;
         o.bytes = v.toByteArray().toStdString();
         return {o};
     }
@@ -122,28 +122,28 @@ QString BytesText(std::string_view s) { return QString::fromUtf8(s.data(), stati
 
 QVariant ToVariant(FieldKind kind, const ValueRef& v) {
     switch (v.type) {
-    case CellType::Null: return QVariant();
-    case CellType::Int: return QVariant(static_cast<qlonglong>(v.i));
-    case CellType::Real: return QVariant(v.d);
-    case CellType::Text:
+    case ValueType::Null: return QVariant();
+    case ValueType::Int: return QVariant(static_cast<qlonglong>(v.i));
+    case ValueType::Real: return QVariant(v.d);
+    case ValueType::Text:
         if (kind == FieldKind::Date)
             if (auto date = text::ParseStoredDate(v.s)) return QVariant(*date);
         return QVariant(BytesText(v.s));
-    case CellType::Blob: return QVariant(QByteArray(v.s.data(), static_cast<qsizetype>(v.s.size())));
+    case ValueType::Blob: return QVariant(QByteArray(v.s.data(), static_cast<qsizetype>(v.s.size())));
     }
     return QVariant();
 }
 
 QString ToText(FieldKind kind, const ValueRef& v) {
     switch (v.type) {
-    case CellType::Null: return QString();
-    case CellType::Int: return QString::number(v.i);
-    case CellType::Real: return text::FormatReal(v.d);
-    case CellType::Text:
+    case ValueType::Null: return QString();
+    case ValueType::Int: return QString::number(v.i);
+    case ValueType::Real: return text::FormatReal(v.d);
+    case ValueType::Text:
         if (kind == FieldKind::Date)
             if (auto date = text::ParseStoredDate(v.s)) return text::FormatDate(*date);
         return BytesText(v.s);
-    case CellType::Blob: return BytesText(v.s);
+    case ValueType::Blob: return BytesText(v.s);
     }
     return QString();
 }
@@ -165,22 +165,22 @@ QString ConversionMessage(FieldKind kind, const QString& text, const QString& fi
 }
 
 int CompareValues(const ValueRef& a, const ValueRef& b) {
-    auto rank = [](CellType t) {
+    auto rank = [](ValueType t) {
         switch (t) {
-        case CellType::Null: return 0;
-        case CellType::Int:
-        case CellType::Real: return 1;
-        case CellType::Text: return 2;
-        case CellType::Blob: return 3;
+        case ValueType::Null: return 0;
+        case ValueType::Int:
+        case ValueType::Real: return 1;
+        case ValueType::Text: return 2;
+        case ValueType::Blob: return 3;
         }
         return 0;
     };
     const int ra = rank(a.type), rb = rank(b.type);
     if (ra != rb) return ra < rb ? -1 : 1;
     if (ra == 1) {
-        if (a.type == CellType::Int && b.type == CellType::Int) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
-        const double x = a.type == CellType::Int ? static_cast<double>(a.i) : a.d;
-        const double y = b.type == CellType::Int ? static_cast<double>(b.i) : b.d;
+        if (a.type == ValueType::Int && b.type == ValueType::Int) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+        const double x = a.type == ValueType::Int ? static_cast<double>(a.i) : a.d;
+        const double y = b.type == ValueType::Int ? static_cast<double>(b.i) : b.d;
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     const int c = a.s.compare(b.s);

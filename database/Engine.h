@@ -1,0 +1,264 @@
+#pragma once
+// What the data layer asks of a database engine, and nothing of any one engine.
+//
+// An engine provides a Session (one open connection), its Statements and its Dialect
+// (the few pieces of SQL that differ between engines). Everything above this header
+// writes SQL from the Dialect's pieces and standard SQL only, binds every value as a
+// parameter (never written into the text), and reads rows as typed values.
+//
+// Failures: every failing call throws db::Error with kind() set from the engine's own
+// code, a message the user can read (the engine's text where it names the table and
+// column, as for constraints), and code() the engine's numeric code where it has one.
+//
+// Locks: a statement holds what it reads only while rows are being stepped; at the end
+// of its rows, on failure and on Reset it lets go, so an idle connection holds nothing.
+//
+// Threads: a Session and its statements are used from one thread.
+
+#include "database/Error.h"
+#include "database/Value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+namespace engine {
+
+class Session;
+class Trace;
+
+// --- reading the schema
+
+// How one stored row is found again to update or delete it.
+enum class RowIdentity {
+    PrimaryKey,  // by the table's primary key
+    RowId,       // no primary key: by an id the engine keeps per row (Dialect::RowIdColumn)
+    None,        // no way to address one row (a view; no key on an engine without row ids):
+                 // the rows can be read, never changed
+};
+
+struct ColumnInfo {
+    QString name;
+    // As declared ("INTEGER", "DATE", "character varying(40)"); the data layer takes the
+    // field's kind from it.
+    QString declaredType;
+    bool notNull = false;
+    bool hasDefault = false;
+    int primaryKey = 0;  // 1-based position in the primary key; 0: not part of it
+    // The engine fills it in when a new row leaves it out (a row id alias or
+    // AUTOINCREMENT key; serial or identity), so it is never required.
+    bool engineAssigned = false;
+};
+
+struct IndexInfo {
+    QString name;
+    std::vector<QString> columns;  // in index order; an expression as an empty name
+    bool unique = false;
+    bool partial = false;  // holds only the rows of a WHERE: no help in general
+};
+
+struct TableInfo {
+    QString name;
+    std::vector<ColumnInfo> columns;  // in table order: the order of SELECT *
+    // Every index a look-up by equality can use, the table's own key order included
+    // where the engine keeps rows in it (an integer primary key on a row id table).
+    std::vector<IndexInfo> indexes;
+    RowIdentity identity = RowIdentity::PrimaryKey;
+
+    // Whether a look-up by equality on these columns (in any order) is served by an
+    // index: one that is not partial and whose first columns are exactly these.
+    bool Covers(const std::vector<QString>& columns) const;
+    // The primary key's columns (positions into columns) in key order.
+    std::vector<int> KeyColumns() const;
+};
+
+// --- SQL that differs between engines
+
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+    // "name" with embedded double quotes doubled, as UTF-8.
+    virtual QByteArray Quote(const QString& identifier) const;
+    // The n-th parameter (1-based) of a statement: "?" or "$n".
+    virtual QByteArray Placeholder(int n) const = 0;
+    // Equality that takes NULL as equal to NULL, against parameter n:
+    // `c IS ?` or `c IS NOT DISTINCT FROM $n`.
+    virtual QByteArray NullSafeEquals(const QByteArray& quotedColumn, int n) const = 0;
+    // The condition of a link column holding no value: NULL, and on a text column (or
+    // on an engine whose columns take any type) also ''. Takes no parameter.
+    virtual QByteArray IsEmpty(const QByteArray& quotedColumn, bool textColumn) const = 0;
+    // The engine's per-row id as a select-list item ("rowid"); empty when it has none,
+    // and then a table without primary key cannot be changed.
+    virtual QByteArray RowIdColumn() const = 0;
+    // Whether INSERT ... RETURNING <columns> gives the stored row back. When not, the
+    // row is read back by Session::LastInsertId() (row id tables) or by its key.
+    virtual bool InsertReturning() const = 0;
+};
+
+// --- statements
+
+// A prepared statement. Parameters are bound by position (1-based, in the order of
+// Dialect::Placeholder), columns read by position (0-based). A bound value stays bound
+// across Step and Reset until bound again.
+class Statement {
+public:
+    virtual ~Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void Bind(int index, const ValueRef& value) { bind(index, value); }
+    // Next row: true while there is one. At the end the statement resets itself; on
+    // failure it resets too and throws.
+    bool Step();
+    // Runs to the end (rows, if any, are not read); returns the rows changed.
+    std::int64_t Run();
+    void Reset();
+    int ColumnCount() const { return columnCount(); }
+    // A column of the current row; text and blob bytes valid until the next Step or Reset.
+    ValueRef Column(int column) const { return this->column(column); }
+    const std::string& Sql() const { return sql_; }
+
+protected:
+    Statement(Session& session, std::string sql) : session_(session), sql_(std::move(sql)) {}
+    virtual void bind(int index, const ValueRef& value) = 0;
+    virtual bool step() = 0;
+    virtual void reset() = 0;
+    // Rows changed by the last run of an INSERT, UPDATE or DELETE.
+    virtual std::int64_t changes() const = 0;
+    virtual int columnCount() const = 0;
+    virtual ValueRef column(int column) const = 0;
+
+private:
+    Session& session_;
+    std::string sql_;
+    bool running_ = false;  // stepped since the last reset: a Trace counts one run
+};
+
+// One use of a statement the session keeps by its text (Session::Use). Reset when the
+// use ends, also on an exception, so it holds no lock in between. Uses of the same text
+// that overlap get statements of their own.
+class Kept {
+public:
+    Kept(Session& session, std::string_view sql);
+    ~Kept();
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+    Statement& operator*() const { return *st_; }
+    Statement* operator->() const { return st_; }
+
+private:
+    Session& session_;
+    Statement* st_;
+};
+
+// Watches the work a session does, for tests that count statements and rows (never
+// time them). Set with Session::SetTrace; the session does not own it.
+class Trace {
+public:
+    virtual ~Trace() = default;
+    virtual void Prepared(std::string_view /*sql*/) {}
+    virtual void Executed(std::string_view /*sql*/) {}  // each run, at its first Step
+    virtual void RowRead(std::string_view /*sql*/) {}
+};
+
+// --- the connection
+
+class Session {
+public:
+    virtual ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    virtual const Dialect& SqlDialect() const = 0;
+
+    // A statement of the caller's own.
+    std::unique_ptr<Statement> Prepare(std::string_view sql);
+    // A kept statement for repeated texts; see Kept.
+    Kept Use(std::string_view sql) { return Kept(*this, sql); }
+    // Runs statements without parameters whose rows are of no interest.
+    virtual void Exec(std::string_view sql) = 0;
+
+    // A write transaction: taken at once (SQLite: BEGIN IMMEDIATE, which waits out the
+    // busy timeout for a writer elsewhere), so the guarded writes inside it see the
+    // rows as they are. Rollback never throws.
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() noexcept = 0;
+
+    // The table's columns, key, indexes and row identity. A table the engine does not
+    // have fails with the engine's own message (kind NoSuchTable).
+    virtual TableInfo ReadTable(const QString& name) = 0;
+    // The row id of the row this session inserted last (RowId tables on engines without
+    // INSERT ... RETURNING).
+    virtual std::int64_t LastInsertId() const = 0;
+
+    // Where the data is: the database file's absolute path; a server's host and name.
+    virtual QString Location() const = 0;
+    // How long a statement waits on a lock held elsewhere before failing with Busy.
+    virtual void SetBusyTimeout(int milliseconds) = 0;
+    // Asked before each use of the connection: throws when it can no longer serve (the
+    // file was removed or emptied), true when it should be connected again (the file was
+    // replaced, or may be written now). Nothing to check by default.
+    virtual bool Stale() { return false; }
+
+    void SetTrace(Trace* trace) { trace_ = trace; }
+    Trace* GetTrace() const { return trace_; }
+
+protected:
+    Session() = default;
+    virtual std::unique_ptr<Statement> prepare(std::string sql) = 0;
+
+private:
+    friend class Kept;
+    struct KeptStatement {
+        std::unique_ptr<Statement> st;
+        bool inUse = false;
+    };
+    Statement& take(std::string_view sql);
+    void give(Statement& st);
+    std::unordered_map<std::string, std::vector<KeptStatement>> kept_;
+    std::size_t keptCount_ = 0;
+    Trace* trace_ = nullptr;
+};
+
+// A write transaction rolled back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(Session& session) : session_(session) { session_.Begin(); }
+    ~Transaction() { Rollback(); }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit() {
+        session_.Commit();
+        open_ = false;
+    }
+    void Rollback() noexcept {
+        if (open_) session_.Rollback();
+        open_ = false;
+    }
+
+private:
+    Session& session_;
+    bool open_ = true;
+};
+
+// The user's text for a failure of a kind, with the engine's own text where it helps
+// (damaged file, I/O); engines use it so that every engine says the same thing.
+QString MessageFor(ErrorKind kind, const QString& engineText);
+
+// The session of the engine the connection's provider names, connected with the
+// connection's settings; throws db::Error for a provider no engine serves.
+std::unique_ptr<Session> Connect(const Connection& connection);
+
+}  // namespace engine
+}  // namespace db
