@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
+
+#include <deque>
 
 namespace ui {
 
@@ -21,10 +22,42 @@ QString ErrorDisplayText(const QString& message) {
 }
 
 namespace {
-void showBox(QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+
+struct Seam {
+    std::deque<QMessageBox::StandardButton> next;
+    MessageAnswerer answerer;
+    QList<MessageBoxShown> log;
+};
+
+Seam& seam() {
+    static Seam s;
+    return s;
 }
+
+QMessageBox::StandardButton ask(const MessageBoxShown& shown) {
+    Seam& s = seam();
+    if (!s.next.empty() || s.answerer) {
+        QMessageBox::StandardButton answer;
+        if (!s.next.empty()) {
+            answer = s.next.front();
+            s.next.pop_front();
+        } else {
+            // A copy: the answerer may replace itself while it runs.
+            const MessageAnswerer answerer = s.answerer;
+            answer = answerer(shown);
+        }
+        s.log.append(shown);
+        return answer;
+    }
+    QMessageBox box(shown.icon, shown.title, shown.text, shown.buttons, QApplication::activeWindow());
+    if (shown.defaultButton != QMessageBox::NoButton) box.setDefaultButton(shown.defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void showBox(QMessageBox::Icon icon, const QString& text) {
+    ask({ApplicationTitle(), text, icon, QMessageBox::Ok, QMessageBox::NoButton});
+}
+
 }  // namespace
 
 void ShowException(const std::exception& error) { ShowError(QString::fromUtf8(error.what())); }
@@ -34,10 +67,18 @@ void ShowError(const QString& message) { showBox(QMessageBox::Critical, ErrorDis
 void ShowMessage(const QString& text) { showBox(QMessageBox::NoIcon, text); }
 
 bool ConfirmDelete() {
-    QMessageBox box(QMessageBox::Question, ApplicationTitle(), QStringLiteral("Delete record?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    return ask({ApplicationTitle(), QStringLiteral("Delete record?"), QMessageBox::Question,
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok}) == QMessageBox::Ok;
 }
+
+void SetNextAnswer(QMessageBox::StandardButton answer) { seam().next.push_back(answer); }
+
+MessageAnswerer SetMessageAnswerer(MessageAnswerer answerer) { return std::exchange(seam().answerer, std::move(answerer)); }
+
+qsizetype UnusedAnswers() { return static_cast<qsizetype>(seam().next.size()); }
+
+QList<MessageBoxShown> TakeAnsweredMessages() { return std::exchange(seam().log, {}); }
+
+void ResetMessageSeam() { seam() = Seam{}; }
 
 }  // namespace ui

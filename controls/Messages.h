@@ -1,11 +1,14 @@
 #pragma once
 // Every message box of the program goes through here, so that they look alike and
-// tests can watch them. The boxes are real modal QMessageBoxes; tests find them with
-// QApplication::activeModalWidget().
+// tests can answer them. The boxes are real modal QMessageBoxes unless a test has
+// put an answer in place of the user (the answering seam below).
 
+#include <QList>
+#include <QMessageBox>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 class QWidget;
@@ -27,6 +30,30 @@ void ShowError(const QString& message);
 void ShowMessage(const QString& text);
 // "Delete record?" with OK and Cancel; true for OK.
 bool ConfirmDelete();
+
+// --- Answering seam, for tests -------------------------------------------------
+// A box about to be shown, as the user would see it.
+struct MessageBoxShown {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+// Returns the button the user would have pressed.
+using MessageAnswerer = std::function<QMessageBox::StandardButton(const MessageBoxShown&)>;
+
+// Each box takes, in this order: the oldest queued answer; else the answerer's; else,
+// with neither, it opens as a real modal box. Every box answered so is logged.
+void SetNextAnswer(QMessageBox::StandardButton answer);
+// An empty function removes it. Returns the one it replaces.
+MessageAnswerer SetMessageAnswerer(MessageAnswerer answerer);
+// Queued answers no box has taken yet: a test that expected a box sees it never came.
+qsizetype UnusedAnswers();
+// The boxes answered in place of the user since the last call, oldest first.
+QList<MessageBoxShown> TakeAnsweredMessages();
+// Back to real boxes: no queued answers, no answerer, an empty log.
+void ResetMessageSeam();
 
 // Runs a body that Qt called into (a slot, an event override) so that no exception
 // unwinds through Qt's frames: what it throws is shown in the standard error display.

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <deque>
 #include <cstdlib>
 
 namespace testing {
@@ -167,5 +169,68 @@ MessageWatcher::~MessageWatcher() = default;
 const QStringList& MessageWatcher::Texts() const { return d_->texts; }
 const QStringList& MessageWatcher::Titles() const { return d_->titles; }
 void MessageWatcher::AnswerCancel(bool on) { d_->cancel = on; }
+
+struct AnswerBoxes::Impl {
+    std::deque<QMessageBox::StandardButton> expected;
+    QList<ui::MessageBoxShown> shown;
+    QStringList unexpected;
+};
+
+namespace {
+// A real box, answered from its own event loop once it is the active window.
+QMessageBox::StandardButton answerRealBox(const ui::MessageBoxShown& shown, QMessageBox::StandardButton answer) {
+    QMessageBox box(shown.icon, shown.title, shown.text, shown.buttons, QApplication::activeWindow());
+    if (shown.defaultButton != QMessageBox::NoButton) box.setDefaultButton(shown.defaultButton);
+    QTimer::singleShot(0, &box, [&box, answer] {
+        if (!QTest::qWaitForWindowActive(&box)) fatal(QStringLiteral("the box never became active: ") + box.text());
+        if (QAbstractButton* b = box.button(answer)) b->click();
+        else fatal(QStringLiteral("no such button in box: ") + box.text());
+    });
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+}  // namespace
+
+AnswerBoxes::AnswerBoxes(Mode mode) : d_(std::make_unique<Impl>()) {
+    ui::ResetMessageSeam();
+    ui::SetMessageAnswerer([d = d_.get(), mode](const ui::MessageBoxShown& box) {
+        d->shown.append(box);
+        QMessageBox::StandardButton answer = box.defaultButton != QMessageBox::NoButton ? box.defaultButton : QMessageBox::Ok;
+        if (d->expected.empty()) {
+            d->unexpected.append(box.text);
+        } else {
+            answer = d->expected.front();
+            d->expected.pop_front();
+        }
+        return mode == Real ? answerRealBox(box, answer) : answer;
+    });
+}
+
+AnswerBoxes::~AnswerBoxes() { ui::ResetMessageSeam(); }
+
+AnswerBoxes& AnswerBoxes::Expect(QMessageBox::StandardButton answer) {
+    d_->expected.push_back(answer);
+    return *this;
+}
+
+const QList<ui::MessageBoxShown>& AnswerBoxes::Shown() const { return d_->shown; }
+
+QStringList AnswerBoxes::Texts() const {
+    QStringList texts;
+    for (const ui::MessageBoxShown& box : d_->shown) texts.append(box.text);
+    return texts;
+}
+
+QString AnswerBoxes::Mismatch() {
+    QCoreApplication::sendPostedEvents();
+    QStringList problems;
+    for (const QString& text : std::as_const(d_->unexpected)) problems.append(QStringLiteral("unexpected box \"%1\"").arg(text));
+    if (!d_->expected.empty())
+        problems.append(QStringLiteral("%1 expected box(es) never came; the boxes shown: [%2]")
+                            .arg(d_->expected.size())
+                            .arg(Texts().join(QStringLiteral("; "))));
+    d_->unexpected.clear();
+    d_->expected.clear();
+    return problems.join(QStringLiteral("; "));
+}
 
 }  // namespace testing

@@ -3,6 +3,9 @@
 // project's schema, raw SQL on it through a second handle, and a way to answer the
 // modal windows and message boxes that a click opens.
 
+#include "controls/Messages.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -67,4 +70,36 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// Answers the program's message boxes in place of the user while it lives, through
+// the boxes' own seam: each box takes the next expected answer; a box nobody expected
+// gets its default button and counts as a mismatch, and so does an expected box that
+// never came. With Real, each box still opens as a real modal box (taking the
+// activation and the focus as it would for the user) and is answered once active.
+class AnswerBoxes {
+public:
+    enum Mode { Seam, Real };
+    explicit AnswerBoxes(Mode mode = Seam);
+    ~AnswerBoxes();
+    AnswerBoxes(const AnswerBoxes&) = delete;
+    AnswerBoxes& operator=(const AnswerBoxes&) = delete;
+    AnswerBoxes& Expect(QMessageBox::StandardButton answer = QMessageBox::Ok);
+    // The boxes answered so far, oldest first.
+    const QList<ui::MessageBoxShown>& Shown() const;
+    QStringList Texts() const;
+    // Shows what is waiting to be shown (boxes put off until the event being handled
+    // is over); then empty when exactly the expected boxes came, else what did not.
+    QString Mismatch();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
 }  // namespace testing
+
+// Fails the test at once, saying which box was missing or came unasked.
+#define QVERIFY_BOXES(answers)                              \
+    do {                                                    \
+        const QString mismatch_ = (answers).Mismatch();     \
+        QVERIFY2(mismatch_.isEmpty(), qPrintable(mismatch_)); \
+    } while (false)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -425,13 +426,13 @@ private slots:
         click(DataNavigator::nbPrior);
         QCOMPARE(f.titles.RecNo(), 3);
         {
-            testing::MessageWatcher watcher;
-            watcher.AnswerCancel(true);
+            testing::AnswerBoxes boxes;
+            boxes.Expect(QMessageBox::Cancel);
             click(DataNavigator::nbDelete);
-            QCOMPARE(watcher.Texts(), QStringList{QStringLiteral("Delete record?")});
+            QVERIFY_BOXES(boxes);
+            QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Delete record?")});
         }
         QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 5);
-        QVERIFY(f.Reactivate());
         // Another program's row shows after a refresh, which keeps the current record.
         f.database.Exec(QStringLiteral("INSERT INTO \"Naslov\" VALUES (6, 'Spolja', NULL, 'S-6')"));
         click(DataNavigator::nbRefresh);
@@ -444,11 +445,29 @@ private slots:
         click(DataNavigator::nbPost);
         QCOMPARE(f.Stored(4, "Naziv"), QStringLiteral("Cetiri"));
         {
-            testing::MessageWatcher watcher;
+            testing::AnswerBoxes boxes;
+            boxes.Expect(QMessageBox::Ok);
             click(DataNavigator::nbDelete);
+            QVERIFY_BOXES(boxes);
         }
         QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 5);
         QCOMPARE(f.Stored(4, "Naziv"), QString());
+    }
+
+    // The answering seam itself: a test that waits for a box that never comes, or gets
+    // one it did not expect, hears about it at once.
+    void answeringSeamReportsMissingAndUnexpectedBoxes() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        const auto click = [&f](DataNavigator::Button b) { f.navigator->ButtonAt(b)->click(); };
+        testing::AnswerBoxes boxes;
+        boxes.Expect(QMessageBox::Cancel).Expect(QMessageBox::Cancel);
+        click(DataNavigator::nbDelete);
+        QCOMPARE(boxes.Mismatch(), QStringLiteral("1 expected box(es) never came; the boxes shown: [Delete record?]"));
+        click(DataNavigator::nbDelete);  // unexpected: its default, OK, deletes
+        QCOMPARE(boxes.Mismatch(), QStringLiteral("unexpected box \"Delete record?\""));
+        QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 4);
+        QCOMPARE(boxes.Mismatch(), QString());
     }
 };
 
