@@ -4,6 +4,8 @@
 #include "database/FieldValue.h"
 #include "database/Sqlite.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -36,6 +38,18 @@ private:
 };
 
 namespace {
+
+// Whether the table's engine-assigned keys have reached the largest integer.
+bool keysUsedUp(sqlite::Database& db, const QString& table) {
+    try {
+        sqlite::Statement st(db, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+        const QByteArray name = table.toUtf8();
+        st.BindText(1, std::string_view(name.constData(), static_cast<size_t>(name.size())));
+        return st.Step() && st.Int(0) == std::numeric_limits<std::int64_t>::max();
+    } catch (const Error&) {
+        return false;  // no table uses such keys
+    }
+}
 
 const QString kOpenDataset = QStringLiteral("Cannot perform this operation on an open dataset");
 const QString kEmptyDataset = QStringLiteral("Cannot perform this operation on an empty dataset");
@@ -726,7 +740,18 @@ void DatasetImpl::storeNew(sqlite::Database& db) {
     {
         sqlite::Reused insert(db, sql.toStdString());
         for (size_t i = 0; i < buffer_.size(); ++i) bind(*insert, static_cast<int>(i) + 1, buffer_[i].value.ref());
-        insert->Run();
+        try {
+            insert->Run();
+        } catch (const Error& e) {
+            // The engine says "full" also when an ever-increasing key has reached its
+            // largest value, which no amount of disk space cures.
+            if ((e.code() & 0xff) == SQLITE_FULL && keysUsedUp(db, tableName))
+                throw Error(QStringLiteral("No new record can be added to \"%1\": its key range is exhausted (the last key "
+                                           "given out is the largest there is).")
+                                .arg(tableName),
+                            ErrorKind::KeyRangeExhausted, e.code());
+            throw;
+        }
     }
     // Read the row back, so that what the engine assigned (the key, defaults) is in it.
     const std::int64_t rowid = db.LastInsertRowid();

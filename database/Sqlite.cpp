@@ -1,5 +1,7 @@
 #include "database/Sqlite.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 namespace sqlite {
@@ -14,11 +16,31 @@ QString engineText(sqlite3* db, int rc) {
     return QString::fromUtf8(msg);
 }
 
+// A journal that a change interrupted left next to the file, which every open must
+// roll back and remove before reading.
+bool leftJournal(sqlite3* db) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return file && *file && QFileInfo::exists(QString::fromUtf8(file) + QStringLiteral("-journal"));
+}
+
+bool folderReadOnly(sqlite3* db) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return file && *file && !QFileInfo(QFileInfo(QString::fromUtf8(file)).absolutePath()).isWritable();
+}
+
 }  // namespace
 
 db::Error MakeError(sqlite3* db, int rc) {
     const QString engine = engineText(db, rc);
+    if ((rc & 0xff) == SQLITE_IOERR && folderReadOnly(db) && leftJournal(db))
+        return db::Error(QStringLiteral("The folder of the database file is read-only, so the journal of an interrupted "
+                                        "change cannot be rolled back and removed until the folder is writable."),
+                         rc);
     switch (rc) {
+    case SQLITE_READONLY_ROLLBACK:
+        return db::Error(QStringLiteral("The database file is read-only, so the journal of an interrupted change cannot "
+                                        "be rolled back until the file is writable."),
+                         rc);
     case SQLITE_READONLY_DIRECTORY:
         return db::Error(QStringLiteral("The folder of the database file is read-only, so changes cannot be stored."), rc);
     case SQLITE_READONLY_DBMOVED:

@@ -196,6 +196,28 @@ Fault readOnlyFault(const QString& path) {
 }
 
 
+// Leaves the file as a program that died in the middle of a store does: part of the
+// change written into it, and the journal that undoes it next to it.
+void leaveHotJournal(const QString& path) {
+    const QString journalPath = path + QStringLiteral("-journal");
+    QByteArray file, journal;
+    {
+        sqlite::Database engine(path);
+        // More pages than the cache holds: the journal is synced and pages reach the file.
+        engine.Exec("PRAGMA cache_size = 2");
+        engine.Exec("BEGIN IMMEDIATE");
+        engine.Exec("UPDATE \"Clan\" SET \"Adresa\" = hex(zeroblob(50000))");
+        file = readAll(path);
+        journal = readAll(journalPath);
+        engine.Exec("ROLLBACK");
+    }
+    QVERIFY(!journal.isEmpty() && journal.at(0) != 0);
+    writeInPlace(path, file);
+    QFile j(journalPath);
+    QVERIFY(j.open(QIODevice::WriteOnly));
+    QCOMPARE(j.write(journal), journal.size());
+}
+
 // The database of the read-only cases: the one REL_FIXTURE names (prepared for the
 // unprivileged run), else a fresh one; the current folder while it lives.
 struct LoanFile {
@@ -317,6 +339,53 @@ private slots:
             QCOMPARE(shown([&] { loans.Post(); }), QString());
         }
         verifyLoanStored(loans);
+    }
+
+    // A change left unfinished must be rolled back before anything can be read, which
+    // needs the folder (to remove the journal) and the file writable: the message names
+    // which one stands in the way, and once it is writable the open rolls back.
+    void hotJournalInReadOnlyPlace_data() {
+        QTest::addColumn<bool>("folder");  // the folder is read-only, else the file
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("folder") << true << "The folder of the database file is read-only, so the journal";
+        QTest::newRow("file") << false << "The database file is read-only, so the journal";
+    }
+    void hotJournalInReadOnlyPlace() {
+        if (ranUnprivileged("hotJournalInReadOnlyPlace")) return;
+        QFETCH(bool, folder);
+        QFETCH(QString, expected);
+        LoanFile file;
+        leaveHotJournal(file.path);
+        rel::LoansOnly program;
+        db::TableDataset& loans = program.loans;
+        const Fault fault = readOnlyFault(folder ? file.folder : file.path);
+        fault.make();
+        const QString message = shown([&] { loans.Open(); });
+        fault.remove();
+        QVERIFY2(message.startsWith(expected), qPrintable(message));
+        QVERIFY(!loans.Active());
+        QCOMPARE(shown([&] { loans.Open(); }), QString());
+        QVERIFY(!QFile::exists(file.path + QStringLiteral("-journal")));
+        startLoan(loans);
+        QCOMPARE(shown([&] { loans.Post(); }), QString());
+        verifyLoanStored(loans);
+    }
+
+    // The loans' ever-increasing number has reached the largest integer: said so, not
+    // blamed on the disk; the loan waits, and stores once the counter is set back.
+    void keyRangeExhausted() {
+        testing::Desk desk;
+        desk.OpenAll();
+        desk.file.Exec(QStringLiteral("UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'Revers'"));
+        startLoan(desk.reversi);
+        const QString message = shown([&] { desk.reversi.Post(); });
+        QVERIFY2(message.contains(QLatin1String("key range is exhausted")) && !message.contains(QLatin1String("disk")),
+                 qPrintable(message));
+        verifyLoanPending(desk.reversi);
+        QCOMPARE(desk.file.Count(QStringLiteral("Revers")), 3);
+        desk.file.Exec(QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT max(ID) FROM Revers) WHERE name = 'Revers'"));
+        QCOMPARE(shown([&] { desk.reversi.Post(); }), QString());
+        verifyLoanStored(desk.reversi);
     }
 };
 
