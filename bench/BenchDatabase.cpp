@@ -1,11 +1,15 @@
 #include "bench/BenchDatabase.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace bench {
@@ -36,6 +40,12 @@ void bindText(sqlite3_stmt* st, int index, const std::string& s) {
     sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
+QByteArray readSchema() {
+    QFile schemaFile(QStringLiteral(PROJEKAT_SCHEMA_FILE));
+    if (!schemaFile.open(QIODevice::ReadOnly)) fail(nullptr, "cannot read the schema");
+    return schemaFile.readAll();
+}
+
 std::string isoDate(int dayNumber) {
     // Days from 1.1.2020, spread over five years of 12 months of 28 days: always valid.
     char buf[16];
@@ -47,10 +57,7 @@ std::string isoDate(int dayNumber) {
 }  // namespace
 
 void MakeBenchDatabase(const QString& path, const Sizes& sizes) {
-    QFile schemaFile(QStringLiteral(PROJEKAT_SCHEMA_FILE));
-    if (!schemaFile.open(QIODevice::ReadOnly)) fail(nullptr, "cannot read the schema");
-    const QByteArray schema = schemaFile.readAll();
-
+    const QByteArray schema = readSchema();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         fail(db, "open");
@@ -102,6 +109,73 @@ void MakeBenchDatabase(const QString& path, const Sizes& sizes) {
     sqlite3_finalize(item);
     exec(db, "COMMIT");
     sqlite3_close(db);
+}
+
+QString CachedBenchDatabase(const Sizes& sizes) {
+    // Bump when the generator writes different rows for the same sizes.
+    constexpr int kGeneratorRevision = 1;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(readSchema());
+    hash.addData(QByteArray::number(kGeneratorRevision));
+    const QString name = QStringLiteral("bench-%1-%2-%3-%4-%5.mdb")
+                             .arg(sizes.loans)
+                             .arg(sizes.members)
+                             .arg(sizes.titles)
+                             .arg(sizes.itemsPerLoan)
+                             .arg(QString::fromLatin1(hash.result().toHex().left(8)));
+    const QDir dir(QStringLiteral(PROJEKAT_BENCH_DATA_DIR));
+    const QString path = dir.filePath(name);
+    if (QFile::exists(path)) return path;
+    if (!dir.mkpath(QStringLiteral("."))) fail(nullptr, "cannot make the data folder");
+    // Made under another name and renamed when complete: an interrupted run leaves no
+    // half-filled file to be taken for a finished one.
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    std::printf("Generating %s (once) ...\n", qPrintable(path));
+    std::fflush(stdout);
+    MakeBenchDatabase(part, sizes);
+    if (!QFile::rename(part, path)) fail(nullptr, "cannot rename the generated file");
+    return path;
+}
+
+QString TakeArgument(int& argc, char** argv, const char* name) {
+    const std::string prefix = std::string("--") + name + "=";
+    QString value;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
+            value = QString::fromLocal8Bit(argv[i] + prefix.size());
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return value;
+}
+
+int TakeLoansArgument(int& argc, char** argv, int fallback) {
+    const QString text = TakeArgument(argc, argv, "loans");
+    if (text.isEmpty()) return fallback;
+    bool ok = false;
+    const int loans = text.toInt(&ok);
+    if (!ok || loans < 10) {
+        std::fprintf(stderr, "--loans wants a whole number of at least 10, not \"%s\"\n", qPrintable(text));
+        std::exit(2);
+    }
+    return loans;
+}
+
+QString LoadAverages() {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3) return QStringLiteral("unknown");
+    return QStringLiteral("%1 %2 %3").arg(load[0], 0, 'f', 2).arg(load[1], 0, 'f', 2).arg(load[2], 0, 'f', 2);
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
 }  // namespace bench

@@ -1,8 +1,10 @@
 #pragma once
 // The benchmark's database: the project's schema filled with a library's worth of
-// members, titles, loans and loan items, made once per run.
+// members, titles, loans and loan items.
 
 #include <QString>
+
+#include <vector>
 
 namespace bench {
 
@@ -11,9 +13,30 @@ struct Sizes {
     int titles = 50000;
     int loans = 100000;
     int itemsPerLoan = 3;
+
+    // A library's proportions for a number of loans.
+    static Sizes ForLoans(int loans) { return {loans / 5, loans / 2, loans, 3}; }
 };
 
 // Creates the file at path (it must not exist) and fills it.
 void MakeBenchDatabase(const QString& path, const Sizes& sizes = Sizes());
+
+// The file for these sizes in the build tree, made on the first run that asks for it
+// (the large ones take a while and are too big for the repository). Named after the
+// sizes and the schema, so a changed schema or generator makes a new one.
+QString CachedBenchDatabase(const Sizes& sizes);
+
+// Takes "--loans=N" out of the arguments (before the benchmark library sees them);
+// fallback when absent. Exits with a message on a malformed value.
+int TakeLoansArgument(int& argc, char** argv, int fallback);
+
+// Takes "--NAME=VALUE" out of the arguments; empty when absent.
+QString TakeArgument(int& argc, char** argv, const char* name);
+
+// The machine's load averages as "1.23 4.56 7.89", for printing beside the figures.
+QString LoadAverages();
+
+// Median of the values (the upper one of an even count's middle two); 0 when empty.
+double Median(std::vector<double> values);
 
 }  // namespace bench

@@ -1,23 +1,43 @@
-// The data layer against its references, measured in one run and reported as ratios:
-// opening the four linked tables (vs stepping the rows with SQLite's C API, and vs
-// QSqlTableModel), moving through loans with the linked tables following (vs the
-// indexed SELECTs per move), storing new loans one Post at a time (vs the same inserts
-// through the C API), and the memory the open tables hold (vs QSqlTableModel, and vs
-// the file's size). Build it as Release.
+// The data layer against its references, measured in one run and reported as ratios.
+//
+//   bench_database [--loans=N] [benchmark options]     (N = 100000 unless given)
+//
+// The database has N loans, N/5 members, N/2 titles and 3 items per loan; it is made
+// once per size in the build tree and copied for each run, since the stores write to it.
+//
+// Opening: the browser's four linked tables opened and the first loan's details read,
+// against SQLite's C API stepping the loans table alone (what any program showing the
+// loans must read), and against stepping all four tables and QSqlTableModel. The warm
+// figure repeats the open in one process; the first open is measured in a fresh process
+// per sample (as the user meets it), once with the file in the page cache and once with
+// its pages dropped before each sample. The heap after the first open is measured in
+// that fresh process.
+//
+// Moving: a move onto a loan not shown since the open, and a move back onto one shown,
+// each with its three detail tables following, against one indexed SELECT per detail
+// table. Storing: 1,000 Posts against the same inserts through the C API.
+//
+// Build it as Release.
 #include "bench/BenchDatabase.h"
 #include "tests/LinkedTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -30,11 +50,30 @@ namespace {
 const char* const kTables[] = {"Revers", "Clan", "Stavke_Reversa", "Naslov"};
 constexpr int kMoves = 10000;
 constexpr int kStores = 1000;
+// Rows of each grid the browser shows on opening; reading them is part of showing.
+constexpr int kShownRows = 20;
+
+int gLoans = 100000;
+int gFirstOpenSamples = 7;
 
 // The browser's four tables, connected.
 struct Desk : testing::LinkedTables {
     Desk() { conn.Open(); }
 };
+
+// Reads what the grids show of a table: its first rows, every field.
+long long readShown(const db::TableDataset& t) {
+    long long sum = 0;
+    const int rows = std::min(t.RecordCount(), kShownRows), fields = t.FieldCount();
+    for (int r = 0; r < rows; ++r)
+        for (int f = 0; f < fields; ++f) sum += t.ValueAt(r, f).toString().size();
+    return sum;
+}
+
+// The current loan's details: the member, the items, the first item's title.
+long long readDetails(const Desk& desk) {
+    return readShown(desk.clanovi) + readShown(desk.stavke) + readShown(desk.naslovi);
+}
 
 struct RawDb {
     sqlite3* db = nullptr;
@@ -73,6 +112,14 @@ long long stepAll(sqlite3_stmt* st) {
     return sum;
 }
 
+long long stepTable(const RawDb& raw, const char* name) {
+    sqlite3_stmt* st = raw.prepare(("SELECT * FROM \"" + std::string(name) + "\"").c_str());
+    const long long sum = stepAll(st);
+    sqlite3_finalize(st);
+    return sum;
+}
+
+// Bytes in use on the heap, mapped chunks included, over all arenas.
 std::size_t heapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
@@ -90,27 +137,34 @@ std::vector<std::unique_ptr<QSqlTableModel>> openModels() {
     return models;
 }
 
-// --- open
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// --- open, warm
 
 void Open_Linked(benchmark::State& state) {
     Desk desk;
+    long long sum = 0;
     for (auto _ : state) {
         desk.OpenAll();
+        sum += readShown(desk.reversi) + readDetails(desk);
         state.PauseTiming();
         desk.CloseAll();
         state.ResumeTiming();
     }
+    benchmark::DoNotOptimize(sum);
 }
 
-void Open_CApiFloor(benchmark::State& state) {
+void Open_CApiLoans(benchmark::State& state) {
+    RawDb raw;
+    for (auto _ : state) benchmark::DoNotOptimize(stepTable(raw, "Revers"));
+}
+
+void Open_CApiFourTables(benchmark::State& state) {
     RawDb raw;
     for (auto _ : state) {
         long long sum = 0;
-        for (const char* name : kTables) {
-            sqlite3_stmt* st = raw.prepare(("SELECT * FROM \"" + std::string(name) + "\"").c_str());
-            sum += stepAll(st);
-            sqlite3_finalize(st);
-        }
+        for (const char* name : kTables) sum += stepTable(raw, name);
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -124,22 +178,138 @@ void Open_QSqlTableModel(benchmark::State& state) {
     }
 }
 
+// --- open, first in a fresh process
+//
+// The child ("--first-open=linked|capi", run in the database's folder) measures itself
+// from before connecting to after reading what is shown, prints seconds and heap bytes,
+// and leaves without tearing anything down.
+
+int firstOpenChild(const QString& what) {
+    const std::size_t heapBefore = heapInUse();
+    const sqlite3_int64 sqliteBefore = sqlite3_memory_used();
+    const Clock::time_point start = Clock::now();
+    long long sum = 0;
+    if (what == QLatin1String("linked")) {
+        auto* desk = new Desk;  // never deleted: the process ends right after
+        desk->OpenAll();
+        sum = readShown(desk->reversi) + readDetails(*desk);
+    } else if (what == QLatin1String("capi")) {
+        auto* raw = new RawDb;
+        sum = stepTable(*raw, "Revers");
+    } else {
+        return 2;
+    }
+    const double seconds = secondsSince(start);
+    benchmark::DoNotOptimize(sum);
+    std::printf("%.9f %zu %lld\n", seconds, heapInUse() - heapBefore,
+                static_cast<long long>(sqlite3_memory_used() - sqliteBefore));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Drops the file's pages from the page cache (clean pages only: the file is synced first).
+void dropFromPageCache(const char* path) {
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0) std::abort();
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+struct ChildResult {
+    double seconds = 0, heap = 0, sqliteHeap = 0;
+};
+
+ChildResult runChild(const char* what) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-open=%1").arg(QLatin1String(what))});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "first-open child \"%s\" failed\n", what);
+        std::abort();
+    }
+    ChildResult r;
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf", &r.seconds, &r.heap, &r.sqliteHeap) != 3)
+        std::abort();
+    return r;
+}
+
+// Each iteration is one sample of each, in alternating order so that a drift in the
+// machine's load weighs on both alike. Times are the medians over the samples.
+void FirstOpen(benchmark::State& state, bool coldFile) {
+    std::vector<double> linked, capi, ratios, heap, sqliteHeap;
+    bool linkedFirst = true;
+    for (auto _ : state) {
+        ChildResult l, c;
+        for (int turn = 0; turn < 2; ++turn) {
+            if (coldFile) dropFromPageCache("Projekat.mdb");
+            if ((turn == 0) == linkedFirst)
+                l = runChild("linked");
+            else
+                c = runChild("capi");
+        }
+        linkedFirst = !linkedFirst;
+        linked.push_back(l.seconds);
+        capi.push_back(c.seconds);
+        ratios.push_back(l.seconds / c.seconds);
+        heap.push_back(l.heap);
+        sqliteHeap.push_back(l.sqliteHeap);
+        state.SetIterationTime(l.seconds);
+    }
+    state.counters["linked_ms"] = bench::Median(linked) * 1e3;
+    state.counters["capi_ms"] = bench::Median(capi) * 1e3;
+    state.counters["ratio"] = bench::Median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["heap_MB"] = bench::Median(heap) / 1e6;
+    state.counters["sqlite_MB"] = bench::Median(sqliteHeap) / 1e6;
+    state.counters["heap_vs_file"] =
+        bench::Median(heap) / static_cast<double>(QFileInfo(QStringLiteral("Projekat.mdb")).size());
+}
+
 // --- move
 
-void Move_Linked(benchmark::State& state) {
+void moveOn(Desk& desk, benchmark::State& state) {
+    if (desk.reversi.Eof()) {
+        // Every loan has been shown: open again so that the next ones are new.
+        state.PauseTiming();
+        desk.CloseAll();
+        desk.OpenAll();
+        state.ResumeTiming();
+    }
+    desk.reversi.Next();
+}
+
+// Onto loans not shown since the tables were opened.
+void Move_New(benchmark::State& state) {
     Desk desk;
     desk.OpenAll();
-    long long rows = 0;
+    long long sum = 0;
     for (auto _ : state) {
         for (int i = 0; i < kMoves; ++i) {
-            if (desk.reversi.Eof())
-                desk.reversi.First();
-            else
-                desk.reversi.Next();
-            rows += desk.clanovi.RecordCount() + desk.stavke.RecordCount() + desk.naslovi.RecordCount();
+            moveOn(desk, state);
+            sum += readDetails(desk);
         }
     }
-    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(sum);
+}
+
+// Back and forth between two loans, both already shown.
+void Move_Back(benchmark::State& state) {
+    Desk desk;
+    desk.OpenAll();
+    desk.reversi.Next();
+    long long sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kMoves; ++i) {
+            if (i % 2 == 0)
+                desk.reversi.Prior();
+            else
+                desk.reversi.Next();
+            sum += readDetails(desk);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
 }
 
 void Move_Selects(benchmark::State& state) {
@@ -184,7 +354,7 @@ void Move_Selects(benchmark::State& state) {
 // The two take turns in batches, so that a change in the disk's load (fsync dominates
 // a commit) weighs on both alike; wall and CPU time are kept apart.
 
-struct Clock {
+struct Timer {
     double wall = 0, cpu = 0;
     static double now(clockid_t id) {
         timespec t{};
@@ -206,7 +376,8 @@ void Store(benchmark::State& state) {
     desk.OpenAll();
     RawDb raw;
     sqlite3_stmt* insert = raw.prepare("INSERT INTO Revers (ID_Clana, Datum) VALUES (?, ?)");
-    Clock post, capi;
+    const int members = bench::Sizes::ForLoans(gLoans).members;
+    Timer post, capi;
     int n = 0;
     long long ids = 0;
     for (auto _ : state) {
@@ -214,7 +385,7 @@ void Store(benchmark::State& state) {
             capi.time([&] {
                 for (int i = 0; i < kBatch; ++i) {
                     if (sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-                    sqlite3_bind_int(insert, 1, 1 + (++n % 20000));
+                    sqlite3_bind_int(insert, 1, 1 + (++n % members));
                     sqlite3_bind_text(insert, 2, "2024-03-05", -1, SQLITE_STATIC);
                     if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
                     sqlite3_reset(insert);
@@ -225,7 +396,7 @@ void Store(benchmark::State& state) {
             post.time([&] {
                 for (int i = 0; i < kBatch; ++i) {
                     desk.reversi.Append();
-                    desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + (++n % 20000));
+                    desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + (++n % members));
                     desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("5.3.2024"));
                     desk.reversi.Post();
                 }
@@ -241,7 +412,7 @@ void Store(benchmark::State& state) {
     state.counters["cpu_ratio"] = post.cpu / capi.cpu;
 }
 
-// --- memory
+// --- memory, warm: the open repeated in this process, against QSqlTableModel
 
 void Memory(benchmark::State& state) {
     double ours = 0, qt = 0;
@@ -250,6 +421,7 @@ void Memory(benchmark::State& state) {
             Desk desk;
             const std::size_t before = heapInUse();
             desk.OpenAll();
+            benchmark::DoNotOptimize(readShown(desk.reversi) + readDetails(desk));
             ours = static_cast<double>(heapInUse() - before);
         }
         const std::size_t before = heapInUse();
@@ -279,6 +451,10 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    const double* counter(const std::string& name) const {
+        const auto it = counters.find(name);
+        return it == counters.end() ? nullptr : &it->second;
+    }
 
 private:
     struct Mean {
@@ -291,46 +467,80 @@ private:
 void ratio(const Collecting& c, const char* what, const char* ours, const char* reference, const char* target) {
     const auto a = c.seconds.find(ours), b = c.seconds.find(reference);
     if (a == c.seconds.end() || b == c.seconds.end()) return;
-    std::printf("%-40s %8.2f   (%s; target %s)\n", what, a->second / b->second, ours, target);
+    std::printf("%-52s %8.2f   (%s / %s; target %s)\n", what, a->second / b->second, ours, reference, target);
+}
+
+void counter(const Collecting& c, const char* what, const std::string& name, const char* target) {
+    if (const double* v = c.counter(name)) std::printf("%-52s %8.2f   (%s; target %s)\n", what, *v, name.c_str(), target);
+}
+
+void registerBenchmarks() {
+    using benchmark::RegisterBenchmark;
+    const auto ms = benchmark::kMillisecond;
+    RegisterBenchmark("Open_CApiLoans", Open_CApiLoans)->Unit(ms)->MinTime(2.0);
+    RegisterBenchmark("Open_CApiFourTables", Open_CApiFourTables)->Unit(ms)->MinTime(2.0);
+    RegisterBenchmark("Open_Linked", Open_Linked)->Unit(ms)->MinTime(2.0);
+    RegisterBenchmark("Open_QSqlTableModel", Open_QSqlTableModel)->Unit(ms)->MinTime(2.0);
+    RegisterBenchmark("FirstOpen_CachedFile", FirstOpen, false)->Unit(ms)->UseManualTime()->Iterations(gFirstOpenSamples);
+    RegisterBenchmark("FirstOpen_ColdFile", FirstOpen, true)->Unit(ms)->UseManualTime()->Iterations(gFirstOpenSamples);
+    RegisterBenchmark("Move_Selects", Move_Selects)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("Move_New", Move_New)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("Move_Back", Move_Back)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("Memory", Memory)->Unit(ms)->Iterations(1);
+    // Last: it adds loans to the file.
+    RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(3);
 }
 
 }  // namespace
 
-BENCHMARK(Open_CApiFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(Open_Linked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(Open_QSqlTableModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(Move_Selects)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(Move_Linked)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(Store)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 int main(int argc, char** argv) {
+    const QString child = bench::TakeArgument(argc, argv, "first-open");
+    if (!child.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return firstOpenChild(child);
+    }
+    gLoans = bench::TakeLoansArgument(argc, argv, gLoans);
+    const QString samples = bench::TakeArgument(argc, argv, "first-open-samples");
+    if (!samples.isEmpty()) gFirstOpenSamples = std::max(1, samples.toInt());
+
     QCoreApplication app(argc, argv);
+    const bench::Sizes sizes = bench::Sizes::ForLoans(gLoans);
+    const QString cached = bench::CachedBenchDatabase(sizes);
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
     const QString path = dir.filePath(QStringLiteral("Projekat.mdb"));
-    std::printf("Generating %s ...\n", qPrintable(path));
-    bench::MakeBenchDatabase(path);
+    if (!QFile::copy(cached, path)) return 1;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QDir::setCurrent(dir.path());
+    std::printf("%d loans, %d members, %d titles, %d items per loan; %.1f MB; load average %s\n", sizes.loans,
+                sizes.members, sizes.titles, sizes.itemsPerLoan, static_cast<double>(QFileInfo(path).size()) / 1e6,
+                qPrintable(bench::LoadAverages()));
     QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     qdb.setDatabaseName(path);
     if (!qdb.open()) return 1;
 
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     Collecting reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios (lower is better):\n");
-    ratio(reporter, "open four linked tables / C API floor", "Open_Linked", "Open_CApiFloor", "<= 2");
-    ratio(reporter, "open four linked tables / QSqlTableModel", "Open_Linked", "Open_QSqlTableModel", "< 1");
-    ratio(reporter, "10,000 moves / indexed SELECTs per move", "Move_Linked", "Move_Selects", "<= 0.5");
-    for (const char* r : {"wall_ratio", "cpu_ratio"})
-        if (reporter.counters.count(std::string("Store/") + r))
-            std::printf("%-40s %8.2f   (Store %s; target <= 1.2)\n", "1,000 Posts / C API inserts",
-                        reporter.counters[std::string("Store/") + r], r);
-    for (const char* r : {"vs_QSqlTableModel", "vs_file"})
-        if (reporter.counters.count(std::string("Memory/") + r))
-            std::printf("%-40s %8.2f   (Memory %s; target %s)\n", "memory of the open tables",
-                        reporter.counters[std::string("Memory/") + r], r, r[3] == 'Q' ? "< 1" : "<= 4");
+    std::printf("\nRatios at %d loans (lower is better; load average now %s):\n", gLoans,
+                qPrintable(bench::LoadAverages()));
+    ratio(reporter, "open + first details / C API, loans table, warm", "Open_Linked", "Open_CApiLoans", "<= 1.3");
+    ratio(reporter, "open + first details / C API, four tables, warm", "Open_Linked", "Open_CApiFourTables", "-");
+    counter(reporter, "first open in a fresh process / C API, loans", "FirstOpen_CachedFile/ratio", "<= 1.3");
+    counter(reporter, "  same, file dropped from the page cache", "FirstOpen_ColdFile/ratio", "-");
+    counter(reporter, "heap after the first open, MB", "FirstOpen_CachedFile/heap_MB", "<= 0.3x before");
+    counter(reporter, "heap after the first open / file size", "FirstOpen_CachedFile/heap_vs_file", "<= 0.3x before");
+    ratio(reporter, "open four linked tables / QSqlTableModel, warm", "Open_Linked", "Open_QSqlTableModel", "< 1");
+    ratio(reporter, "10,000 moves onto new loans / indexed SELECTs", "Move_New", "Move_Selects", "<= 1.5");
+    ratio(reporter, "10,000 moves back onto shown loans / SELECTs", "Move_Back", "Move_Selects", "as before");
+    for (const char* name : {"Move_New", "Move_Back", "Move_Selects"})
+        if (reporter.seconds.count(name))
+            std::printf("%-52s %8.2f   (us per move)\n", name, reporter.seconds[name] / kMoves * 1e6);
+    counter(reporter, "1,000 Posts / C API inserts, CPU", "Store/cpu_ratio", "<= 1.2");
+    counter(reporter, "1,000 Posts / C API inserts, wall", "Store/wall_ratio", "-");
+    counter(reporter, "memory of the open tables / QSqlTableModel, warm", "Memory/vs_QSqlTableModel", "< 1");
+    counter(reporter, "memory of the open tables / file size, warm", "Memory/vs_file", "-");
     benchmark::Shutdown();
     qdb.close();
     return 0;

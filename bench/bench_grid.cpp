@@ -1,6 +1,7 @@
-// The data grid on 100,000 loans against the same grid on 1,000, measured in one run:
-// if nothing walks every row, opening (beyond reading the table) and scrolling cost the
-// same whatever the table's size. Reported as ratios, lower is better; 1 is the target.
+// The data grid on 100,000 loans (or --loans=N) against the same grid on 1,000, measured
+// in one run: if nothing walks every row, opening (beyond reading the table) and
+// scrolling cost the same whatever the table's size. Reported as ratios, lower is
+// better; 1 is the target.
 #include "bench/BenchDatabase.h"
 #include "controls/DataGrid.h"
 #include "database/Connection.h"
@@ -108,8 +109,9 @@ BENCHMARK(Scroll_LargeOverSmall)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int loans = bench::TakeLoansArgument(argc, argv, 100000);
     QApplication app(argc, argv);
-    gLarge = std::make_unique<Desk>(100000);
+    gLarge = std::make_unique<Desk>(loans);
     gSmall = std::make_unique<Desk>(1000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,29 +1,203 @@
-// Start-up cost: the program's three windows created and the main one shown, against a
-// bare QMainWindow created and shown, in the same run. The ratio is printed at the end.
+// Start-up cost, as the user meets it: a whole process, from exec until its main window
+// is mapped, the program against a minimal Qt program showing one QMainWindow (built in
+// the same tree with the same flags). The two run in turns, many times, on a private
+// X server; the figure is the ratio of the medians. Children are started with the
+// executables and libraries in the page cache (after a few runs that are not counted).
+//
+//   bench_startup [--startup-runs=N] [benchmark options]    (N = 40 unless given)
+//
+// Beside it, the shares of the program's windows measured inside this process, warm,
+// against the program's own in-process start-up.
+#include "bench/BenchDatabase.h"
 #include "browser/Unit2.h"
 #include "editor/Unit3.h"
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-void BM_BareMainWindow(benchmark::State& state) {
-    for (auto _ : state) {
-        QMainWindow w;
-        w.show();
-        QCoreApplication::processEvents();
+using Clock = std::chrono::steady_clock;
+
+int gStartupRuns = 40;
+
+// --- whole processes
+
+// A private X server for the children: no window manager, no desktop to share, so that
+// a window is mapped the moment its program asks.
+class XServer {
+public:
+    ~XServer() {
+        if (conn_) xcb_disconnect(conn_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
     }
+
+    // Empty on success, otherwise why not.
+    std::string Start() {
+        int fds[2];
+        if (pipe(fds) != 0) return "pipe failed";
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            pid_ = 0;
+            return "Xvfb could not be started (package xvfb)";
+        }
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return "Xvfb did not report its display";
+        display_ = ":" + number;
+        conn_ = xcb_connect(display_.c_str(), nullptr);
+        if (xcb_connection_has_error(conn_)) return "cannot connect to " + display_;
+        // Told of every top-level window mapped or destroyed.
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_request_check(conn_, xcb_change_window_attributes_checked(conn_, root, XCB_CW_EVENT_MASK, &mask));
+        return {};
+    }
+
+    const std::string& Display() const { return display_; }
+
+    // Waits for a window to be mapped, at most timeoutMs; 0 when none was.
+    xcb_window_t WaitForMap(int timeoutMs) { return waitFor(XCB_MAP_NOTIFY, 0, timeoutMs); }
+    // Waits until that window is gone: the server has then handled all its client asked.
+    void WaitForDestroy(xcb_window_t window, int timeoutMs) { waitFor(XCB_DESTROY_NOTIFY, window, timeoutMs); }
+
+private:
+    xcb_window_t waitFor(uint8_t type, xcb_window_t window, int timeoutMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(conn_)) {
+                const uint8_t got = e->response_type & 0x7f;
+                xcb_window_t w = 0;
+                if (got == XCB_MAP_NOTIFY) {
+                    const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
+                    if (!m->override_redirect) w = m->window;  // not a popup or tooltip
+                } else if (got == XCB_DESTROY_NOTIFY) {
+                    w = reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window;
+                }
+                std::free(e);
+                if (got == type && w != 0 && (window == 0 || w == window)) return w;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0 || xcb_connection_has_error(conn_)) return 0;
+            pollfd p{xcb_get_file_descriptor(conn_), POLLIN, 0};
+            poll(&p, 1, static_cast<int>(left));
+        }
+    }
+
+    pid_t pid_ = 0;
+    std::string display_;
+    xcb_connection_t* conn_ = nullptr;
+};
+
+XServer* gServer = nullptr;
+std::string gServerError = "not started";
+
+// Runs the executable on the private server and returns the seconds from just before
+// exec until its first window is mapped; negative when it maps none in time.
+double timeToMapped(const char* path) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.emplace_back(*e);
+    env.push_back("DISPLAY=" + gServer->Display());
+    env.emplace_back("QT_QPA_PLATFORM=xcb");
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(path), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const Clock::time_point start = Clock::now();
+    const int rc = posix_spawn(&pid, path, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    const xcb_window_t window = gServer->WaitForMap(20000);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (window == 0) return -1;
+    gServer->WaitForDestroy(window, 5000);
+    return seconds;
 }
-BENCHMARK(BM_BareMainWindow)->Unit(benchmark::kMicrosecond);
+
+void StartUp_Processes(benchmark::State& state) {
+    if (!gServer) {
+        state.SkipWithError(gServerError.c_str());
+        return;
+    }
+    const char* program = PROJEKAT_PROGRAM;
+    const char* bare = PROJEKAT_BARE_WINDOW;
+    // Not counted: brings both executables and their libraries into the page cache.
+    for (int i = 0; i < 3; ++i)
+        if (timeToMapped(program) < 0 || timeToMapped(bare) < 0) {
+            state.SkipWithError("a child showed no window");
+            return;
+        }
+    std::vector<double> ours, reference, ratios;
+    bool programFirst = true;
+    for (auto _ : state) {
+        double p = 0, b = 0;
+        for (int turn = 0; turn < 2; ++turn)
+            ((turn == 0) == programFirst ? p : b) = timeToMapped((turn == 0) == programFirst ? program : bare);
+        programFirst = !programFirst;
+        if (p < 0 || b < 0) {
+            state.SkipWithError("a child showed no window");
+            return;
+        }
+        ours.push_back(p);
+        reference.push_back(b);
+        ratios.push_back(p / b);
+        state.SetIterationTime(p);
+    }
+    const double medianOurs = bench::Median(ours), medianReference = bench::Median(reference);
+    state.counters["program_ms"] = medianOurs * 1e3;
+    state.counters["bare_ms"] = medianReference * 1e3;
+    state.counters["ratio"] = medianOurs / medianReference;
+    state.counters["pair_ratio_med"] = bench::Median(ratios);
+    state.counters["pair_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["pair_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
+// --- inside this process, warm
 
 void BM_ProgramStartUp(benchmark::State& state) {
     for (auto _ : state) {
@@ -33,7 +207,6 @@ void BM_ProgramStartUp(benchmark::State& state) {
         DestroyForms();
     }
 }
-BENCHMARK(BM_ProgramStartUp)->Unit(benchmark::kMicrosecond);
 
 // The main window's own share of the start-up: it alone, created and shown.
 void BM_MainWindowAlone(benchmark::State& state) {
@@ -43,7 +216,6 @@ void BM_MainWindowAlone(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_MainWindowAlone)->Unit(benchmark::kMicrosecond);
 
 // The browser's and the editor's shares: one more of each created, hidden as at
 // start-up, beside the program's windows (the editor binds to the browser's loans,
@@ -57,47 +229,72 @@ void BM_WindowAlone(benchmark::State& state) {
     }
     DestroyForms();
 }
-BENCHMARK(BM_WindowAlone<TForm2>)->Name("BM_BrowserAlone")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WindowAlone<TForm3>)->Name("BM_EditorAlone")->Unit(benchmark::kMicrosecond);
 
-// Keeps the real time per iteration of each benchmark to print the ratio after the table.
+// Keeps the figures of each benchmark to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration) continue;
+            times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+            for (const auto& [name, counter] : r.counters) counters_[r.run_name.function_name + "/" + name] = counter.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        ratio("BM_ProgramStartUp", "start-up / bare main window (target <= 1.2x)");
-        ratio("BM_MainWindowAlone", "main window alone / bare main window");
-        ratio("BM_BrowserAlone", "browser alone, hidden / bare main window");
-        ratio("BM_EditorAlone", "editor alone, hidden / bare main window");
+        std::printf("\nLoad average now %s\n", qPrintable(bench::LoadAverages()));
+        const auto c = counters_.find("StartUp_Processes/ratio");
+        if (c != counters_.end())
+            std::printf("start-up, exec until mapped: program / bare QMainWindow (medians): %.2fx (target <= 1.5x)\n",
+                        c->second);
+        share("BM_MainWindowAlone", "main window alone / program's in-process start-up");
+        share("BM_BrowserAlone", "browser alone, hidden / program's in-process start-up");
+        share("BM_EditorAlone", "editor alone, hidden / program's in-process start-up");
     }
 
 private:
-    void ratio(const std::string& name, const char* label) const {
-        const auto bare = times_.find("BM_BareMainWindow");
+    void share(const std::string& name, const char* label) const {
+        const auto whole = times_.find("BM_ProgramStartUp");
         const auto it = times_.find(name);
-        if (bare != times_.end() && it != times_.end() && bare->second > 0)
-            std::printf("%s: %.2fx\n", label, it->second / bare->second);
+        if (whole != times_.end() && it != times_.end() && whole->second > 0)
+            std::printf("%s: %.2f\n", label, it->second / whole->second);
     }
     std::map<std::string, double> times_;
+    std::map<std::string, double> counters_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const QString runs = bench::TakeArgument(argc, argv, "startup-runs");
+    if (!runs.isEmpty()) gStartupRuns = std::max(1, runs.toInt());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform warns on every window shown; the table is what counts.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type != QtWarningMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
     });
     QApplication app(argc, argv);
+    // The children run in an empty folder: nothing they look for at start-up is there.
+    QTemporaryDir folder;
+    if (!folder.isValid() || chdir(folder.path().toLocal8Bit().constData()) != 0) return 1;
+    XServer server;
+    gServerError = server.Start();
+    if (gServerError.empty()) gServer = &server;
+    std::printf("Load average %s\n", qPrintable(bench::LoadAverages()));
+
+    benchmark::RegisterBenchmark("StartUp_Processes", StartUp_Processes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(gStartupRuns);
+    benchmark::RegisterBenchmark("BM_ProgramStartUp", BM_ProgramStartUp)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_MainWindowAlone", BM_MainWindowAlone)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_BrowserAlone", BM_WindowAlone<TForm2>)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_EditorAlone", BM_WindowAlone<TForm3>)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    gServer = nullptr;
     return 0;
 }
