@@ -8,6 +8,7 @@ PACKAGES=(
   cmake g++ make
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   libsqlite3-dev sqlite3
+  postgresql libpq-dev libqt6sql6-psql
   libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth

@@ -1,0 +1,144 @@
+#pragma once
+// A thin RAII layer over libpq: a session with a database server, results, and
+// statements prepared once per text. Values always travel as bound parameters, in
+// text form; results come in text or binary form as the caller asks. Every failure
+// becomes a db::Error with the message the file engine gives for the same kind of
+// failure, and the same code (SQLite's extended result code for that kind), so the
+// layers above need not know which engine answered.
+//
+// A session whose connection was lost says so once, with the server's reason, and
+// connects again at its next use; what was prepared on the old connection is
+// prepared again when it is next used.
+
+#include "database/Error.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct pg_conn;
+struct pg_result;
+
+namespace pg {
+
+// A failure the server reported, with its SQLSTATE (empty when libpq failed on its own).
+class ServerError : public db::Error {
+public:
+    ServerError(const QString& message, int code, std::string sqlstate)
+        : db::Error(message, code), sqlstate_(std::move(sqlstate)) {}
+    const std::string& SqlState() const { return sqlstate_; }
+    // A serialization failure or a deadlock: the whole transaction may be run again.
+    bool Retryable() const { return sqlstate_ == "40001" || sqlstate_ == "40P01"; }
+    bool ConnectionLost() const;
+
+private:
+    std::string sqlstate_;
+};
+
+// One bound value in text form.
+struct Param {
+    std::string_view text;
+    bool null = true;
+
+    static Param Null() { return {}; }
+    static Param Text(std::string_view s) { return {s, false}; }
+};
+
+// The text of a parameter may hold no NUL byte: the server cannot store one in a text.
+// Throws db::Error naming what (a field) otherwise.
+void CheckNoNul(std::string_view text, const QString& what);
+
+class Result {
+public:
+    Result() = default;
+    explicit Result(pg_result* r) : r_(r) {}
+    ~Result();
+    Result(Result&& other) noexcept : r_(other.r_) { other.r_ = nullptr; }
+    Result& operator=(Result&& other) noexcept;
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    pg_result* get() const { return r_; }
+    int Rows() const;
+    int Columns() const;
+    bool IsNull(int row, int column) const;
+    std::string_view Bytes(int row, int column) const;
+    QString Text(int row, int column) const;
+    // The column's type as the server's type oid, and its name.
+    unsigned Type(int column) const;
+    QString Name(int column) const;
+    // The rows a command touched (UPDATE, DELETE, INSERT).
+    long Affected() const;
+
+private:
+    pg_result* r_ = nullptr;
+};
+
+class Session {
+public:
+    // Connects at once; throws db::Error saying which server and libpq's reason.
+    // lockTimeoutMs: how long a statement waits on a row another desk holds.
+    Session(std::string conninfo, int lockTimeoutMs);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    pg_conn* get() const { return conn_; }
+    // Where the session connects to, for messages: the host (or socket folder) and database.
+    QString Where() const;
+    void SetLockTimeout(int milliseconds);
+    bool InTransaction() const;
+
+    // A statement without parameters (BEGIN, SET, DDL); rows are in the result.
+    Result Exec(const char* sql);
+    // A statement with bound parameters, planned at each call.
+    Result Exec(std::string_view sql, std::span<const Param> params, bool binaryResult = false);
+    // The same through a statement prepared once per text on this connection.
+    Result ExecPrepared(std::string_view sql, std::span<const Param> params, bool binaryResult = false);
+    // COPY ... FROM STDIN: next fills the chunk with rows in COPY's text form and says
+    // whether there was more. An exception from next ends the copy unfinished.
+    void CopyIn(const char* sql, const std::function<bool(std::string& chunk)>& next);
+
+private:
+    void connect();
+    void ensure();
+    Result check(pg_result* r);
+    [[noreturn]] void fail(pg_result* r);
+    void applySettings();
+
+    std::string conninfo_;
+    int lockTimeoutMs_;
+    pg_conn* conn_ = nullptr;
+    bool lost_ = false;  // the last use lost the connection: connect again at the next
+    std::unordered_map<std::string, std::string> prepared_;  // SQL text -> statement name
+    int nextName_ = 0;
+};
+
+// Runs a transaction body, once more when the server asks for it (serialization
+// failure, deadlock); the body must begin and end its own transaction.
+template <class F>
+auto Retrying(F&& body) {
+    try {
+        return body();
+    } catch (const ServerError& e) {
+        if (!e.Retryable()) throw;
+    }
+    return body();
+}
+
+// "name" with embedded double quotes doubled.
+std::string QuoteIdentifier(std::string_view name);
+
+// The server's type oids the data layer tells apart.
+namespace oid {
+inline constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+                          kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+                          kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+}
+
+}  // namespace pg

@@ -1,0 +1,59 @@
+#include "database/ServerSettings.h"
+
+#include "database/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+
+#include <libpq-fe.h>
+
+namespace db {
+
+void CheckConnectionString(const QString& conninfo, const QString& origin) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    if (!options) {
+        QString reason = QString::fromUtf8(error ? error : "out of memory").trimmed();
+        PQfreemem(error);
+        throw Error(QStringLiteral("The database server connection string in %1 cannot be read: %2").arg(origin, reason));
+    }
+    bool password = false;
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
+    PQconninfoFree(options);
+    if (password)
+        throw Error(QStringLiteral("The database server connection string in %1 holds a password. A password does not "
+                                   "belong there: put it in libpq's password file (~/.pgpass, or the file PGPASSFILE names), "
+                                   "in a service file (~/.pg_service.conf) or in the environment (PGPASSWORD), and take it "
+                                   "out of %1.")
+                        .arg(origin));
+}
+
+ServerChoice ChooseServer(const QString& folder) {
+    ServerChoice choice;
+    const QByteArray env = qgetenv("PROJEKAT_SERVER");
+    if (!env.trimmed().isEmpty()) {
+        choice.origin = QStringLiteral("PROJEKAT_SERVER");
+        choice.conninfo = QString::fromUtf8(env).trimmed();
+    } else {
+        const QString path = QDir(folder).absoluteFilePath(QStringLiteral("Projekat.ini"));
+        if (!QFileInfo(path).isFile()) return choice;
+        const QSettings settings(path, QSettings::IniFormat);
+        if (settings.status() != QSettings::NoError)
+            throw Error(QStringLiteral("The settings file %1 cannot be read.").arg(path));
+        const QVariant value = settings.value(QStringLiteral("Server/Connection"));
+        // An unquoted value with commas comes back as a list; its parts are put back together.
+        const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                                      : value.toString();
+        if (text.trimmed().isEmpty()) return choice;
+        choice.origin = path;
+        choice.conninfo = text.trimmed();
+    }
+    CheckConnectionString(choice.conninfo, choice.origin);
+    choice.server = true;
+    return choice;
+}
+
+}  // namespace db

@@ -1,0 +1,27 @@
+#pragma once
+// Where a desk keeps its data: the file "Projekat.mdb" in the current folder (nothing
+// configured), or a database server named by a libpq connection string.
+//
+// The string comes from the environment variable PROJEKAT_SERVER when it is set and not
+// empty, else from "Projekat.ini" in the folder, key Connection in group [Server]
+// (a value holding a comma is written in double quotes there). A string that holds a
+// password is refused: passwords belong in libpq's password file, a service file or
+// its environment, never in a file of ours.
+
+#include <QString>
+
+namespace db {
+
+struct ServerChoice {
+    bool server = false;  // false: the file
+    QString conninfo;     // the libpq connection string when server
+    QString origin;       // where it was read: "PROJEKAT_SERVER" or the settings file's path
+};
+
+// Throws db::Error for a string that holds a password or that libpq cannot read.
+ServerChoice ChooseServer(const QString& folder);
+
+// The same checks for a string given by other means (the command-line tool).
+void CheckConnectionString(const QString& conninfo, const QString& origin);
+
+}  // namespace db

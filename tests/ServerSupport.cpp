@@ -1,0 +1,163 @@
+#include "tests/ServerSupport.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace testing {
+
+namespace {
+
+[[noreturn]] void fatal(const QString& what) {
+    std::fprintf(stderr, "server test support: %s\n", qPrintable(what));
+    std::abort();
+}
+
+const char* const kNames[] = {"Clan", "Naslov", "Revers", "Stavke_Reversa", "ID", "Ime", "Prezime", "Adresa", "Naziv",
+                              "Ime_Autora", "Sifra_Naslova", "ID_Clana", "Datum", "ID_Reversa", "ID_Naslova",
+                              "Datum_Vracanja"};
+
+struct Conn {
+    PGconn* c;
+    explicit Conn(const QString& conninfo) : c(PQconnectdb(conninfo.toUtf8().constData())) {
+        if (PQstatus(c) != CONNECTION_OK)
+            fatal(QStringLiteral("cannot connect to %1: %2").arg(conninfo, QString::fromUtf8(PQerrorMessage(c))));
+        PQclear(PQexec(c, "SET client_min_messages = warning"));
+    }
+    ~Conn() { PQfinish(c); }
+    Conn(const Conn&) = delete;
+    Conn& operator=(const Conn&) = delete;
+
+    // Every statement of sql; the first column of the last result's rows.
+    QStringList exec(const QString& sql) {
+        if (!PQsendQuery(c, sql.toUtf8().constData())) fatal(QString::fromUtf8(PQerrorMessage(c)));
+        QStringList column;
+        QString error;
+        while (PGresult* r = PQgetResult(c)) {
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_TUPLES_OK) {
+                column.clear();
+                for (int i = 0; i < PQntuples(r); ++i)
+                    column.append(PQgetisnull(r, i, 0) ? QString() : QString::fromUtf8(PQgetvalue(r, i, 0)));
+            } else if (st != PGRES_COMMAND_OK && error.isEmpty()) {
+                error = QString::fromUtf8(PQresultErrorMessage(r));
+            }
+            PQclear(r);
+        }
+        if (!error.isEmpty()) fatal(QStringLiteral("SQL error: %1 in %2").arg(error, sql));
+        return column;
+    }
+};
+
+QString readFile(const char* path) {
+    QFile f(QString::fromUtf8(path));
+    if (!f.open(QIODevice::ReadOnly)) fatal(QStringLiteral("cannot read ") + f.fileName());
+    return QString::fromUtf8(f.readAll());
+}
+
+QString runScript(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(PROJEKAT_PG_SERVER_SCRIPT), args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        fatal(QStringLiteral("pg-server %1 failed: %2").arg(args.join(QLatin1Char(' ')), QString::fromUtf8(p.readAllStandardError())));
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+QString TestServer() { return QString::fromUtf8(qgetenv("PROJEKAT_TEST_SERVER")).trimmed(); }
+
+QString WithDatabase(const QString& conninfo, const QString& name) { return conninfo + QStringLiteral(" dbname=") + name; }
+
+QString QuoteSchemaNames(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + sql.size() / 4);
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A literal or a quoted name, kept as it is; a doubled quote stays inside.
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j - i + 1);
+            i = j + 1;
+        } else if (isWord(c)) {
+            qsizetype j = i;
+            while (j < n && isWord(sql.at(j))) ++j;
+            const QString word = sql.mid(i, j - i);
+            QString replaced = word;
+            for (const char* name : kNames)
+                if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    replaced = QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
+            out += replaced;
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+ServerDatabase::ServerDatabase(const QString& sql, bool schema, const QString& server) : server_(server) {
+    if (server_.isEmpty()) fatal(QStringLiteral("no test server (PROJEKAT_TEST_SERVER)"));
+    static QAtomicInt counter;
+    name_ = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+    {
+        Conn admin(WithDatabase(server_, QStringLiteral("postgres")));
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
+    }
+    Conn c(ConnInfo());
+    if (schema) c.exec(readFile(PROJEKAT_PG_SCHEMA_FILE));
+    if (!sql.isEmpty()) c.exec(QuoteSchemaNames(sql));
+}
+
+ServerDatabase::~ServerDatabase() {
+    Conn(WithDatabase(server_, QStringLiteral("postgres"))).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+}
+
+QString ServerDatabase::Exec(const QString& sql) const {
+    const QStringList column = Conn(ConnInfo()).exec(QuoteSchemaNames(sql));
+    return column.isEmpty() ? QString() : column.first();
+}
+
+QStringList ServerDatabase::Column(const QString& sql) const { return Conn(ConnInfo()).exec(QuoteSchemaNames(sql)); }
+
+int ServerDatabase::Count(const QString& table) const {
+    return Exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
+}
+
+OwnServer::OwnServer() {
+    // Short: the socket's path must fit the kernel's limit.
+    QTemporaryDir dir(QStringLiteral("/tmp/pjs-XXXXXX"));
+    if (!dir.isValid()) fatal(QStringLiteral("no temporary folder"));
+    dir.setAutoRemove(false);
+    dir_ = dir.path();
+    conninfo_ = runScript({QStringLiteral("start"), dir_});
+}
+
+OwnServer::~OwnServer() { runScript({QStringLiteral("stop"), dir_}); }
+
+void OwnServer::Kill() { runScript({QStringLiteral("kill"), dir_}); }
+void OwnServer::Restart() { runScript({QStringLiteral("restart"), dir_}); }
+
+}  // namespace testing

@@ -1,0 +1,207 @@
+// The session with a database server: the file engine's messages for the same
+// failures, bound values kept whole, a lost connection said once and taken up again.
+#include "database/Postgres.h"
+#include "tests/ServerSupport.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <optional>
+
+using testing::ServerDatabase;
+
+class TestServerSession : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void failuresReadAsOnTheFile_data();
+    void failuresReadAsOnTheFile();
+    void valuesTravelWhole();
+    void nulIsRefusedBeforeItCutsAValue();
+    void storedIdsMoveTheCounterPast();
+    void rowHeldByAnotherDeskIsBusy();
+    void lostConnectionIsSaidOnceThenTakenUp();
+    void unreachableServerNamesHostAndReason();
+    void conflictingTransactionRunsOnceMore();
+};
+
+void TestServerSession::init() {
+    if (testing::TestServer().isEmpty() && qstrcmp(QTest::currentTestFunction(), "conflictingTransactionRunsOnceMore") != 0)
+        QSKIP("no test server (PROJEKAT_TEST_SERVER)");
+}
+
+void TestServerSession::failuresReadAsOnTheFile_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("code");
+    QTest::newRow("unique") << "INSERT INTO Naslov VALUES (2, 'x', 'y', 'A-1')" << "UNIQUE constraint failed: Naslov.Sifra_Naslova"
+                            << SQLITE_CONSTRAINT_UNIQUE;
+    QTest::newRow("primary key") << "INSERT INTO Clan VALUES (1, 'x', 'y', 'z')" << "UNIQUE constraint failed: Clan.ID"
+                                 << SQLITE_CONSTRAINT_PRIMARYKEY;
+    QTest::newRow("two-column key") << "INSERT INTO Stavke_Reversa VALUES (1, 1, NULL)"
+                                    << "UNIQUE constraint failed: Stavke_Reversa.ID_Reversa, Stavke_Reversa.ID_Naslova"
+                                    << SQLITE_CONSTRAINT_PRIMARYKEY;
+    QTest::newRow("foreign key") << "INSERT INTO Stavke_Reversa VALUES (1, 99, NULL)" << "FOREIGN KEY constraint failed"
+                                 << SQLITE_CONSTRAINT_FOREIGNKEY;
+    QTest::newRow("restricted delete") << "DELETE FROM Clan WHERE ID = 1" << "FOREIGN KEY constraint failed"
+                                       << SQLITE_CONSTRAINT_FOREIGNKEY;
+    QTest::newRow("not null") << "INSERT INTO Stavke_Reversa (ID_Reversa) VALUES (1)"
+                              << "NOT NULL constraint failed: Stavke_Reversa.ID_Naslova" << SQLITE_CONSTRAINT_NOTNULL;
+}
+
+void TestServerSession::failuresReadAsOnTheFile() {
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    QFETCH(int, code);
+    ServerDatabase server("INSERT INTO Clan VALUES (1,'a','b','c'); INSERT INTO Naslov VALUES (1,'n','a','A-1');"
+                          "INSERT INTO Revers VALUES (1,1,'2024-01-02'); INSERT INTO Stavke_Reversa VALUES (1,1,NULL)");
+    pg::Session s(server.ConnInfo().toStdString(), 1000);
+    try {
+        s.Exec(testing::QuoteSchemaNames(sql).toUtf8().constData());
+        QFAIL("the server took it");
+    } catch (const pg::ServerError& e) {
+        QCOMPARE(e.message(), message);
+        QCOMPARE(e.code(), code);
+        QVERIFY(!e.Retryable());
+    }
+    // The session goes on after a refused statement.
+    QCOMPARE(s.Exec("SELECT count(*) FROM \"Clan\"").Text(0, 0), QStringLiteral("1"));
+}
+
+void TestServerSession::valuesTravelWhole() {
+    ServerDatabase server;
+    pg::Session s(server.ConnInfo().toStdString(), 1000);
+    // Quotes, SQL, backslashes and every script, bound and read back as they were; a
+    // date at either end of the range comes back as the same ISO text.
+    const QStringList texts{QStringLiteral("O'Brien \"Bob\""), QStringLiteral("'); DROP TABLE \"Clan\"; --"),
+                            QStringLiteral("C:\\\\new\\t$1 %s"), QStringLiteral("Đorđe Čađević, Ђорђе, Γιώργος, 李小龙, 🙂"),
+                            QString()};
+    const std::array<const char*, 4> dates{"0001-01-01", "9999-12-31", "2000-02-29", "1899-12-30"};
+    int id = 0;
+    for (const QString& t : texts) {
+        const std::string utf8 = t.toStdString();
+        const std::string idText = std::to_string(++id);
+        const std::array<pg::Param, 3> params{pg::Param::Text(idText), t.isNull() ? pg::Param::Null() : pg::Param::Text(utf8),
+                                              pg::Param::Text(dates[static_cast<size_t>(id) % dates.size()])};
+        s.ExecPrepared("INSERT INTO \"Clan\" (\"ID\", \"Ime\") VALUES ($1, $2)", std::span(params).first(2));
+        s.ExecPrepared("INSERT INTO \"Revers\" (\"ID\", \"Datum\") VALUES ($1, $2)", std::array{params[0], params[2]});
+    }
+    const pg::Result names = s.Exec("SELECT \"Ime\" FROM \"Clan\" ORDER BY \"ID\"");
+    QCOMPARE(names.Rows(), texts.size());
+    for (int r = 0; r < names.Rows(); ++r) {
+        QCOMPARE(names.IsNull(r, 0), texts[r].isNull());
+        QCOMPARE(names.Text(r, 0), texts[r]);
+    }
+    const pg::Result got = s.Exec("SELECT \"ID\", \"Datum\" FROM \"Revers\" ORDER BY \"ID\"");
+    for (int r = 0; r < got.Rows(); ++r)
+        QCOMPARE(got.Text(r, 1), QString::fromLatin1(dates[static_cast<size_t>(r + 1) % dates.size()]));
+    // The binary form of the same rows: integers in network order.
+    const pg::Result binary = s.ExecPrepared("SELECT \"ID\" FROM \"Revers\" WHERE \"ID\" = $1", std::array{pg::Param::Text("3")}, true);
+    QCOMPARE(binary.Rows(), 1);
+    QCOMPARE(binary.Type(0), pg::oid::kInt4);
+    QCOMPARE(binary.Bytes(0, 0), std::string_view("\0\0\0\3", 4));
+}
+
+void TestServerSession::nulIsRefusedBeforeItCutsAValue() {
+    ServerDatabase server;
+    pg::Session s(server.ConnInfo().toStdString(), 1000);
+    const std::string withNul("ab\0cd", 5);
+    try {
+        s.Exec("INSERT INTO \"Clan\" (\"Ime\") VALUES ($1)", std::array{pg::Param::Text(withNul)});
+        QFAIL("a text with a NUL was sent");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains(QLatin1String("NUL character")), qPrintable(e.message()));
+    }
+    QCOMPARE(server.Count("Clan"), 0);
+}
+
+void TestServerSession::storedIdsMoveTheCounterPast() {
+    // Rows that bring their own ID (copied, or a member entered under a loan) leave the
+    // next row given none a free one, also after a key was changed upwards.
+    ServerDatabase server("INSERT INTO Clan VALUES (5,'a','b','c'); INSERT INTO Clan (Ime) VALUES ('d');"
+                          "UPDATE Clan SET ID = 20 WHERE ID = 5; INSERT INTO Clan (Ime) VALUES ('e');"
+                          "INSERT INTO Revers VALUES (7, NULL, NULL); INSERT INTO Revers (Datum) VALUES ('2024-01-01')");
+    QCOMPARE(server.Column("SELECT ID FROM Clan ORDER BY ID"), (QStringList{"6", "20", "21"}));
+    QCOMPARE(server.Column("SELECT ID FROM Revers ORDER BY ID"), (QStringList{"7", "8"}));
+}
+
+void TestServerSession::rowHeldByAnotherDeskIsBusy() {
+    ServerDatabase server("INSERT INTO Clan VALUES (1,'a','b','c')");
+    pg::Session holder(server.ConnInfo().toStdString(), 1000);
+    pg::Session waiter(server.ConnInfo().toStdString(), 50);
+    holder.Exec("BEGIN");
+    holder.Exec("UPDATE \"Clan\" SET \"Ime\" = 'x' WHERE \"ID\" = 1");
+    try {
+        waiter.Exec("UPDATE \"Clan\" SET \"Ime\" = 'y' WHERE \"ID\" = 1");
+        QFAIL("the held row was written");
+    } catch (const pg::ServerError& e) {
+        QCOMPARE(e.message(), QStringLiteral("The database is busy: another program is using it. Try again."));
+        QCOMPARE(e.code(), SQLITE_BUSY);
+    }
+    holder.Exec("COMMIT");
+    QCOMPARE(waiter.Exec("UPDATE \"Clan\" SET \"Ime\" = 'y' WHERE \"ID\" = 1").Affected(), 1L);
+}
+
+void TestServerSession::lostConnectionIsSaidOnceThenTakenUp() {
+    ServerDatabase server("INSERT INTO Clan VALUES (1,'a','b','c')");
+    pg::Session s(server.ConnInfo().toStdString(), 1000);
+    const char* select = "SELECT \"Ime\" FROM \"Clan\" WHERE \"ID\" = $1";
+    QCOMPARE(s.ExecPrepared(select, std::array{pg::Param::Text("1")}).Text(0, 0), QStringLiteral("a"));
+    const QString pid = s.Exec("SELECT pg_backend_pid()").Text(0, 0);
+    server.Exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    try {
+        s.ExecPrepared(select, std::array{pg::Param::Text("1")});
+        QFAIL("the ended connection answered");
+    } catch (const pg::ServerError& e) {
+        QVERIFY2(e.message().startsWith(QLatin1String("The connection to the database server was lost")), qPrintable(e.message()));
+        QVERIFY(e.ConnectionLost());
+    }
+    // Connected again; the statement prepared on the old connection is prepared anew.
+    QCOMPARE(s.ExecPrepared(select, std::array{pg::Param::Text("1")}).Text(0, 0), QStringLiteral("a"));
+    QVERIFY(s.Exec("SELECT pg_backend_pid()").Text(0, 0) != pid);
+}
+
+void TestServerSession::unreachableServerNamesHostAndReason() {
+    const QString nowhere = QDir::tempPath() + QStringLiteral("/no-server-here");
+    try {
+        pg::Session s(QStringLiteral("host=%1 dbname=biblioteka").arg(nowhere).toStdString(), 1000);
+        QFAIL("connected to no server");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Could not connect to the database server (host %1, database biblioteka): ").arg(nowhere)),
+                 qPrintable(e.message()));
+        // libpq's reason follows: the socket it looked for.
+        QVERIFY2(e.message().contains(QLatin1String(".s.PGSQL.")), qPrintable(e.message()));
+    }
+}
+
+void TestServerSession::conflictingTransactionRunsOnceMore() {
+    int runs = 0;
+    const int result = pg::Retrying([&] {
+        if (++runs == 1) throw pg::ServerError(QStringLiteral("deadlock"), SQLITE_BUSY, "40P01");
+        return 7;
+    });
+    QCOMPARE(result, 7);
+    QCOMPARE(runs, 2);
+    runs = 0;
+    try {
+        pg::Retrying([&] {
+            ++runs;
+            throw pg::ServerError(QStringLiteral("The database is busy"), SQLITE_BUSY, "40001");
+        });
+        QFAIL("a second conflict was swallowed");
+    } catch (const pg::ServerError& e) {
+        QCOMPARE(e.SqlState(), std::string("40001"));
+    }
+    QCOMPARE(runs, 2);
+    runs = 0;
+    QVERIFY_THROWS_EXCEPTION(pg::ServerError, pg::Retrying([&] {
+                                 ++runs;
+                                 throw pg::ServerError(QStringLiteral("unique"), SQLITE_CONSTRAINT_UNIQUE, "23505");
+                             }));
+    QCOMPARE(runs, 1);
+}
+
+QTEST_GUILESS_MAIN(TestServerSession)
+#include "test_server_session.moc"

@@ -1,0 +1,112 @@
+// Which database a desk uses: the file unless a server is named, the environment over
+// the settings file, and no password in a file of ours.
+#include "database/Error.h"
+#include "database/ServerSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestServerSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qunsetenv("PROJEKAT_SERVER"); }
+    void cleanup() { qunsetenv("PROJEKAT_SERVER"); }
+    void choice_data();
+    void choice();
+    void passwordIsRefused_data();
+    void passwordIsRefused();
+    void unreadableStringIsRefused();
+};
+
+namespace {
+void writeIni(const QString& folder, const QByteArray& text) {
+    QFile f(folder + QStringLiteral("/Projekat.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+}  // namespace
+
+void TestServerSettings::choice_data() {
+    QTest::addColumn<QByteArray>("ini");  // empty: no file
+    QTest::addColumn<QByteArray>("env");
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QString>("conninfo");
+    QTest::addColumn<bool>("fromEnv");
+    QTest::newRow("nothing") << QByteArray() << QByteArray() << false << QString() << false;
+    QTest::newRow("file without the key") << QByteArray("[Other]\nConnection=host=x\n") << QByteArray() << false << QString() << false;
+    QTest::newRow("empty key") << QByteArray("[Server]\nConnection=\n") << QByteArray() << false << QString() << false;
+    QTest::newRow("service") << QByteArray("[Server]\nConnection=service=biblioteka\n") << QByteArray() << true
+                             << "service=biblioteka" << false;
+    QTest::newRow("keys") << QByteArray("[Server]\nConnection=host=db1 dbname=biblioteka user=desk1 sslmode=verify-full\n")
+                          << QByteArray() << true << "host=db1 dbname=biblioteka user=desk1 sslmode=verify-full" << false;
+    QTest::newRow("quoted, with a comma") << QByteArray("[Server]\nConnection=\"host=db1,db2 dbname=b\"\n") << QByteArray() << true
+                                          << "host=db1,db2 dbname=b" << false;
+    QTest::newRow("comma unquoted") << QByteArray("[Server]\nConnection=host=db1,db2 dbname=b\n") << QByteArray() << true
+                                    << "host=db1,db2 dbname=b" << false;
+    QTest::newRow("environment over file") << QByteArray("[Server]\nConnection=service=a\n") << QByteArray("service=b") << true
+                                           << "service=b" << true;
+    QTest::newRow("environment alone") << QByteArray() << QByteArray("host=/run/x dbname=y") << true << "host=/run/x dbname=y" << true;
+    QTest::newRow("empty environment") << QByteArray("[Server]\nConnection=service=a\n") << QByteArray(" ") << true << "service=a"
+                                       << false;
+}
+
+void TestServerSettings::choice() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, env);
+    QFETCH(bool, server);
+    QFETCH(QString, conninfo);
+    QFETCH(bool, fromEnv);
+    QTemporaryDir dir;
+    if (!ini.isEmpty()) writeIni(dir.path(), ini);
+    if (!env.isEmpty()) qputenv("PROJEKAT_SERVER", env);
+    const db::ServerChoice c = db::ChooseServer(dir.path());
+    QCOMPARE(c.server, server);
+    QCOMPARE(c.conninfo, conninfo);
+    if (server) QCOMPARE(c.origin, fromEnv ? QStringLiteral("PROJEKAT_SERVER") : dir.filePath(QStringLiteral("Projekat.ini")));
+    // Choosing reads and creates nothing in the folder.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             ini.isEmpty() ? QStringList() : QStringList{QStringLiteral("Projekat.ini")});
+}
+
+void TestServerSettings::passwordIsRefused_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("env");
+    QTest::newRow("key") << QByteArray("[Server]\nConnection=host=db1 password=secret\n") << QByteArray();
+    QTest::newRow("uri") << QByteArray("[Server]\nConnection=postgresql://desk:secret@db1/biblioteka\n") << QByteArray();
+    QTest::newRow("environment") << QByteArray() << QByteArray("host=db1 password='s e'");
+}
+
+void TestServerSettings::passwordIsRefused() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, env);
+    QTemporaryDir dir;
+    if (!ini.isEmpty()) writeIni(dir.path(), ini);
+    if (!env.isEmpty()) qputenv("PROJEKAT_SERVER", env);
+    try {
+        db::ChooseServer(dir.path());
+        QFAIL("a password was taken");
+    } catch (const db::Error& e) {
+        const QString m = e.message();
+        QVERIFY2(m.contains(QLatin1String("holds a password")), qPrintable(m));
+        QVERIFY2(m.contains(ini.isEmpty() ? QStringLiteral("PROJEKAT_SERVER") : dir.filePath(QStringLiteral("Projekat.ini"))), qPrintable(m));
+        // Where it belongs instead.
+        for (const char* place : {"password file", "service file", "PGPASSWORD"}) QVERIFY2(m.contains(QLatin1String(place)), qPrintable(m));
+        QVERIFY(!m.contains(QLatin1String("secret")));
+    }
+}
+
+void TestServerSettings::unreadableStringIsRefused() {
+    QTemporaryDir dir;
+    writeIni(dir.path(), "[Server]\nConnection=host=db1 nosuchkey=1\n");
+    try {
+        db::ChooseServer(dir.path());
+        QFAIL("a string libpq cannot read was taken");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains(QLatin1String("cannot be read")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QLatin1String("nosuchkey")), qPrintable(e.message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestServerSettings)
+#include "test_server_settings.moc"

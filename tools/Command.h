@@ -1,0 +1,28 @@
+#pragma once
+// The subcommands of projekat-db. Each file of commands lists its own; main.cpp
+// dispatches on the first argument.
+
+#include <QStringList>
+
+#include <span>
+
+namespace tools {
+
+struct Command {
+    const char* name;
+    const char* usage;    // the arguments after the name
+    const char* summary;  // one line for --help
+    // args: what follows the name. Returns the exit code: 0 done, 1 failed (the
+    // message already written to standard error), 2 wrong arguments.
+    int (*run)(const QStringList& args);
+};
+
+// init, copy
+std::span<const Command> ServerCommands();
+
+// Writes the text and a line end to standard error.
+void Complain(const QString& text);
+// Whether standard error is a terminal, so progress may be drawn on it.
+bool ProgressShown();
+
+}  // namespace tools

@@ -1,0 +1,66 @@
+// projekat-db: setting up and moving the desk's database.
+#include "tools/Command.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+#include <vector>
+
+namespace tools {
+
+void Complain(const QString& text) { std::fprintf(stderr, "projekat-db: %s\n", text.toLocal8Bit().constData()); }
+
+bool ProgressShown() { return ::isatty(STDERR_FILENO) == 1; }
+
+}  // namespace tools
+
+namespace {
+
+std::vector<tools::Command> allCommands() {
+    std::vector<tools::Command> all;
+    for (const auto& c : tools::ServerCommands()) all.push_back(c);
+    return all;
+}
+
+void usage(std::FILE* out) {
+    std::fprintf(out, "Usage: projekat-db COMMAND [ARGUMENTS]\n\nCommands:\n");
+    for (const auto& c : allCommands()) std::fprintf(out, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
+    std::fprintf(out,
+                 "\nCONNINFO is a libpq connection string such as \"service=biblioteka\" or\n"
+                 "\"host=db1 dbname=biblioteka user=admin\"; passwords go in libpq's password\n"
+                 "file or service file, never on the command line.\n"
+                 "Exit status: 0 done, 1 failed (the reason on standard error), 2 wrong arguments.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        usage(stderr);
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        usage(stdout);
+        return 0;
+    }
+    for (const auto& c : allCommands()) {
+        if (name != QLatin1String(c.name)) continue;
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+            std::printf("Usage: projekat-db %s %s\n  %s\n", c.name, c.usage, c.summary);
+            return 0;
+        }
+        try {
+            return c.run(args);
+        } catch (const std::exception& e) {
+            tools::Complain(QString::fromUtf8(e.what()));
+            return 1;
+        }
+    }
+    tools::Complain(QStringLiteral("unknown command '%1'; see projekat-db --help").arg(name));
+    return 2;
+}
