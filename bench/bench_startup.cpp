@@ -10,6 +10,7 @@
 // against the program's own in-process start-up.
 #include "bench/BenchDatabase.h"
 #include "browser/Unit2.h"
+#include "database/Connection.h"
 #include "editor/Unit3.h"
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,7 +213,8 @@ void BM_ProgramStartUp(benchmark::State& state) {
 // The main window's own share of the start-up: it alone, created and shown.
 void BM_MainWindowAlone(benchmark::State& state) {
     for (auto _ : state) {
-        TForm1 w;
+        db::Connection connection;
+        TForm1 w(&connection);
         w.show();
         QCoreApplication::processEvents();
     }
@@ -220,11 +223,11 @@ void BM_MainWindowAlone(benchmark::State& state) {
 // The browser's and the editor's shares: one more of each created, hidden as at
 // start-up, beside the program's windows (the editor binds to the browser's loans,
 // the tables to the main window's connection).
-template <class Window>
-void BM_WindowAlone(benchmark::State& state) {
+template <class Make>
+void BM_WindowAlone(benchmark::State& state, Make make) {
     CreateForms();
     for (auto _ : state) {
-        Window w;
+        auto w = make();
         QCoreApplication::processEvents();
     }
     DestroyForms();
@@ -289,8 +292,12 @@ int main(int argc, char** argv) {
         ->Iterations(gStartupRuns);
     benchmark::RegisterBenchmark("BM_ProgramStartUp", BM_ProgramStartUp)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_MainWindowAlone", BM_MainWindowAlone)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_BrowserAlone", BM_WindowAlone<TForm2>)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_EditorAlone", BM_WindowAlone<TForm3>)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_BrowserAlone", [](benchmark::State& state) {
+        BM_WindowAlone(state, [] { return std::make_unique<TForm2>(Form1->ADOConnection1); });
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_EditorAlone", [](benchmark::State& state) {
+        BM_WindowAlone(state, [] { return std::make_unique<TForm3>(Form2->dsReversi, Form1->ADOConnection1); });
+    })->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

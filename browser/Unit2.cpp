@@ -4,19 +4,16 @@
 #include "database/DataSource.h"
 #include "database/Dataset.h"
 #include "editor/Unit3.h"
-#include "shell/Unit1.h"
 #include "ui_Unit2.h"
 
 #include <QKeyEvent>
 
-TForm2* Form2 = nullptr;
-
 namespace {
 
-db::TableDataset* MakeTable(QObject* owner, const char* name, const QString& table) {
+db::TableDataset* MakeTable(QObject* owner, db::Connection* connection, const char* name, const QString& table) {
     auto* t = new db::TableDataset(owner);
     t->setObjectName(QString::fromLatin1(name));
-    if (Form1) t->SetConnection(Form1->ADOConnection1);
+    t->SetConnection(connection);
     t->SetTableName(table);
     t->SetCursorType(db::CursorType::ctStatic);
     return t;
@@ -37,20 +34,20 @@ void Link(db::TableDataset* detail, const QString& indexFields, db::DataSource* 
 
 }  // namespace
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm2>()) {
+TForm2::TForm2(db::Connection* connection, QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm2>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMinMaxButtonsHint);
     move(264, 173);
 
-    tblReversi = MakeTable(this, "tblReversi", QStringLiteral("Revers"));
+    tblReversi = MakeTable(this, connection, "tblReversi", QStringLiteral("Revers"));
     dsReversi = MakeSource(this, "dsReversi", tblReversi);
-    tblClanovi = MakeTable(this, "tblClanovi", QStringLiteral("Clan"));
+    tblClanovi = MakeTable(this, connection, "tblClanovi", QStringLiteral("Clan"));
     Link(tblClanovi, QStringLiteral("ID"), dsReversi, QStringLiteral("ID_Clana"));
     dsClanovi = MakeSource(this, "dsClanovi", tblClanovi);
-    tblStavkeReversa = MakeTable(this, "tblStavkeReversa", QStringLiteral("Stavke_Reversa"));
+    tblStavkeReversa = MakeTable(this, connection, "tblStavkeReversa", QStringLiteral("Stavke_Reversa"));
     Link(tblStavkeReversa, QStringLiteral("ID_Reversa"), dsReversi, QStringLiteral("ID"));
     dsStavkeReversa = MakeSource(this, "dsStavkeReversa", tblStavkeReversa);
-    tblNaslovi = MakeTable(this, "tblNaslovi", QStringLiteral("Naslov"));
+    tblNaslovi = MakeTable(this, connection, "tblNaslovi", QStringLiteral("Naslov"));
     Link(tblNaslovi, QStringLiteral("ID"), dsStavkeReversa, QStringLiteral("ID_Naslova"));
     dsNaslovi = MakeSource(this, "dsNaslovi", tblNaslovi);
 
@@ -109,13 +106,13 @@ void TForm2::Button2Click() {
 void TForm2::Button3Click() {
     ui::Guarded([&] {
         tblReversi->Append();
-        if (Form3) Form3->exec();
+        if (editor_) editor_->exec();
     });
 }
 
 void TForm2::DBGrid1DblClick() {
     ui::Guarded([&] {
-        if (Form3) Form3->exec();
+        if (editor_) editor_->exec();
     });
 }
 

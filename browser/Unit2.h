@@ -11,15 +11,22 @@ namespace Ui {
 class TForm2;
 }
 namespace db {
+class Connection;
 class DataSource;
 class TableDataset;
 }
+class TForm3;
 
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    // Every table names the connection, which must outlive the window.
+    explicit TForm2(db::Connection* connection, QWidget* parent = nullptr);
     ~TForm2() override;
+
+    // The editor "Novi revers" and a double-click on a loan show; none until set.
+    // It works on dsReversi, so it is made after this window.
+    void SetEditor(TForm3* editor) { editor_ = editor; }
 
     db::TableDataset* tblReversi = nullptr;
     db::TableDataset* tblClanovi = nullptr;
@@ -42,6 +49,5 @@ protected:
 
 private:
     std::unique_ptr<Ui::TForm2> ui;
+    TForm3* editor_ = nullptr;
 };
-
-extern TForm2* Form2;

@@ -1,11 +1,9 @@
 #include "editor/Unit3.h"
 
-#include "browser/Unit2.h"
 #include "controls/Messages.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
 #include "database/FieldText.h"
-#include "shell/Unit1.h"
 #include "ui_Unit3.h"
 
 #include <QApplication>
@@ -13,9 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-TForm3* Form3 = nullptr;
-
-TForm3::TForm3(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm3>()) {
+TForm3::TForm3(db::DataSource* loans, db::Connection* connection, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm3>()), loans_(loans) {
     ui->setupUi(this);
     // The captions size themselves to their text at their designed place, so a font a
     // little wider than the designed one does not clip them.
@@ -25,16 +22,16 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     // Made after the controls, so that the controls bound to them go first.
     tblClanovi = new db::TableDataset(this);
     tblClanovi->setObjectName(QStringLiteral("tblClanovi"));
-    tblClanovi->SetConnection(Form1->ADOConnection1);
+    tblClanovi->SetConnection(connection);
     tblClanovi->SetTableName(QStringLiteral("Clan"));
     dsClanovi = new db::DataSource(this);
     dsClanovi->setObjectName(QStringLiteral("dsClanovi"));
     dsClanovi->SetDataSet(tblClanovi);
 
-    ui->DBText1->SetDataSource(Form2->dsReversi);
-    ui->DBLookupComboBox1->SetDataSource(Form2->dsReversi);
+    ui->DBText1->SetDataSource(loans_);
+    ui->DBLookupComboBox1->SetDataSource(loans_);
     ui->DBLookupComboBox1->SetListSource(dsClanovi);
-    ui->Datum->SetDataSource(Form2->dsReversi);
+    ui->Datum->SetDataSource(loans_);
 
     // Qt keeps an auto-default button as the window's default once it had the focus,
     // so that Enter anywhere would press it. This window has no default button: a
@@ -61,7 +58,7 @@ void TForm3::FormShow() { tblClanovi->Open(); }
 
 void TForm3::FormClose() { tblClanovi->Close(); }
 
-void TForm3::BitBtn1Click() { Form2->dsReversi->DataSet()->Cancel(); }
+void TForm3::BitBtn1Click() { loans_->DataSet()->Cancel(); }
 
 void TForm3::Button1Click() {
     // Taken into the loan as if typed, so that Ok stores it.
@@ -71,7 +68,7 @@ void TForm3::Button1Click() {
 
 void TForm3::FormCloseQuery(bool& CanClose) {
     if (result() != mrOk) return;
-    db::TableDataset* loan = Form2->dsReversi->DataSet();
+    db::TableDataset* loan = loans_->DataSet();
     try {
         // Text still in the date box counts as a change. (A closed table is not modified.)
         if (loan->Active()) loan->UpdateRecord();

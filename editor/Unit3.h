@@ -1,6 +1,6 @@
 #pragma once
-// The loan editor: a modal window over the browser's current loan (Form2->dsReversi),
-// with its own member list for the member drop-down.
+// The loan editor: a modal window over the browser's current loan (its loans data
+// source), with its own member list for the member drop-down.
 
 #include <QDialog>
 
@@ -10,6 +10,7 @@ namespace Ui {
 class TForm3;
 }
 namespace db {
+class Connection;
 class DataSource;
 class TableDataset;
 }
@@ -22,7 +23,9 @@ public:
     static constexpr int mrOk = 1;
     static constexpr int mrCancel = 2;
 
-    explicit TForm3(QWidget* parent = nullptr);
+    // Edits the current record of loans; its member list names the connection. Both
+    // must outlive the window.
+    TForm3(db::DataSource* loans, db::Connection* connection, QWidget* parent = nullptr);
     ~TForm3() override;
 
     // The editor's own member list over "Clan", reopened at every showing.
@@ -51,7 +54,6 @@ private:
     bool CloseModal(int modalResult);
 
     std::unique_ptr<Ui::TForm3> ui;
+    db::DataSource* const loans_;
     QMetaObject::Connection focusWatch_;
 };
-
-extern TForm3* Form3;

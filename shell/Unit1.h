@@ -10,18 +10,23 @@ class TForm1;
 namespace db {
 class Connection;
 }
+class TForm2;
 
-// The main window: owns the program's one database connection and opens the loan
+// The main window: names the program's one database connection and opens the loan
 // browser. Its menu is for show only; no item does anything.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // The connection is the program's (see CreateForms); it outlives the window.
+    explicit TForm1(db::Connection* connection, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The browser Button1 shows; none until set.
+    void SetBrowser(TForm2* browser) { browser_ = browser; }
 
     // The program's one database connection; every table names it. Not connected
     // until the first table opens.
-    db::Connection* ADOConnection1 = nullptr;
+    db::Connection* const ADOConnection1;
 
 public slots:
     // Shows the loan browser modally; returns when it is closed.
@@ -29,6 +34,5 @@ public slots:
 
 private:
     std::unique_ptr<Ui::TForm1> ui;
+    TForm2* browser_ = nullptr;
 };
-
-extern TForm1* Form1;

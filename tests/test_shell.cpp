@@ -156,7 +156,8 @@ void TestShell::startUpShowsOnlyTheMainWindowAndTouchesNoFile() {
 
 void TestShell::connectionIsConfiguredButNotConnected() {
     db::Connection* c = Form1->ADOConnection1;
-    QCOMPARE(c->parent(), Form1);
+    // No window owns it: it outlives the tables of all three.
+    QCOMPARE(c->parent(), nullptr);
     QCOMPARE(c->Provider(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
     QVERIFY(!c->LoginPrompt());
     QVERIFY(c->KeepConnection());
