@@ -4,21 +4,30 @@
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
 
-PACKAGES=(
+# What building and running the program needs (scripts/run).
+RUN_PACKAGES=(
   cmake g++ make
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3
-  postgresql libpq-dev libqt6sql6-psql
-  libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth
+  libpq-dev
   fonts-urw-base35
 )
 
-# Installs the packages that are missing; a machine that has them all installs nothing.
+# What testing needs besides (scripts/test): the benchmarks and their Qt Sql reference,
+# clang for the fuzz run (its sanitizer runtime is added to match, see clang_runtime),
+# Xvfb for the installed program's start, the tools that check the install and the package.
+TEST_PACKAGES=(
+  libbenchmark-dev libqt6sql6-sqlite
+  clang
+  xvfb xauth
+  desktop-file-utils dpkg-dev
+)
+
+# ensure_packages PKG...: installs those that are missing; a machine that has them all
+# installs nothing.
 ensure_packages() {
   local missing=() pkg
-  for pkg in "${PACKAGES[@]}"; do
+  for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
       missing+=("$pkg")
     fi
@@ -30,6 +39,15 @@ ensure_packages() {
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" apt-get update
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# clang_runtime: the compiler-rt package (libFuzzer, the sanitizers) of the installed
+# clang's own major version, or nothing on releases where clang carries it itself.
+clang_runtime() {
+  local major
+  major="$(clang -dumpversion 2>/dev/null | cut -d. -f1)" || return 0
+  [[ -n "$major" ]] || return 0
+  if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then echo "libclang-rt-$major-dev"; fi
 }
 
 # build DIR [cmake options...]: configures and builds everything into $REPO/DIR.
