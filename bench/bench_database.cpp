@@ -216,6 +216,14 @@ void dropFromPageCache(const char* path) {
     ::close(fd);
 }
 
+// Reads the file whole, so that what follows finds it in the page cache again.
+void loadIntoPageCache(const char* path) {
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) std::abort();
+    while (!file.read(1 << 20).isEmpty()) {
+    }
+}
+
 struct ChildResult {
     double seconds = 0, heap = 0, sqliteHeap = 0;
 };
@@ -256,6 +264,7 @@ void FirstOpen(benchmark::State& state, bool coldFile) {
         sqliteHeap.push_back(l.sqliteHeap);
         state.SetIterationTime(l.seconds);
     }
+    if (coldFile) loadIntoPageCache("Projekat.mdb");
     state.counters["linked_ms"] = bench::Median(linked) * 1e3;
     state.counters["capi_ms"] = bench::Median(capi) * 1e3;
     state.counters["ratio"] = bench::Median(ratios);
@@ -313,6 +322,8 @@ void Move_Back(benchmark::State& state) {
 }
 
 void Move_Selects(benchmark::State& state) {
+    // Its lookups touch pages all over the file, which the linked tables read whole.
+    loadIntoPageCache("Projekat.mdb");
     RawDb raw;
     std::vector<std::pair<long long, long long>> loans;  // ID, ID_Clana
     {
