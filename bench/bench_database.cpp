@@ -19,6 +19,7 @@
 //
 // Build it as Release.
 #include "bench/BenchDatabase.h"
+#include "bench/BenchReport.h"
 #include "tests/LinkedTables.h"
 
 #include <QCoreApplication>
@@ -39,8 +40,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,22 +364,6 @@ void Move_Selects(benchmark::State& state) {
 // The two take turns in batches, so that a change in the disk's load (fsync dominates
 // a commit) weighs on both alike; wall and CPU time are kept apart.
 
-struct Timer {
-    double wall = 0, cpu = 0;
-    static double now(clockid_t id) {
-        timespec t{};
-        clock_gettime(id, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-    }
-    template <class F>
-    void time(F&& f) {
-        const double w = now(CLOCK_MONOTONIC), c = now(CLOCK_THREAD_CPUTIME_ID);
-        f();
-        wall += now(CLOCK_MONOTONIC) - w;
-        cpu += now(CLOCK_THREAD_CPUTIME_ID) - c;
-    }
-};
-
 void Store(benchmark::State& state) {
     constexpr int kBatch = 50;
     Desk desk;
@@ -388,12 +371,12 @@ void Store(benchmark::State& state) {
     RawDb raw;
     sqlite3_stmt* insert = raw.prepare("INSERT INTO Revers (ID_Clana, Datum) VALUES (?, ?)");
     const int members = bench::Sizes::ForLoans(gLoans).members;
-    Timer post, capi;
+    bench::Timer post, capi;
     int n = 0;
     long long ids = 0;
     for (auto _ : state) {
         for (int done = 0; done < kStores; done += kBatch) {
-            capi.time([&] {
+            capi.Time([&] {
                 for (int i = 0; i < kBatch; ++i) {
                     if (sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
                     sqlite3_bind_int(insert, 1, 1 + (++n % members));
@@ -404,7 +387,7 @@ void Store(benchmark::State& state) {
                     if (sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
                 }
             });
-            post.time([&] {
+            post.Time([&] {
                 for (int i = 0; i < kBatch; ++i) {
                     desk.reversi.Append();
                     desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + (++n % members));
@@ -445,44 +428,6 @@ void Memory(benchmark::State& state) {
     state.counters["file_MB"] = file / 1e6;
     state.counters["vs_QSqlTableModel"] = ours / qt;
     state.counters["vs_file"] = ours / file;
-}
-
-// Keeps each run's time per iteration, for the ratios printed at the end.
-class Collecting : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;  // mean over the repetitions
-    std::map<std::string, double> counters;  // of the last repetition
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
-            Mean& m = runs_[r.run_name.function_name];
-            m.sum += r.real_accumulated_time / static_cast<double>(r.iterations);
-            seconds[r.run_name.function_name] = m.sum / ++m.count;
-            for (const auto& [name, counter] : r.counters) counters[r.run_name.function_name + "/" + name] = counter.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    const double* counter(const std::string& name) const {
-        const auto it = counters.find(name);
-        return it == counters.end() ? nullptr : &it->second;
-    }
-
-private:
-    struct Mean {
-        double sum = 0;
-        int count = 0;
-    };
-    std::map<std::string, Mean> runs_;
-};
-
-void ratio(const Collecting& c, const char* what, const char* ours, const char* reference, const char* target) {
-    const auto a = c.seconds.find(ours), b = c.seconds.find(reference);
-    if (a == c.seconds.end() || b == c.seconds.end()) return;
-    std::printf("%-52s %8.2f   (%s / %s; target %s)\n", what, a->second / b->second, ours, reference, target);
-}
-
-void counter(const Collecting& c, const char* what, const std::string& name, const char* target) {
-    if (const double* v = c.counter(name)) std::printf("%-52s %8.2f   (%s; target %s)\n", what, *v, name.c_str(), target);
 }
 
 void registerBenchmarks() {
@@ -532,26 +477,26 @@ int main(int argc, char** argv) {
 
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);
-    Collecting reporter;
+    bench::Collecting reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios at %d loans (lower is better; load average now %s):\n", gLoans,
                 qPrintable(bench::LoadAverages()));
-    ratio(reporter, "open + first details / C API, loans table, warm", "Open_Linked", "Open_CApiLoans", "<= 1.3");
-    ratio(reporter, "open + first details / C API, four tables, warm", "Open_Linked", "Open_CApiFourTables", "-");
-    counter(reporter, "first open in a fresh process / C API, loans", "FirstOpen_CachedFile/ratio", "<= 1.3");
-    counter(reporter, "  same, file dropped from the page cache", "FirstOpen_ColdFile/ratio", "-");
-    counter(reporter, "heap after the first open, MB", "FirstOpen_CachedFile/heap_MB", "<= 0.3x before");
-    counter(reporter, "heap after the first open / file size", "FirstOpen_CachedFile/heap_vs_file", "<= 0.3x before");
-    ratio(reporter, "open four linked tables / QSqlTableModel, warm", "Open_Linked", "Open_QSqlTableModel", "< 1");
-    ratio(reporter, "10,000 moves onto new loans / indexed SELECTs", "Move_New", "Move_Selects", "<= 1.5");
-    ratio(reporter, "10,000 moves back onto shown loans / SELECTs", "Move_Back", "Move_Selects", "as before");
+    bench::PrintRatio(reporter, "open + first details / C API, loans table, warm", "Open_Linked", "Open_CApiLoans", "<= 1.3");
+    bench::PrintRatio(reporter, "open + first details / C API, four tables, warm", "Open_Linked", "Open_CApiFourTables", "-");
+    bench::PrintCounter(reporter, "first open in a fresh process / C API, loans", "FirstOpen_CachedFile/ratio", "<= 1.3");
+    bench::PrintCounter(reporter, "  same, file dropped from the page cache", "FirstOpen_ColdFile/ratio", "-");
+    bench::PrintCounter(reporter, "heap after the first open, MB", "FirstOpen_CachedFile/heap_MB", "<= 0.3x before");
+    bench::PrintCounter(reporter, "heap after the first open / file size", "FirstOpen_CachedFile/heap_vs_file", "<= 0.3x before");
+    bench::PrintRatio(reporter, "open four linked tables / QSqlTableModel, warm", "Open_Linked", "Open_QSqlTableModel", "< 1");
+    bench::PrintRatio(reporter, "10,000 moves onto new loans / indexed SELECTs", "Move_New", "Move_Selects", "<= 1.5");
+    bench::PrintRatio(reporter, "10,000 moves back onto shown loans / SELECTs", "Move_Back", "Move_Selects", "as before");
     for (const char* name : {"Move_New", "Move_Back", "Move_Selects"})
         if (reporter.seconds.count(name))
             std::printf("%-52s %8.2f   (us per move)\n", name, reporter.seconds[name] / kMoves * 1e6);
-    counter(reporter, "1,000 Posts / C API inserts, CPU", "Store/cpu_ratio", "<= 1.2");
-    counter(reporter, "1,000 Posts / C API inserts, wall", "Store/wall_ratio", "-");
-    counter(reporter, "memory of the open tables / QSqlTableModel, warm", "Memory/vs_QSqlTableModel", "< 1");
-    counter(reporter, "memory of the open tables / file size, warm", "Memory/vs_file", "-");
+    bench::PrintCounter(reporter, "1,000 Posts / C API inserts, CPU", "Store/cpu_ratio", "<= 1.2");
+    bench::PrintCounter(reporter, "1,000 Posts / C API inserts, wall", "Store/wall_ratio", "-");
+    bench::PrintCounter(reporter, "memory of the open tables / QSqlTableModel, warm", "Memory/vs_QSqlTableModel", "< 1");
+    bench::PrintCounter(reporter, "memory of the open tables / file size, warm", "Memory/vs_file", "-");
     benchmark::Shutdown();
     qdb.close();
     return 0;

@@ -13,11 +13,12 @@ RUN_PACKAGES=(
   fonts-urw-base35
 )
 
-# What testing needs besides (scripts/test): the benchmarks, their Qt Sql reference and
-# the xcb client the start-up one watches its windows with, clang for the fuzz run (its sanitizer runtime is added to match, see clang_runtime),
+# What testing needs besides (scripts/test): the benchmarks, their Qt Sql references (the
+# file's driver and the server's) and the xcb client the start-up one watches its windows
+# with, clang for the fuzz run (its sanitizer runtime is added to match, see clang_runtime),
 # Xvfb for the installed program's start, the tools that check the install and the package.
 TEST_PACKAGES=(
-  libbenchmark-dev libqt6sql6-sqlite libxcb1-dev
+  libbenchmark-dev libqt6sql6-sqlite libqt6sql6-psql libxcb1-dev
   clang
   xvfb xauth
   desktop-file-utils dpkg-dev
