@@ -122,7 +122,13 @@ long Result::Affected() const {
 // --- Session
 
 Session::Session(std::string conninfo, int lockTimeoutMs) : conninfo_(std::move(conninfo)), lockTimeoutMs_(lockTimeoutMs) {
-    connect();
+    // A failed connection is kept for its message; no destructor runs when we throw.
+    try {
+        connect();
+    } catch (...) {
+        PQfinish(conn_);
+        throw;
+    }
 }
 
 Session::~Session() { PQfinish(conn_); }
