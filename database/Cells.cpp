@@ -113,4 +113,28 @@ bool KeyEqual(const ValueRef& a, const ValueRef& b) {
     return false;
 }
 
+int KeyCompare(const ValueRef& a, const ValueRef& b) {
+    const Normal x = normalize(a), y = normalize(b);
+    auto rank = [](KeyKind k) { return k == KeyKind::Empty ? 0 : k == KeyKind::Bytes ? 2 : 1; };
+    if (rank(x.kind) != rank(y.kind)) return rank(x.kind) < rank(y.kind) ? -1 : 1;
+    switch (x.kind) {
+    case KeyKind::Empty: return 0;
+    case KeyKind::Bytes: {
+        const int c = x.s.compare(y.s);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    case KeyKind::Integer:
+    case KeyKind::Real:
+        if (x.kind == KeyKind::Integer && y.kind == KeyKind::Integer) return x.i < y.i ? -1 : x.i > y.i ? 1 : 0;
+        {
+            // A real here is never whole, so it never equals an integer.
+            const double dx = x.kind == KeyKind::Integer ? static_cast<double>(x.i) : x.d;
+            const double dy = y.kind == KeyKind::Integer ? static_cast<double>(y.i) : y.d;
+            if (dx != dy) return dx < dy ? -1 : 1;
+            return x.kind == y.kind ? 0 : (x.kind == KeyKind::Integer ? -1 : 1);
+        }
+    }
+    return 0;
+}
+
 }  // namespace db

@@ -56,5 +56,7 @@ private:
 // a whole real number equals the integer.
 std::uint64_t KeyHash(const ValueRef& v, std::uint64_t seed = 0);
 bool KeyEqual(const ValueRef& a, const ValueRef& b);
+// An order of link values that agrees with KeyEqual: empty, then numbers, then bytes.
+int KeyCompare(const ValueRef& a, const ValueRef& b);
 
 }  // namespace db

@@ -1,28 +1,16 @@
 #include "database/Connection.h"
 
+#include "database/Engine.h"
 #include "database/Error.h"
-#include "database/Sqlite.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace db {
 
 namespace {
 
 const QString kEmptyValue = QStringLiteral("\"\"");
-
-// The providers of the connection string that our embedded engine stands in for.
-bool isKnownProvider(const QString& provider) {
-    return provider.isEmpty() || provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB."), Qt::CaseInsensitive) ||
-           provider.startsWith(QLatin1String("Microsoft.ACE.OLEDB."), Qt::CaseInsensitive) ||
-           provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
-}
 
 QString unquote(const QString& value) {
     if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
@@ -43,7 +31,9 @@ QString jetVersion(const QString& path) {
     return QStringLiteral("Microsoft Access 97-2003");
 }
 
-QString fileMessage(FileKind kind, const QString& path) {
+}  // namespace
+
+QString FileMessage(FileKind kind, const QString& path) {
     switch (kind) {
     case FileKind::Missing:
         return QStringLiteral("Could not find file '%1'.").arg(path);
@@ -64,7 +54,6 @@ QString fileMessage(FileKind kind, const QString& path) {
     return QString();
 }
 
-}  // namespace
 
 FileKind ClassifyFile(const QString& path) {
     const QFileInfo info(path);
@@ -148,77 +137,25 @@ QString Connection::Param(const QString& key) const {
 
 void Connection::SetBusyTimeout(int milliseconds) {
     busyTimeoutMs_ = milliseconds;
-    if (db_) db_->SetBusyTimeout(milliseconds);
+    if (session_) session_->SetBusyTimeout(milliseconds);
 }
 
 void Connection::Open() {
-    if (db_) return;
-    const QString provider = provider_.isEmpty() ? Param(QStringLiteral("Provider")) : provider_;
-    if (!isKnownProvider(provider)) throw Error(QStringLiteral("Provider cannot be found: '%1'.").arg(provider));
-    const QString source = Param(QStringLiteral("Data Source"));
-    if (source.isEmpty()) throw Error(QStringLiteral("The connection string names no data source."));
-    connect(QDir::cleanPath(QDir::current().absoluteFilePath(source)));
+    if (session_) return;
+    session_ = engine::Connect(*this);
 }
 
-void Connection::connect(const QString& path) {
-    const FileKind kind = ClassifyFile(path);
-    if (kind != FileKind::SQLite) throw Error(fileMessage(kind, path), 0);
+void Connection::Close() { session_.reset(); }
 
-    struct stat st {};
-    const bool known = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    auto db = std::make_unique<sqlite::Database>(path);
-    db->SetBusyTimeout(busyTimeoutMs_);
-    try {
-        db->Exec("PRAGMA foreign_keys = ON");
-        // The engine reads the file only now; a damaged header fails here rather than
-        // at the first table.
-        sqlite::Statement probe(*db, "SELECT count(*) FROM sqlite_schema");
-        probe.Run();
-    } catch (const Error& e) {
-        if ((e.code() & 0xff) == SQLITE_NOTADB) throw Error(fileMessage(FileKind::Unknown, path), e.code());
-        throw;
+engine::Session& Connection::Handle() {
+    if (!session_) throw Error(engine::MessageFor(ErrorKind::NotConnected, QString()), ErrorKind::NotConnected);
+    if (std::unique_ptr<engine::Session> fresh = session_->Check()) {
+        session_.reset();  // the old handle goes before the new one is kept
+        session_ = std::move(fresh);
     }
-    db_.reset();  // a replaced file's old handle goes before the new one is kept
-    db_ = std::move(db);
-    path_ = path;
-    device_ = known ? static_cast<quint64>(st.st_dev) : 0;
-    inode_ = known ? static_cast<quint64>(st.st_ino) : 0;
-    readOnly_ = sqlite3_db_readonly(db_->get(), "main") == 1;
+    return *session_;
 }
 
-void Connection::Close() {
-    db_.reset();
-    path_.clear();
-}
-
-sqlite::Database& Connection::Handle() {
-    if (!db_) throw Error(QStringLiteral("The connection to the database is not open."));
-    checkFile();
-    return *db_;
-}
-
-// Another program may have removed, emptied or replaced the file since it was opened.
-// The engine would go on writing into a removed file's storage as if all were well, or
-// take an emptied file for an empty database and stay lost after the file comes back;
-// so each use looks at the file first. With stat() only: opening and closing the file
-// here would drop the engine's locks on it.
-void Connection::checkFile() {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path_).constData(), &st) != 0)
-        throw Error(QStringLiteral("The database file '%1' was removed or renamed while it was open. Put it back and try again.")
-                        .arg(path_));
-    if (static_cast<quint64>(st.st_dev) == device_ && static_cast<quint64>(st.st_ino) == inode_) {
-        if (st.st_size == 0)
-            throw Error(QStringLiteral("The database file '%1' was emptied while it was open. Put the database back and try again.")
-                            .arg(path_));
-        // A file that was read-only when it was opened is opened again once it may be
-        // written, or what the user typed could never be stored.
-        if (readOnly_ && ::access(QFile::encodeName(path_).constData(), W_OK) == 0) connect(path_);
-        return;
-    }
-    // Another file under the name: the program goes on with it if it is a database;
-    // if it is not, the old one is kept for when it comes back.
-    connect(path_);
-}
+QString Connection::FilePath() const { return session_ ? session_->Location() : QString(); }
 
 }  // namespace db

@@ -23,16 +23,18 @@
 #include <utility>
 #include <vector>
 
-namespace sqlite {
-class Database;
-}
-
 namespace db {
+
+namespace engine {
+class Session;
+}
 
 enum class FileKind { Missing, Empty, SQLite, Jet, Ace, Unknown, Unreadable };
 
 // Reads at most the first 100 bytes of the file; never creates or writes it.
 FileKind ClassifyFile(const QString& path);
+// Why a file of the kind cannot be opened as a database; empty for an SQLite file.
+QString FileMessage(FileKind kind, const QString& path);
 
 class Connection : public QObject {
 public:
@@ -58,30 +60,26 @@ public:
     void SetBusyTimeout(int milliseconds);
     int BusyTimeout() const { return busyTimeoutMs_; }
 
-    bool Connected() const { return db_ != nullptr; }
+    bool Connected() const { return session_ != nullptr; }
     // Connects if not connected; throws db::Error with a clear message on failure.
     void Open();
     // Disconnects. The tables using the connection must be closed first.
     void Close();
 
-    // The engine handle; throws db::Error when not connected.
-    sqlite::Database& Handle();
-    // The absolute path of the file in use, empty when not connected.
-    QString FilePath() const { return path_; }
+    // The engine's session, checked for use (see engine::Session::Check); throws
+    // db::Error when not connected.
+    engine::Session& Handle();
+    // Where the data is (the absolute path of the file in use), empty when not connected.
+    QString FilePath() const;
 
 private:
-    void connect(const QString& path);
-    void checkFile();
 
     Params params_;
     QString provider_;
     bool loginPrompt_ = true;
     bool keepConnection_ = true;
     int busyTimeoutMs_ = 5000;
-    QString path_;
-    quint64 device_ = 0, inode_ = 0;  // of the file opened, to notice it replaced
-    bool readOnly_ = false;           // the engine opened it read-only
-    std::unique_ptr<sqlite::Database> db_;
+    std::unique_ptr<engine::Session> session_;
 };
 
 }  // namespace db

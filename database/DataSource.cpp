@@ -27,8 +27,7 @@ DataSource::~DataSource() {
 
 void DataSource::LeaveDataSet() {
     if (!dataset_) return;
-    auto& list = dataset_->d_->sources;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    dataset_->d_->RemoveSource(this);
     dataset_ = nullptr;
 }
 
@@ -36,7 +35,7 @@ void DataSource::SetDataSet(TableDataset* dataset) {
     if (dataset == dataset_) return;
     LeaveDataSet();
     dataset_ = dataset;
-    if (dataset_) dataset_->d_->sources.push_back(this);
+    if (dataset_) dataset_->d_->AddSource(this);
     const DroppingScope dropping;
     const std::vector<DataLink*> links = links_;
     for (DataLink* link : links) link->DataSourceChanged();

@@ -23,44 +23,21 @@ TableDataset::TableDataset(QObject* owner) : QObject(owner), d_(std::make_unique
 
 TableDataset::~TableDataset() { d_->Detach(); }
 
-void TableDataset::SetConnection(Connection* connection) {
-    d_->CheckInactive();
-    d_->connection = connection;
-}
-Connection* TableDataset::GetConnection() const { return d_->connection; }
-
-void TableDataset::SetTableName(const QString& name) {
-    d_->CheckInactive();
-    d_->tableName = name;
-}
-QString TableDataset::TableName() const { return d_->tableName; }
-
-void TableDataset::SetCursorType(CursorType type) {
-    d_->CheckInactive();
-    d_->cursorType = type;
-}
-CursorType TableDataset::GetCursorType() const { return d_->cursorType; }
-
-void TableDataset::SetIndexFieldNames(const QString& names) {
-    d_->CheckInactive();
-    d_->indexFieldNames = names;
-}
-QString TableDataset::IndexFieldNames() const { return d_->indexFieldNames; }
-
-void TableDataset::SetMasterSource(DataSource* master) {
-    d_->CheckInactive();
-    d_->SetMasterSource(master);
-}
+void TableDataset::SetConnection(Connection* connection) { d_->SetConnection(connection); }
+Connection* TableDataset::GetConnection() const { return d_->GetConnection(); }
+void TableDataset::SetTableName(const QString& name) { d_->SetTableName(name); }
+QString TableDataset::TableName() const { return d_->TableName(); }
+void TableDataset::SetCursorType(CursorType type) { d_->SetCursorType(type); }
+CursorType TableDataset::GetCursorType() const { return d_->GetCursorType(); }
+void TableDataset::SetIndexFieldNames(const QString& names) { d_->SetIndexFieldNames(names); }
+QString TableDataset::IndexFieldNames() const { return d_->IndexFieldNames(); }
+void TableDataset::SetMasterSource(DataSource* master) { d_->SetMasterSource(master); }
 DataSource* TableDataset::MasterSource() const { return d_->MasterSource(); }
+void TableDataset::SetMasterFields(const QString& names) { d_->SetMasterFields(names); }
+QString TableDataset::MasterFields() const { return d_->MasterFields(); }
 
-void TableDataset::SetMasterFields(const QString& names) {
-    d_->CheckInactive();
-    d_->masterFields = names;
-}
-QString TableDataset::MasterFields() const { return d_->masterFields; }
-
-DataSetState TableDataset::State() const { return d_->state; }
-bool TableDataset::Modified() const { return d_->modified; }
+DataSetState TableDataset::State() const { return d_->State(); }
+bool TableDataset::Modified() const { return d_->Modified(); }
 
 void TableDataset::Open() { d_->Open(); }
 void TableDataset::Close() { d_->Close(); }
@@ -75,31 +52,21 @@ void TableDataset::UpdateRecord() { d_->UpdateRecord(); }
 void TableDataset::Refresh() { d_->Refresh(); }
 
 void TableDataset::First() { d_->MoveTo(0); }
-void TableDataset::Prior() { d_->MoveTo(d_->current - 1); }
-void TableDataset::Next() { d_->MoveTo(d_->current + 1); }
+void TableDataset::Prior() { d_->MoveTo(d_->RecNo() - 1); }
+void TableDataset::Next() { d_->MoveTo(d_->RecNo() + 1); }
 void TableDataset::Last() { d_->MoveTo(RecordCount() - 1); }
 void TableDataset::MoveTo(int row) { d_->MoveTo(row); }
-void TableDataset::MoveBy(int distance) { d_->MoveTo(d_->current + distance); }
+void TableDataset::MoveBy(int distance) { d_->MoveTo(d_->RecNo() + distance); }
 
-int TableDataset::RecordCount() const { return static_cast<int>(d_->rows.size()); }
-int TableDataset::RecNo() const { return d_->current; }
-bool TableDataset::Bof() const { return d_->current <= 0; }
-bool TableDataset::Eof() const { return d_->rows.empty() || d_->current == RecordCount() - 1; }
-bool TableDataset::IsNewRow(int row) const {
-    return row >= 0 && row < RecordCount() && d_->rows[static_cast<size_t>(row)] == DatasetImpl::kNewRow;
-}
+int TableDataset::RecordCount() const { return d_->RecordCount(); }
+int TableDataset::RecNo() const { return d_->RecNo(); }
+bool TableDataset::Bof() const { return d_->RecNo() <= 0; }
+bool TableDataset::Eof() const { return RecordCount() == 0 || d_->RecNo() == RecordCount() - 1; }
+bool TableDataset::IsNewRow(int row) const { return d_->IsNewRow(row); }
 
-int TableDataset::FieldCount() const { return Active() ? static_cast<int>(d_->fields.size()) : 0; }
-
-Field* TableDataset::FieldAt(int index) const {
-    if (index < 0 || index >= FieldCount()) return nullptr;
-    return d_->fields[static_cast<size_t>(index)].get();
-}
-
-Field* TableDataset::FindField(const QString& name) const {
-    const int i = d_->FieldIndex(name);
-    return i < 0 ? nullptr : d_->fields[static_cast<size_t>(i)].get();
-}
+int TableDataset::FieldCount() const { return d_->FieldCount(); }
+Field* TableDataset::FieldAt(int index) const { return d_->FieldAt(index); }
+Field* TableDataset::FindField(const QString& name) const { return d_->FindField(name); }
 
 Field* TableDataset::FieldByName(const QString& name) const {
     Field* f = FindField(name);
@@ -111,6 +78,6 @@ QVariant TableDataset::ValueAt(int row, int field) const { return d_->ValueAt(ro
 QString TableDataset::TextAt(int row, int field) const { return d_->TextAt(row, field); }
 int TableDataset::FindRow(int field, const QVariant& value) const { return d_->FindRow(field, value); }
 
-const std::vector<DataSource*>& TableDataset::DataSources() const { return d_->sources; }
+const std::vector<DataSource*>& TableDataset::DataSources() const { return d_->Sources(); }
 
 }  // namespace db

@@ -1,33 +1,30 @@
 #pragma once
-// The inner working of TableDataset. Internal to the data layer.
+// The inner working of TableDataset: its state machine, its link to a master, and the
+// notices to its data sources' links. The rest is done by its parts, each in its own
+// file: the table's schema (TableSchema), the rows read (RowStore), the link values'
+// rows (LinkIndex), the record's changed values (EditBuffer) and the storing of a
+// record (RecordWriter); all of them reach the database through the engine interface.
+// Internal to the data layer.
 //
-// Rows: every row of the table read at Open, kept row-major as cells (physical rows,
-// never renumbered; a deleted row is only marked dead). The visible rows are a list of
-// physical row numbers, kNewRow standing for the pending new record, which lives in
-// the edit buffer only until it is stored.
-//
-// Linked dataset: `order` holds the physical rows sorted by the hash of their link
-// value, so the rows of one master value are found by binary search; rows stored
-// after the index was built are kept in `extra` until it is rebuilt.
+// Visible rows: a list of the store's row numbers, kNewRow standing for the pending new
+// record, which lives in the edit buffer only until it is stored.
 
 #include "database/Cells.h"
 #include "database/Dataset.h"
 #include "database/DataSource.h"
+#include "database/EditBuffer.h"
+#include "database/LinkIndex.h"
+#include "database/RecordWriter.h"
+#include "database/RowStore.h"
+#include "database/TableSchema.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace sqlite {
-class Database;
-class Statement;
-}  // namespace sqlite
 
 namespace db {
 
@@ -57,27 +54,36 @@ public:
     explicit DatasetImpl(TableDataset* owner);
     ~DatasetImpl();
 
-    // Settings.
-    TableDataset* self;
-    Connection* connection = nullptr;
-    QString tableName;
-    CursorType cursorType = CursorType::ctUnspecified;
-    QString indexFieldNames;
-    QString masterFields;
-    std::vector<DataSource*> sources;
-
-    // State.
-    DataSetState state = DataSetState::Inactive;
-    bool modified = false;
-    std::vector<int> rows;  // visible rows: physical row numbers or kNewRow
-    int current = -1;
-    std::vector<std::unique_ptr<Field>> fields;
-
+    // Settings; changing them while open fails.
     void CheckInactive() const;
-    void CheckActive() const;
+    void SetConnection(Connection* connection);
+    Connection* GetConnection() const { return connection_; }
+    void SetTableName(const QString& name);
+    const QString& TableName() const { return tableName_; }
+    void SetCursorType(CursorType type);
+    CursorType GetCursorType() const { return cursorType_; }
+    void SetIndexFieldNames(const QString& names);
+    const QString& IndexFieldNames() const { return indexFieldNames_; }
+    void SetMasterFields(const QString& names);
+    const QString& MasterFields() const { return masterFields_; }
     void SetMasterSource(DataSource* master);
     DataSource* MasterSource() const;
+
+    // The data sources bound to the dataset.
+    const std::vector<DataSource*>& Sources() const { return sources_; }
+    void AddSource(DataSource* source) { sources_.push_back(source); }
+    void RemoveSource(DataSource* source);
+    // The dataset goes away: pending changes dropped, sources unbound.
     void Detach();
+
+    DataSetState State() const { return state_; }
+    bool Modified() const { return modified_; }
+    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    int RecNo() const { return current_; }
+    bool IsNewRow(int row) const;
+    int FieldCount() const { return state_ == DataSetState::Inactive ? 0 : static_cast<int>(fields_.size()); }
+    Field* FieldAt(int index) const;
+    Field* FindField(const QString& name) const;
 
     void Open();
     void Close();
@@ -91,7 +97,6 @@ public:
     void Refresh();
     void MoveTo(int row);
 
-    int FieldIndex(const QString& name) const;
     // Whether the field belongs to the open dataset's current schema.
     bool IsLive(const Field* field) const;
     // Its index; throws when the dataset is closed or the field is of an earlier schema.
@@ -109,94 +114,87 @@ public:
     // The value of a field in the current record, edit buffer first.
     ValueRef CurrentRef(int field) const;
 
-    // Called by the link on the master's data source.
-    void MasterChanged(bool force);
-
 private:
-    struct Column {
-        QString name;
-        QByteArray quoted;  // UTF-8, double-quoted
-        FieldKind kind = FieldKind::Text;
-        bool notNull = false;
-        bool hasDefault = false;
-        int pk = 0;  // position in the primary key, 1-based; 0 when not part of it
-    };
-    struct BufferEntry {
-        int field;
-        OwnedValue value;
-        bool invalid = false;  // value holds the text the field could not take
-    };
+    friend class MasterLink;
 
-    // Schema and rows.
-    std::vector<Column> columns_;
-    std::vector<int> keyColumns_;  // primary key columns in key order; empty: rowid
-    bool hasRowid_ = true;
-    bool rowidKey_ = false;  // no primary key of its own: rows carry their rowid
-    Arena arena_;
-    std::vector<Cell> cells_;
-    std::vector<std::int64_t> rowids_;
-    std::vector<std::uint8_t> dead_;
-    std::vector<BufferEntry> buffer_;
-    std::vector<std::unique_ptr<Field>> retiredFields_;  // of an earlier schema, see makeFields
-
-    // Linking.
-    std::unique_ptr<MasterLink> masterLink_;
-    std::vector<int> linkColumns_;  // this table's index fields, paired with masterFields
-    QStringList masterNames_;       // masterFields split, as of Open
-    std::vector<int> order_;
-    std::vector<int> extra_;
-    bool orderDirty_ = false;
-    // The master values the rows were selected for; nullopt: no rows (master empty...).
-    std::optional<std::vector<OwnedValue>> selectedKey_;
-
-    // FindRow: per field, the visible positions sorted by the hash of their value.
-    using FindIndex = std::vector<std::pair<std::uint64_t, int>>;
-    mutable std::vector<std::optional<FindIndex>> findCache_;
-
-    int columnCount() const { return static_cast<int>(columns_.size()); }
-    int physicalCount() const;
-    const Cell& cell(int physical, int column) const;
-    Cell* rowCells(int physical);
-    int currentPhysical() const;
+    void checkActive() const;
+    int currentRow() const { return current_ < 0 ? kNewRow : rows_[static_cast<size_t>(current_)]; }
     ValueRef rowRef(int visible, int field) const;
-    const BufferEntry* bufferEntry(int field) const;
-    bool isPending() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
+    bool isPending() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
 
-    void loadSchema(sqlite::Database& db);
-    void loadRows(sqlite::Database& db);
-    void readRow(const sqlite::Statement& st, int firstColumn, Cell* out);
+    void readLinkColumns();
+    void readWholeTable(engine::Session& session);
     void makeFields();
     void resetRows();
     void showAllRows();
 
+    // Called by the link on the master's data source.
+    void masterChanged(bool force);
+    bool isMasterField(const QString& name) const;
     // The link values of the master's current record; nullopt when it selects no rows
     // (closed, empty, inserting).
-    std::optional<std::vector<OwnedValue>> masterKey() const;
-    // Shows the rows of the key and remembers it.
-    void select(std::optional<std::vector<OwnedValue>> key);
-    void buildOrder();
-    std::uint64_t rowKeyHash(int physical) const;
-    void selectRows(const std::vector<OwnedValue>& key);
+    std::optional<LinkValue> masterValue() const;
+    // Shows the rows of the value (none for nullopt) and remembers it; on failure the
+    // rows shown stay as they were.
+    void select(std::optional<LinkValue> value);
+    std::vector<int> rowsOf(const LinkValue& value);
+    // On demand: reads the rows of a value from the engine.
+    void readRowsOf(const LinkValue& value);
 
-    void setBuffer(int field, OwnedValue value, bool invalid, bool markModified);
-    void rowsChanged();
+    void setBuffer(int field, OwnedValue value, bool invalid);
+    void rowsChanged() { findCache_.clear(); }
     void storePending();
     void dropBuffer(DataSetState next);
 
-    void storeNew(sqlite::Database& db);
-    void storeChanged(sqlite::Database& db);
-    void deleteStored(sqlite::Database& db);
-    // WHERE clause for the stored row's key (primary key or rowid), the values bound.
-    QByteArray keyCondition(int physical, std::vector<OwnedValue>& values) const;
-    // "a IS ? AND b IS ?" over the primary key columns, in key order.
-    QByteArray primaryKeyCondition() const;
-    std::vector<OwnedValue> rowKey(int physical) const;
-    bool rowExists(sqlite::Database& db, const QByteArray& condition, const std::vector<OwnedValue>& values);
-    QByteArray selectList() const;
-
+    // Tells every link, each once, skipping those that left (or went away) while earlier
+    // ones were told.
     template <class F>
-    void notify(F&& f);
-    friend class MasterLink;
+    void notify(F&& tell);
+    // For notices of what cannot be taken back: every link is told, and the first
+    // failure is rethrown after the last.
+    template <class F>
+    void notifyAll(F&& tell);
+    // For a change that can be taken back: when a link fails, undo() puts the dataset
+    // back, the links told before it hear again (retell), and the failure goes on.
+    template <class F, class U, class R>
+    void notifyOrRestore(F&& tell, U&& undo, R&& retell);
+    bool linked(DataLink* link) const;
+
+    TableDataset* self_;
+
+    // Settings.
+    Connection* connection_ = nullptr;
+    QString tableName_;
+    CursorType cursorType_ = CursorType::ctUnspecified;
+    QString indexFieldNames_;
+    QString masterFields_;
+    std::vector<DataSource*> sources_;
+
+    // State.
+    DataSetState state_ = DataSetState::Inactive;
+    bool modified_ = false;
+    std::vector<int> rows_;  // visible rows: store rows or kNewRow
+    int current_ = -1;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<std::unique_ptr<Field>> retiredFields_;  // of an earlier schema, see makeFields
+
+    // Parts.
+    TableSchema schema_;
+    RowStore store_;
+    EditBuffer buffer_;
+    RecordWriter writer_{schema_, store_};
+    LinkIndex index_;
+
+    // Linking.
+    std::unique_ptr<MasterLink> masterLink_;
+    std::vector<int> linkColumns_;  // this table's index fields, paired with masterNames_
+    QStringList masterNames_;       // MasterFields split, as of Open
+    // The master values the rows were selected for; nullopt: no rows (master empty...).
+    std::optional<LinkValue> selectedValue_;
+
+    // FindRow: per field, the visible positions sorted by the hash of their value.
+    using FindIndex = std::vector<std::pair<std::uint64_t, int>>;
+    mutable std::vector<std::optional<FindIndex>> findCache_;
 };
 
 }  // namespace db

@@ -74,6 +74,9 @@ struct TableInfo {
     // where the engine keeps rows in it (an integer primary key on a row id table).
     std::vector<IndexInfo> indexes;
     RowIdentity identity = RowIdentity::PrimaryKey;
+    // The engine keeps a row id per row (Dialect::RowIdColumn), whether or not it is
+    // the key: a new row is then read back by Session::LastInsertId().
+    bool rowIds = false;
 
     // Whether a look-up by equality on these columns (in any order) is served by an
     // index: one that is not partial and whose first columns are exactly these.
@@ -207,9 +210,10 @@ public:
     // How long a statement waits on a lock held elsewhere before failing with Busy.
     virtual void SetBusyTimeout(int milliseconds) = 0;
     // Asked before each use of the connection: throws when it can no longer serve (the
-    // file was removed or emptied), true when it should be connected again (the file was
-    // replaced, or may be written now). Nothing to check by default.
-    virtual bool Stale() { return false; }
+    // file was removed or emptied); returns a new session to use in its place when the
+    // connection had to be made again (the file was replaced, or may be written now).
+    // Nothing to check by default.
+    virtual std::unique_ptr<Session> Check() { return nullptr; }
 
     void SetTrace(Trace* trace) { trace_ = trace; }
     Trace* GetTrace() const { return trace_; }
@@ -217,6 +221,12 @@ public:
 protected:
     Session() = default;
     virtual std::unique_ptr<Statement> prepare(std::string sql) = 0;
+    // Frees the kept statements; an engine calls it first thing in its destructor, while
+    // its handle is still there for them.
+    void DropStatements() {
+        kept_.clear();
+        keptCount_ = 0;
+    }
 
 private:
     friend class Kept;

@@ -1,10 +1,18 @@
 #include "database/Sqlite.h"
 
+#include "database/Connection.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sqlite {
+
+using db::ErrorKind;
+using db::engine::MessageFor;
 
 namespace {
 
@@ -28,60 +36,83 @@ bool folderReadOnly(sqlite3* db) {
     return file && *file && !QFileInfo(QFileInfo(QString::fromUtf8(file)).absolutePath()).isWritable();
 }
 
+ErrorKind kindOf(int rc, const QString& engine) {
+    switch (rc) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID: return ErrorKind::Unique;
+    case SQLITE_CONSTRAINT_FOREIGNKEY: return ErrorKind::ForeignKey;
+    case SQLITE_CONSTRAINT_NOTNULL: return ErrorKind::NotNull;
+    case SQLITE_CONSTRAINT_CHECK: return ErrorKind::Check;
+    case SQLITE_READONLY_DBMOVED: return ErrorKind::ConnectionLost;
+    default: break;
+    }
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ErrorKind::Busy;
+    case SQLITE_READONLY: return ErrorKind::ReadOnly;
+    case SQLITE_FULL: return ErrorKind::DiskFull;
+    case SQLITE_NOTADB: return ErrorKind::NotADatabase;
+    case SQLITE_CORRUPT: return ErrorKind::Damaged;
+    case SQLITE_CANTOPEN: return ErrorKind::CannotOpen;
+    case SQLITE_IOERR: return ErrorKind::Io;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return ErrorKind::AccessDenied;
+    case SQLITE_ERROR:
+        if (engine.startsWith(QLatin1String("no such table"))) return ErrorKind::NoSuchTable;
+        return ErrorKind::Other;
+    default: return ErrorKind::Other;
+    }
+}
+
 }  // namespace
 
 db::Error MakeError(sqlite3* db, int rc) {
     const QString engine = engineText(db, rc);
+    const ErrorKind kind = kindOf(rc, engine);
     if ((rc & 0xff) == SQLITE_IOERR && folderReadOnly(db) && leftJournal(db))
         return db::Error(QStringLiteral("The folder of the database file is read-only, so the journal of an interrupted "
                                         "change cannot be rolled back and removed until the folder is writable."),
-                         rc);
+                         ErrorKind::ReadOnly, rc);
     switch (rc) {
     case SQLITE_READONLY_ROLLBACK:
         return db::Error(QStringLiteral("The database file is read-only, so the journal of an interrupted change cannot "
                                         "be rolled back until the file is writable."),
-                         rc);
+                         kind, rc);
     case SQLITE_READONLY_DIRECTORY:
-        return db::Error(QStringLiteral("The folder of the database file is read-only, so changes cannot be stored."), rc);
+        return db::Error(QStringLiteral("The folder of the database file is read-only, so changes cannot be stored."), kind, rc);
     case SQLITE_READONLY_DBMOVED:
-        return db::Error(QStringLiteral("The database file was removed or replaced while it was open, so changes cannot be stored."), rc);
+        return db::Error(QStringLiteral("The database file was removed or replaced while it was open, so changes cannot be stored."),
+                         kind, rc);
     case SQLITE_CANTOPEN_ISDIR:
-        return db::Error(QStringLiteral("The database file is a folder."), rc);
+        return db::Error(QStringLiteral("The database file is a folder."), kind, rc);
     default:
-        break;
-    }
-    switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return db::Error(QStringLiteral("The database is busy: another program is using it. Try again."), rc);
-    case SQLITE_READONLY:
-        return db::Error(QStringLiteral("The database file is read-only, so changes cannot be stored."), rc);
-    case SQLITE_FULL:
-        return db::Error(QStringLiteral("The disk is full: the change could not be stored."), rc);
-    case SQLITE_NOTADB:
-        return db::Error(QStringLiteral("The file is not a database."), rc);
-    case SQLITE_CORRUPT:
-        return db::Error(QStringLiteral("The database file is damaged (%1).").arg(engine), rc);
-    case SQLITE_CANTOPEN:
-        return db::Error(QStringLiteral("Could not open the database file or its journal (%1).").arg(engine), rc);
-    case SQLITE_IOERR:
-        return db::Error(QStringLiteral("Could not read or write the database file (%1).").arg(engine), rc);
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return db::Error(QStringLiteral("Access to the database file was denied (%1).").arg(engine), rc);
-    default:
-        // Constraint failures and SQL errors: the engine's own text names the table and
-        // the column, which is the clearest thing to show.
-        return db::Error(engine, rc);
+        return db::Error(MessageFor(kind, engine), kind, rc);
     }
 }
 
 void Throw(sqlite3* db, int rc) { throw MakeError(db, rc); }
 
-// --- Database
+// --- dialect
 
-Database::Database(const QString& path) {
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+QByteArray Dialect::Placeholder(int) const { return QByteArrayLiteral("?"); }
+
+QByteArray Dialect::NullSafeEquals(const QByteArray& quotedColumn, int) const { return quotedColumn + " IS ?"; }
+
+// Any column may hold text, so '' is looked for whatever the column's declared type.
+QByteArray Dialect::IsEmpty(const QByteArray& quotedColumn, bool) const {
+    return "(" + quotedColumn + " IS NULL OR " + quotedColumn + " = '')";
+}
+
+// --- database
+
+Database::Database(const QString& path, int busyTimeoutMs) : path_(path), busyTimeoutMs_(busyTimeoutMs) {
+    struct stat st {};
+    const bool known = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    // The program uses a connection from one thread only, so SQLite's per-call mutex
+    // would be pure cost.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         db::Error error = MakeError(db_, rc);
         sqlite3_close(db_);
@@ -89,119 +120,228 @@ Database::Database(const QString& path) {
         throw error;
     }
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    try {
+        Exec("PRAGMA foreign_keys = ON");
+        // The engine reads the file only now; a damaged header fails here rather than
+        // at the first table.
+        Statement probe(*this, "SELECT count(*) FROM sqlite_schema");
+        probe.Run();
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+    device_ = known ? static_cast<quint64>(st.st_dev) : 0;
+    inode_ = known ? static_cast<quint64>(st.st_ino) : 0;
+    readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
 }
 
 Database::~Database() {
-    prepared_.clear();
+    DropStatements();
     sqlite3_close_v2(db_);
 }
 
-Statement& Database::Prepared(std::string_view sql) {
-    const std::string key(sql);
-    auto it = prepared_.find(key);
-    if (it != prepared_.end()) return *it->second;
-    // The texts are few (one per table and set of fields); a bound keeps an odd use
-    // from growing the cache without end.
-    if (prepared_.size() >= 256) std::erase_if(prepared_, [](const auto& kept) { return kept.second->uses_ == 0; });
-    auto st = std::make_unique<Statement>(*this, sql);
-    return *prepared_.emplace(key, std::move(st)).first->second;
+std::unique_ptr<db::engine::Statement> Database::prepare(std::string sql) {
+    return std::make_unique<Statement>(*this, std::move(sql));
 }
 
-void Database::Exec(const char* sql) {
-    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+void Database::Exec(std::string_view sql) {
+    const std::string text(sql);
+    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) Throw(db_, sqlite3_extended_errcode(db_));
 }
 
-void Database::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
-std::int64_t Database::LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
-int Database::Changes() const { return sqlite3_changes(db_); }
+// IMMEDIATE: the write lock is taken now (waiting out the busy timeout), so the guarded
+// writes that follow see the rows as they are.
+void Database::Begin() { Exec("BEGIN IMMEDIATE"); }
+void Database::Commit() { Exec("COMMIT"); }
+void Database::Rollback() noexcept {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
-// --- Statement
+void Database::SetBusyTimeout(int milliseconds) {
+    busyTimeoutMs_ = milliseconds;
+    sqlite3_busy_timeout(db_, milliseconds);
+}
 
-Statement::Statement(Database& db, std::string_view sql) : db_(db) {
-    const int rc = sqlite3_prepare_v2(db.get(), sql.data(), static_cast<int>(sql.size()), &st_, nullptr);
+std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+db::engine::TableInfo Database::ReadTable(const QString& name) {
+    db::engine::TableInfo info;
+    info.name = name;
+    const QByteArray table = dialect_.Quote(name);
+    // Preparing a select fails with the engine's own message for a table it does not have.
+    { Statement probe(*this, QByteArray("SELECT * FROM " + table + " LIMIT 0").toStdString()); }
+    auto text = [](const db::ValueRef& v) { return QString::fromUtf8(v.s.data(), static_cast<qsizetype>(v.s.size())); };
+    {
+        Statement columns(*this, QByteArray("PRAGMA table_info(" + table + ")").toStdString());
+        while (columns.Step()) {
+            db::engine::ColumnInfo c;
+            c.name = text(columns.Column(1));
+            c.declaredType = text(columns.Column(2));
+            c.notNull = columns.Column(3).i != 0;
+            c.hasDefault = columns.Column(4).type != db::ValueType::Null;
+            c.primaryKey = static_cast<int>(columns.Column(5).i);
+            info.columns.push_back(std::move(c));
+        }
+    }
+    {
+        Statement list(*this, "SELECT type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ? COLLATE NOCASE");
+        const std::string utf8 = name.toStdString();
+        db::ValueRef v;
+        v.type = db::ValueType::Text;
+        v.s = utf8;
+        list.Bind(1, v);
+        info.rowIds = true;
+        if (list.Step()) info.rowIds = text(list.Column(0)) == QLatin1String("table") && list.Column(1).i == 0;
+        list.Reset();
+    }
+    const std::vector<int> key = info.KeyColumns();
+    if (key.empty()) info.identity = info.rowIds ? db::engine::RowIdentity::RowId : db::engine::RowIdentity::None;
+    // An INTEGER PRIMARY KEY is the row id itself: assigned by the engine, and the order
+    // the table's rows are kept in.
+    if (key.size() == 1 && info.rowIds) {
+        db::engine::ColumnInfo& c = info.columns[static_cast<size_t>(key.front())];
+        if (c.declaredType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
+            c.engineAssigned = true;
+            info.indexes.push_back(db::engine::IndexInfo{QString(), {c.name}, true, false});
+        }
+    }
+    Statement indexes(*this, QByteArray("PRAGMA index_list(" + table + ")").toStdString());
+    std::vector<db::engine::IndexInfo> found;
+    while (indexes.Step()) {
+        db::engine::IndexInfo index;
+        index.name = text(indexes.Column(1));
+        index.unique = indexes.Column(2).i != 0;
+        index.partial = indexes.Column(4).i != 0;
+        found.push_back(std::move(index));
+    }
+    for (db::engine::IndexInfo& index : found) {
+        Statement columns(*this, QByteArray("PRAGMA index_info(" + dialect_.Quote(index.name) + ")").toStdString());
+        while (columns.Step()) index.columns.push_back(text(columns.Column(2)));
+        info.indexes.push_back(std::move(index));
+    }
+    return info;
+}
+
+// Another program may have removed, emptied or replaced the file since it was opened.
+// The engine would go on writing into a removed file's storage as if all were well, or
+// take an emptied file for an empty database and stay lost after the file comes back;
+// so each use looks at the file first. With stat() only: opening and closing the file
+// here would drop the engine's locks on it.
+std::unique_ptr<db::engine::Session> Database::Check() {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path_).constData(), &st) != 0)
+        throw db::Error(
+            QStringLiteral("The database file '%1' was removed or renamed while it was open. Put it back and try again.").arg(path_),
+            ErrorKind::ConnectionLost);
+    if (static_cast<quint64>(st.st_dev) == device_ && static_cast<quint64>(st.st_ino) == inode_) {
+        if (st.st_size == 0)
+            throw db::Error(
+                QStringLiteral("The database file '%1' was emptied while it was open. Put the database back and try again.").arg(path_),
+                ErrorKind::ConnectionLost);
+        // A file that was read-only when it was opened is opened again once it may be
+        // written, or what the user typed could never be stored.
+        if (readOnly_ && ::access(QFile::encodeName(path_).constData(), W_OK) == 0) return Connect(path_, busyTimeoutMs_);
+        return nullptr;
+    }
+    // Another file under the name: the program goes on with it if it is a database;
+    // if it is not, the old one is kept for when it comes back.
+    return Connect(path_, busyTimeoutMs_);
+}
+
+// --- statement
+
+Statement::Statement(Database& db, std::string sql) : db::engine::Statement(db, std::move(sql)), db_(db) {
+    const std::string& text = Sql();
+    const int rc = sqlite3_prepare_v2(db.get(), text.data(), static_cast<int>(text.size()), &st_, nullptr);
     if (rc != SQLITE_OK) Throw(db.get(), rc);
 }
 
 Statement::~Statement() { sqlite3_finalize(st_); }
 
-namespace {
-void checkBind(sqlite3* db, int rc) {
-    if (rc != SQLITE_OK) Throw(db, rc);
+void Statement::bind(int index, const db::ValueRef& v) {
+    int rc = SQLITE_OK;
+    switch (v.type) {
+    case db::ValueType::Null: rc = sqlite3_bind_null(st_, index); break;
+    case db::ValueType::Int: rc = sqlite3_bind_int64(st_, index, v.i); break;
+    case db::ValueType::Real: rc = sqlite3_bind_double(st_, index, v.d); break;
+    case db::ValueType::Text:
+        rc = sqlite3_bind_text64(st_, index, v.s.data(), v.s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    case db::ValueType::Blob: rc = sqlite3_bind_blob64(st_, index, v.s.data(), v.s.size(), SQLITE_TRANSIENT); break;
+    }
+    if (rc != SQLITE_OK) Throw(db_.get(), rc);
 }
+
+namespace {
+
+// The table of an insert whose ever-increasing key has reached the largest integer: the
+// engine says "full" then too, which no amount of disk space cures. Empty when none.
+QString usedUpKeys(sqlite3* db, const std::string& insert) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_sequence WHERE seq = 9223372036854775807", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return QString();  // no table has such keys
+    }
+    QString found;
+    while (found.isEmpty() && sqlite3_step(st) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (QByteArray::fromStdString(insert).contains("INTO " + Dialect().Quote(name))) found = name;
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
 }  // namespace
 
-void Statement::BindNull(int index) { checkBind(db_.get(), sqlite3_bind_null(st_, index)); }
-void Statement::BindInt(int index, std::int64_t value) { checkBind(db_.get(), sqlite3_bind_int64(st_, index, value)); }
-void Statement::BindReal(int index, double value) { checkBind(db_.get(), sqlite3_bind_double(st_, index, value)); }
-void Statement::BindText(int index, std::string_view utf8) {
-    checkBind(db_.get(), sqlite3_bind_text64(st_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
-}
-void Statement::BindBlob(int index, std::string_view bytes) {
-    checkBind(db_.get(), sqlite3_bind_blob64(st_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
-}
-
-bool Statement::Step() {
+bool Statement::step() {
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     sqlite3_reset(st_);
     if (rc == SQLITE_DONE) return false;
-    Throw(db_.get(), rc);
+    db::Error error = MakeError(db_.get(), rc);
+    if ((rc & 0xff) == SQLITE_FULL && !sqlite3_stmt_readonly(st_))
+        if (const QString table = usedUpKeys(db_.get(), Sql()); !table.isEmpty())
+            error = db::Error(QStringLiteral("No new record can be added to \"%1\": its key range is exhausted (the last key "
+                                             "given out is the largest there is).")
+                                  .arg(table),
+                              ErrorKind::KeyRangeExhausted, rc);
+    throw error;
 }
 
-void Statement::Run() {
-    while (Step()) {
-    }
-}
+void Statement::reset() { sqlite3_reset(st_); }
 
-void Statement::Reset() { sqlite3_reset(st_); }
+std::int64_t Statement::changes() const { return sqlite3_changes64(db_.get()); }
 
-Type Statement::ColumnType(int column) const {
-    switch (sqlite3_column_type(st_, column)) {
-    case SQLITE_INTEGER: return Type::Integer;
-    case SQLITE_FLOAT: return Type::Real;
-    case SQLITE_TEXT: return Type::Text;
-    case SQLITE_BLOB: return Type::Blob;
-    default: return Type::Null;
-    }
-}
+int Statement::columnCount() const { return sqlite3_column_count(st_); }
 
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(st_, column); }
-
-std::string_view Statement::Bytes(int column) const {
-    const void* p = sqlite3_column_type(st_, column) == SQLITE_BLOB ? sqlite3_column_blob(st_, column)
-                                                                    : static_cast<const void*>(sqlite3_column_text(st_, column));
-    const int n = sqlite3_column_bytes(st_, column);
-    return p ? std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string_view();
-}
-
-QString Statement::Text(int column) const {
-    const std::string_view b = Bytes(column);
-    return QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
-}
-
-Value Statement::Column(int column) const {
-    Value v;
-    switch (sqlite3_column_type(st_, column)) {
+// One look-up of the column's value, then reads from it: each sqlite3_column_* call
+// would find the column again.
+db::ValueRef Statement::column(int column) const {
+    db::ValueRef v;
+    sqlite3_value* value = sqlite3_column_value(st_, column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        v.type = Type::Integer;
-        v.i = sqlite3_column_int64(st_, column);
+        v.type = db::ValueType::Int;
+        v.i = sqlite3_value_int64(value);
         break;
     case SQLITE_FLOAT:
-        v.type = Type::Real;
-        v.d = sqlite3_column_double(st_, column);
+        v.type = db::ValueType::Real;
+        v.d = sqlite3_value_double(value);
         break;
     case SQLITE_TEXT: {
-        v.type = Type::Text;
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
-        v.bytes = std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st_, column)));
+        v.type = db::ValueType::Text;
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        v.s = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(value)));
         break;
     }
     case SQLITE_BLOB: {
-        v.type = Type::Blob;
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st_, column));
-        const int n = sqlite3_column_bytes(st_, column);
-        if (p) v.bytes = std::string_view(p, static_cast<size_t>(n));
+        v.type = db::ValueType::Blob;
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(value));
+        const int n = sqlite3_value_bytes(value);
+        if (p) v.s = std::string_view(p, static_cast<size_t>(n));
         break;
     }
     default:
@@ -210,34 +350,18 @@ Value Statement::Column(int column) const {
     return v;
 }
 
-Reused::~Reused() {
-    --st_.uses_;
-    st_.Reset();
-}
+// --- connecting
 
-// --- Transaction
-
-Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
-
-Transaction::~Transaction() {
-    if (open_) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
-void Transaction::Commit() {
-    db_.Exec("COMMIT");
-    open_ = false;
-}
-
-void Transaction::Rollback() {
-    if (!open_) return;
-    open_ = false;
-    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
-QString QuoteIdentifier(const QString& name) {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+std::unique_ptr<db::engine::Session> Connect(const QString& path, int busyTimeoutMs) {
+    const db::FileKind kind = db::ClassifyFile(path);
+    if (kind != db::FileKind::SQLite) throw db::Error(db::FileMessage(kind, path), ErrorKind::CannotOpen);
+    try {
+        return std::make_unique<Database>(path, busyTimeoutMs);
+    } catch (const db::Error& e) {
+        if ((e.code() & 0xff) == SQLITE_NOTADB)
+            throw db::Error(db::FileMessage(db::FileKind::Unknown, path), ErrorKind::NotADatabase, e.code());
+        throw;
+    }
 }
 
 }  // namespace sqlite

@@ -1,10 +1,9 @@
 #pragma once
-// A thin RAII layer over SQLite's C API: a database handle, a prepared statement and
-// an IMMEDIATE transaction. Every failure becomes a db::Error carrying SQLite's
-// extended result code and a message a user can read. Kept small on purpose, so that
-// another engine could stand behind the data layer later.
+// The SQLite engine behind the engine interface: a database file opened shared through
+// SQLite's C API. Every failure becomes a db::Error carrying its kind, SQLite's extended
+// result code and a message a user can read.
 
-#include "database/Error.h"
+#include "database/Engine.h"
 
 #include <QString>
 
@@ -12,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,112 +22,68 @@ namespace sqlite {
 db::Error MakeError(sqlite3* db, int rc);
 [[noreturn]] void Throw(sqlite3* db, int rc);
 
-class Statement;
-
-class Database {
+class Dialect : public db::engine::Dialect {
 public:
-    // Opens an existing file for reading and writing; never creates one. Extended
-    // result codes on.
-    explicit Database(const QString& path);
-    ~Database();
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    QByteArray Placeholder(int n) const override;
+    QByteArray NullSafeEquals(const QByteArray& quotedColumn, int n) const override;
+    QByteArray IsEmpty(const QByteArray& quotedColumn, bool textColumn) const override;
+    QByteArray RowIdColumn() const override { return QByteArrayLiteral("rowid"); }
+    bool InsertReturning() const override { return false; }
+};
+
+class Database : public db::engine::Session {
+public:
+    // Opens an existing file for reading and writing; never creates one. Foreign keys
+    // enforced; the header read at once, so a damaged or foreign file fails here.
+    Database(const QString& path, int busyTimeoutMs);
+    ~Database() override;
 
     sqlite3* get() const { return db_; }
-    // Runs statements that return no rows of interest.
-    void Exec(const char* sql);
-    void SetBusyTimeout(int milliseconds);
-    std::int64_t LastInsertRowid() const;
-    int Changes() const;
-    // A statement prepared once per SQL text and kept for the next use; reached through
-    // Reused, which resets it after each use so that it holds no lock in between.
-    Statement& Prepared(std::string_view sql);
+
+    const db::engine::Dialect& SqlDialect() const override { return dialect_; }
+    void Exec(std::string_view sql) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() noexcept override;
+    db::engine::TableInfo ReadTable(const QString& name) override;
+    std::int64_t LastInsertId() const override;
+    QString Location() const override { return path_; }
+    void SetBusyTimeout(int milliseconds) override;
+    std::unique_ptr<db::engine::Session> Check() override;
+
+protected:
+    std::unique_ptr<db::engine::Statement> prepare(std::string sql) override;
 
 private:
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<Statement>> prepared_;
+    Dialect dialect_;
+    QString path_;
+    int busyTimeoutMs_ = 0;
+    quint64 device_ = 0, inode_ = 0;  // of the file opened, to notice it replaced
+    bool readOnly_ = false;           // the engine opened it read-only
 };
 
-enum class Type { Null, Integer, Real, Text, Blob };
-
-// One column of the current row, read in one call; bytes valid until the next Step.
-struct Value {
-    Type type = Type::Null;
-    std::int64_t i = 0;
-    double d = 0;
-    std::string_view bytes;
-};
-
-class Statement {
+class Statement : public db::engine::Statement {
 public:
-    Statement(Database& db, std::string_view sql);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    Statement(Database& db, std::string sql);
+    ~Statement() override;
 
-    // Binding is 1-based, as in SQLite.
-    void BindNull(int index);
-    void BindInt(int index, std::int64_t value);
-    void BindReal(int index, double value);
-    void BindText(int index, std::string_view utf8);
-    void BindBlob(int index, std::string_view bytes);
-
-    // Next row: true while there is one. At the end the statement resets itself, so no
-    // read lock outlives the rows; on failure it resets too and throws.
-    bool Step();
-    // Runs a statement that returns no rows (or whose rows are of no interest).
-    void Run();
-    void Reset();
-
-    Type ColumnType(int column) const;
-    std::int64_t Int(int column) const;
-    // Text or blob bytes, valid until the next Step or Reset.
-    std::string_view Bytes(int column) const;
-    QString Text(int column) const;
-    Value Column(int column) const;
-
-    sqlite3_stmt* get() const { return st_; }
+protected:
+    void bind(int index, const db::ValueRef& value) override;
+    bool step() override;
+    void reset() override;
+    std::int64_t changes() const override;
+    int columnCount() const override;
+    db::ValueRef column(int column) const override;
 
 private:
-    friend class Database;
-    friend class Reused;
     Database& db_;
     sqlite3_stmt* st_ = nullptr;
-    int uses_ = 0;  // Reused handles on it: a kept statement in use is never dropped
 };
 
-// One use of a kept statement (Database::Prepared); reset when the use ends, also on
-// an exception.
-class Reused {
-public:
-    Reused(Database& db, std::string_view sql) : st_(db.Prepared(sql)) { ++st_.uses_; }
-    ~Reused();
-    Reused(const Reused&) = delete;
-    Reused& operator=(const Reused&) = delete;
-    Statement& operator*() const { return st_; }
-    Statement* operator->() const { return &st_; }
-
-private:
-    Statement& st_;
-};
-
-// BEGIN IMMEDIATE (waits for the busy timeout on a writer elsewhere); rolled back on
-// destruction unless committed.
-class Transaction {
-public:
-    explicit Transaction(Database& db);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void Commit();
-    void Rollback();
-
-private:
-    Database& db_;
-    bool open_ = true;
-};
-
-// "name" with embedded double quotes doubled.
-QString QuoteIdentifier(const QString& name);
+// A session on the file at path (absolute), after making sure it is an SQLite database:
+// SQLite's own open succeeds on any file, so a missing, empty or foreign one fails here
+// with its own message and nothing is written.
+std::unique_ptr<db::engine::Session> Connect(const QString& path, int busyTimeoutMs);
 
 }  // namespace sqlite

@@ -1,5 +1,5 @@
 // The connection: its string, when it connects, and the files it refuses to open.
-#include "database/Sqlite.h"
+#include "database/Engine.h"
 #include "tests/DeskFixture.h"
 
 #include <QDir>
@@ -171,16 +171,16 @@ void TestDatabaseConnection::foreignKeysAreEnforced() {
 void TestDatabaseConnection::keptStatementInUseSurvivesAFullCache() {
     Desk d;
     d.conn.Open();
-    sqlite::Database& db = d.conn.Handle();
-    sqlite::Reused held(db, "SELECT 41 + 1");
+    db::engine::Session& db = d.conn.Handle();
+    db::engine::Kept held(db, "SELECT 41 + 1");
     for (int i = 0; i < 300; ++i) {
         const std::string sql = "SELECT " + std::to_string(i);
-        sqlite::Reused other(db, sql);
+        db::engine::Kept other(db, sql);
         QVERIFY(other->Step());
-        QCOMPARE(other->Int(0), i);
+        QCOMPARE(other->Column(0).i, i);
     }
     QVERIFY(held->Step());
-    QCOMPARE(held->Int(0), 42);
+    QCOMPARE(held->Column(0).i, 42);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseConnection)

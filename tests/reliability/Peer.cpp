@@ -20,7 +20,7 @@
 #include "database/Connection.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
-#include "database/Sqlite.h"
+#include "database/Engine.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    sqlite::Database& handle() {
+    db::engine::Session& handle() {
         conn_.Open();
         return conn_.Handle();
     }

@@ -3,7 +3,7 @@
 // message, the program goes on, and once the fault is gone the pending record stores.
 
 #include "controls/Messages.h"
-#include "database/Sqlite.h"
+#include "database/Engine.h"
 #include "tests/DeskFixture.h"
 #include "tests/reliability/RelSupport.h"
 
@@ -131,10 +131,10 @@ void verifyLoanStored(db::TableDataset& loans) {
     QVERIFY(row >= 0);
     QCOMPARE(check.TextAt(row, check.FieldByName(QStringLiteral("ID_Clana"))->Index()), QStringLiteral("2"));
     QCOMPARE(check.TextAt(row, check.FieldByName(QStringLiteral("Datum"))->Index()), QStringLiteral("1.2.2025"));
-    sqlite::Statement integrity(other.conn.Handle(), "PRAGMA integrity_check");
-    QVERIFY(integrity.Step());
-    QCOMPARE(integrity.Text(0), QStringLiteral("ok"));
-    integrity.Reset();
+    const std::unique_ptr<db::engine::Statement> integrity = other.conn.Handle().Prepare("PRAGMA integrity_check");
+    QVERIFY(integrity->Step());
+    QCOMPARE(QByteArray(integrity->Column(0).s.data(), static_cast<qsizetype>(integrity->Column(0).s.size())), QByteArray("ok"));
+    integrity->Reset();
 }
 
 constexpr int kNobody = 65534;
@@ -289,7 +289,7 @@ private slots:
         members.SetConnection(&desk.conn);
         members.SetTableName(QStringLiteral("Clan"));
         members.Open();
-        sqlite::Database& engine = desk.conn.Handle();
+        db::engine::Session& engine = desk.conn.Handle();
         const QString pages = desk.file.Exec(QStringLiteral("PRAGMA page_count"));
         engine.Exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages).toUtf8().constData());
         const QString address(100000, QLatin1Char('x'));

@@ -8,7 +8,7 @@
 #include "database/Connection.h"
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
-#include "database/Sqlite.h"
+#include "database/Engine.h"
 #include "tests/DeskFixture.h"
 #include "tests/reliability/RelSupport.h"
 

@@ -1,0 +1,43 @@
+#pragma once
+// Stores one record of a table and reads it back: a new one inserted with the values it
+// was given, a changed one updated and a deleted one removed by its key, each guarded by
+// the values it was read with, so that a change another program made meanwhile is found
+// (ConflictError) instead of overwritten. Each inside one write transaction; values
+// always bound. What the engine assigned or changed (keys, defaults) is in the row store
+// once a store succeeds; on failure the store is as it was. Internal to the data layer.
+
+#include "database/EditBuffer.h"
+#include "database/Engine.h"
+#include "database/RowStore.h"
+#include "database/TableSchema.h"
+
+#include <vector>
+
+namespace db {
+
+class SqlText;
+
+class RecordWriter {
+public:
+    RecordWriter(const TableSchema& schema, RowStore& store) : schema_(schema), store_(store) {}
+
+    // Inserts the buffer's values; returns the new row of the store.
+    int Insert(engine::Session& session, const EditBuffer& buffer);
+    // Updates the stored row with the buffer's values and reads it again.
+    void Update(engine::Session& session, int row, const EditBuffer& buffer);
+    void Delete(engine::Session& session, int row);
+
+    // The values that find the stored row again: its primary key or its row id.
+    std::vector<OwnedValue> RowKey(int row) const;
+
+private:
+    // WHERE condition on the row's key, its values to bind in order.
+    QByteArray keyCondition(SqlText& sql, int row, std::vector<OwnedValue>& values) const;
+    QByteArray primaryKeyCondition(SqlText& sql) const;
+    [[noreturn]] void conflict(engine::Session& session, engine::Transaction& tx, int row);
+
+    const TableSchema& schema_;
+    RowStore& store_;
+};
+
+}  // namespace db

@@ -1,0 +1,47 @@
+#include "database/TableSchema.h"
+
+#include "database/FieldValue.h"
+
+namespace db {
+
+void TableSchema::Load(engine::Session& session, const QString& table) {
+    Clear();
+    const engine::Dialect& dialect = session.SqlDialect();
+    info_ = session.ReadTable(table);
+    quotedTable_ = dialect.Quote(table);
+    for (const engine::ColumnInfo& c : info_.columns) {
+        ColumnSchema column;
+        column.name = c.name;
+        column.quoted = dialect.Quote(c.name);
+        column.kind = KindOf(c.declaredType);
+        column.primaryKey = c.primaryKey > 0;
+        column.required = c.notNull && !c.hasDefault && !c.engineAssigned;
+        columns_.push_back(std::move(column));
+    }
+    keyColumns_ = info_.KeyColumns();
+}
+
+void TableSchema::Clear() {
+    info_ = engine::TableInfo();
+    quotedTable_.clear();
+    columns_.clear();
+    keyColumns_.clear();
+}
+
+int TableSchema::Find(const QString& name) const {
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (columns_[static_cast<size_t>(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+bool TableSchema::Covers(const std::vector<int>& columns) const {
+    std::vector<QString> names;
+    for (int c : columns) names.push_back(Column(c).name);
+    return info_.Covers(names);
+}
+
+QByteArray TableSchema::SelectList(const engine::Dialect& dialect) const {
+    return KeyedByRowId() ? dialect.RowIdColumn() + ", *" : QByteArrayLiteral("*");
+}
+
+}  // namespace db
