@@ -3,7 +3,7 @@
 // message, the program goes on, and once the fault is gone the pending record stores.
 
 #include "controls/Messages.h"
-#include "database/Engine.h"
+#include "database/Sqlite.h"
 #include "tests/DeskFixture.h"
 #include "tests/reliability/RelSupport.h"
 
@@ -202,7 +202,7 @@ void leaveHotJournal(const QString& path) {
     const QString journalPath = path + QStringLiteral("-journal");
     QByteArray file, journal;
     {
-        sqlite::Database engine(path);
+        sqlite::Database engine(path, 5000);
         // More pages than the cache holds: the journal is synced and pages reach the file.
         engine.Exec("PRAGMA cache_size = 2");
         engine.Exec("BEGIN IMMEDIATE");
