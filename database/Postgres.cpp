@@ -119,9 +119,9 @@ long Result::Affected() const {
     return n && *n ? std::strtol(n, nullptr, 10) : 0;
 }
 
-// --- Session
+// --- Client
 
-Session::Session(std::string conninfo, int lockTimeoutMs) : conninfo_(std::move(conninfo)), lockTimeoutMs_(lockTimeoutMs) {
+Client::Client(std::string conninfo, int lockTimeoutMs) : conninfo_(std::move(conninfo)), lockTimeoutMs_(lockTimeoutMs) {
     // A failed connection is kept for its message; no destructor runs when we throw.
     try {
         connect();
@@ -131,9 +131,9 @@ Session::Session(std::string conninfo, int lockTimeoutMs) : conninfo_(std::move(
     }
 }
 
-Session::~Session() { PQfinish(conn_); }
+Client::~Client() { PQfinish(conn_); }
 
-void Session::connect() {
+void Client::connect() {
     // The string's own keys come first; the client encoding is ours, since every text
     // of the data layer is UTF-8.
     const char* keys[] = {"dbname", "fallback_application_name", "client_encoding", nullptr};
@@ -154,7 +154,7 @@ void Session::connect() {
     applySettings();
 }
 
-QString Session::Where() const {
+QString Client::Where() const {
     if (!conn_) return QString();
     const QString host = QString::fromUtf8(PQhost(conn_) ? PQhost(conn_) : "");
     const QString db = QString::fromUtf8(PQdb(conn_) ? PQdb(conn_) : "");
@@ -163,24 +163,24 @@ QString Session::Where() const {
     return where;
 }
 
-void Session::applySettings() {
+void Client::applySettings() {
     // ISO dates whatever the server's default; a row lock waited for as long as the
     // file engine waits for its lock.
     const std::string sql = "SET datestyle = 'ISO, YMD'; SET lock_timeout = " + std::to_string(lockTimeoutMs_);
     check(PQexec(conn_, sql.c_str()));
 }
 
-void Session::SetLockTimeout(int milliseconds) {
+void Client::SetLockTimeout(int milliseconds) {
     lockTimeoutMs_ = milliseconds;
     if (conn_ && PQstatus(conn_) == CONNECTION_OK) applySettings();
 }
 
-bool Session::InTransaction() const {
+bool Client::InTransaction() const {
     const PGTransactionStatusType t = conn_ ? PQtransactionStatus(conn_) : PQTRANS_UNKNOWN;
     return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
 }
 
-void Session::ensure() {
+void Client::ensure() {
     if (!lost_ && conn_ && PQstatus(conn_) == CONNECTION_OK) return;
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
@@ -192,13 +192,13 @@ void Session::ensure() {
     applySettings();
 }
 
-Result Session::check(pg_result* r) {
+Result Client::check(pg_result* r) {
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return Result(r);
     fail(r);
 }
 
-void Session::fail(pg_result* raw) {
+void Client::fail(pg_result* raw) {
     Result r(raw);
     const std::string state = field(raw, PG_DIAG_SQLSTATE).toStdString();
     const QString primary = raw ? field(raw, PG_DIAG_MESSAGE_PRIMARY) : QString();
@@ -234,7 +234,7 @@ void Session::fail(pg_result* raw) {
     throw ServerError(text, SQLITE_ERROR, state);
 }
 
-Result Session::Exec(const char* sql) {
+Result Client::Exec(const char* sql) {
     ensure();
     return check(PQexec(conn_, sql));
 }
@@ -261,7 +261,7 @@ struct Bound {
 };
 }  // namespace
 
-Result Session::Exec(std::string_view sql, std::span<const Param> params, bool binaryResult) {
+Result Client::Exec(std::string_view sql, std::span<const Param> params, bool binaryResult) {
     ensure();
     const std::string text(sql);
     const Bound b(params);
@@ -269,7 +269,7 @@ Result Session::Exec(std::string_view sql, std::span<const Param> params, bool b
                               nullptr, binaryResult ? 1 : 0));
 }
 
-Result Session::ExecPrepared(std::string_view sql, std::span<const Param> params, bool binaryResult) {
+Result Client::ExecPrepared(std::string_view sql, std::span<const Param> params, bool binaryResult) {
     ensure();
     std::string key(sql);
     auto it = prepared_.find(key);
@@ -283,7 +283,7 @@ Result Session::ExecPrepared(std::string_view sql, std::span<const Param> params
                                 nullptr, binaryResult ? 1 : 0));
 }
 
-void Session::CopyIn(const char* sql, const std::function<bool(std::string& chunk)>& next) {
+void Client::CopyIn(const char* sql, const std::function<bool(std::string& chunk)>& next) {
     ensure();
     PGresult* start = PQexec(conn_, sql);
     if (!start || PQresultStatus(start) != PGRES_COPY_IN) {

@@ -79,14 +79,14 @@ private:
     pg_result* r_ = nullptr;
 };
 
-class Session {
+class Client {
 public:
     // Connects at once; throws db::Error saying which server and libpq's reason.
     // lockTimeoutMs: how long a statement waits on a row another desk holds.
-    Session(std::string conninfo, int lockTimeoutMs);
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    Client(std::string conninfo, int lockTimeoutMs);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
 
     pg_conn* get() const { return conn_; }
     // Where the session connects to, for messages: the host (or socket folder) and database.

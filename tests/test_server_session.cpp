@@ -57,7 +57,7 @@ void TestServerSession::failuresReadAsOnTheFile() {
     QFETCH(int, code);
     ServerDatabase server("INSERT INTO Clan VALUES (1,'a','b','c'); INSERT INTO Naslov VALUES (1,'n','a','A-1');"
                           "INSERT INTO Revers VALUES (1,1,'2024-01-02'); INSERT INTO Stavke_Reversa VALUES (1,1,NULL)");
-    pg::Session s(server.ConnInfo().toStdString(), 1000);
+    pg::Client s(server.ConnInfo().toStdString(), 1000);
     try {
         s.Exec(testing::QuoteSchemaNames(sql).toUtf8().constData());
         QFAIL("the server took it");
@@ -72,7 +72,7 @@ void TestServerSession::failuresReadAsOnTheFile() {
 
 void TestServerSession::valuesTravelWhole() {
     ServerDatabase server;
-    pg::Session s(server.ConnInfo().toStdString(), 1000);
+    pg::Client s(server.ConnInfo().toStdString(), 1000);
     // Quotes, SQL, backslashes and every script, bound and read back as they were; a
     // date at either end of the range comes back as the same ISO text.
     const QStringList texts{QStringLiteral("O'Brien \"Bob\""), QStringLiteral("'); DROP TABLE \"Clan\"; --"),
@@ -106,7 +106,7 @@ void TestServerSession::valuesTravelWhole() {
 
 void TestServerSession::nulIsRefusedBeforeItCutsAValue() {
     ServerDatabase server;
-    pg::Session s(server.ConnInfo().toStdString(), 1000);
+    pg::Client s(server.ConnInfo().toStdString(), 1000);
     const std::string withNul("ab\0cd", 5);
     try {
         s.Exec("INSERT INTO \"Clan\" (\"Ime\") VALUES ($1)", std::array{pg::Param::Text(withNul)});
@@ -129,8 +129,8 @@ void TestServerSession::storedIdsMoveTheCounterPast() {
 
 void TestServerSession::rowHeldByAnotherDeskIsBusy() {
     ServerDatabase server("INSERT INTO Clan VALUES (1,'a','b','c')");
-    pg::Session holder(server.ConnInfo().toStdString(), 1000);
-    pg::Session waiter(server.ConnInfo().toStdString(), 50);
+    pg::Client holder(server.ConnInfo().toStdString(), 1000);
+    pg::Client waiter(server.ConnInfo().toStdString(), 50);
     holder.Exec("BEGIN");
     holder.Exec("UPDATE \"Clan\" SET \"Ime\" = 'x' WHERE \"ID\" = 1");
     try {
@@ -146,7 +146,7 @@ void TestServerSession::rowHeldByAnotherDeskIsBusy() {
 
 void TestServerSession::lostConnectionIsSaidOnceThenTakenUp() {
     ServerDatabase server("INSERT INTO Clan VALUES (1,'a','b','c')");
-    pg::Session s(server.ConnInfo().toStdString(), 1000);
+    pg::Client s(server.ConnInfo().toStdString(), 1000);
     const char* select = "SELECT \"Ime\" FROM \"Clan\" WHERE \"ID\" = $1";
     QCOMPARE(s.ExecPrepared(select, std::array{pg::Param::Text("1")}).Text(0, 0), QStringLiteral("a"));
     const QString pid = s.Exec("SELECT pg_backend_pid()").Text(0, 0);
@@ -166,7 +166,7 @@ void TestServerSession::lostConnectionIsSaidOnceThenTakenUp() {
 void TestServerSession::unreachableServerNamesHostAndReason() {
     const QString nowhere = QDir::tempPath() + QStringLiteral("/no-server-here");
     try {
-        pg::Session s(QStringLiteral("host=%1 dbname=biblioteka").arg(nowhere).toStdString(), 1000);
+        pg::Client s(QStringLiteral("host=%1 dbname=biblioteka").arg(nowhere).toStdString(), 1000);
         QFAIL("connected to no server");
     } catch (const db::Error& e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("Could not connect to the database server (host %1, database biblioteka): ").arg(nowhere)),

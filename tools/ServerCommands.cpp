@@ -30,13 +30,13 @@ QString schemaSql() {
     return QString::fromUtf8(f.readAll());
 }
 
-std::unique_ptr<pg::Session> connect(const QString& conninfo) {
+std::unique_ptr<pg::Client> connect(const QString& conninfo) {
     db::CheckConnectionString(conninfo, QStringLiteral("the command line"));
-    return std::make_unique<pg::Session>(conninfo.toStdString(), 5000);
+    return std::make_unique<pg::Client>(conninfo.toStdString(), 5000);
 }
 
 // The desk's tables the server's database already has.
-QStringList existingTables(pg::Session& s) {
+QStringList existingTables(pg::Client& s) {
     QStringList found;
     for (const char* t : kDeskTables) {
         const std::string name = pg::QuoteIdentifier(t);
@@ -164,7 +164,7 @@ struct Copied {
     std::int64_t rows = 0;
 };
 
-Copied copyTable(File& f, pg::Session& s, const char* serverName, const QString& fileName) {
+Copied copyTable(File& f, pg::Client& s, const char* serverName, const QString& fileName) {
     const std::string target = pg::QuoteIdentifier(serverName);
     if (s.Exec(("SELECT EXISTS (SELECT 1 FROM " + target + ")").c_str()).Bytes(0, 0).starts_with('t'))
         throw db::Error(QStringLiteral("The server's table %1 already holds rows: a copy goes only into empty tables. "
@@ -222,7 +222,7 @@ Copied copyTable(File& f, pg::Session& s, const char* serverName, const QString&
 
 // The counter of each engine-assigned column goes past the highest value copied and
 // past the file's own last autonumber, so no new row takes an ID the file once gave.
-void continueCounters(File& f, pg::Session& s, const char* serverName, const QString& fileName) {
+void continueCounters(File& f, pg::Client& s, const char* serverName, const QString& fileName) {
     const std::string target = pg::QuoteIdentifier(serverName);
     const pg::Result seqs = s.Exec(
         "SELECT a.attname, pg_get_serial_sequence($1, a.attname) FROM pg_attribute a "
