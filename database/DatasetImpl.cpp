@@ -238,6 +238,13 @@ void DatasetImpl::readLinkColumns() {
                         .arg(tableName_));
 }
 
+QByteArray DatasetImpl::readOrder(const engine::Dialect& dialect) const {
+    if (schema_.HasRowIds() && !dialect.RowIdColumn().isEmpty()) return " ORDER BY " + dialect.RowIdColumn();
+    QByteArray order;
+    for (int c : schema_.KeyColumns()) order += (order.isEmpty() ? " ORDER BY " : ", ") + schema_.Column(c).quoted;
+    return order;
+}
+
 void DatasetImpl::readWholeTable(engine::Session& session) {
     const engine::Dialect& dialect = session.SqlDialect();
     std::int64_t expected = 0;
@@ -250,6 +257,9 @@ void DatasetImpl::readWholeTable(engine::Session& session) {
     store_.Reserve(static_cast<size_t>(expected + expected / 32 + 16));
     SqlText sql(dialect);
     sql << "SELECT " << schema_.SelectList(dialect) << " FROM " << schema_.QuotedTable();
+    // A file gives its rows in row id order as they are; a server in no order of its own
+    // (an updated row may come last), so it is asked for the key's.
+    if (!schema_.HasRowIds()) sql << readOrder(dialect);
     const std::unique_ptr<engine::Statement> st = session.Prepare(sql.Text());
     while (st->Step()) store_.Append(*st);
 }
@@ -272,13 +282,7 @@ void DatasetImpl::readRowsOf(const LinkValue& value) {
             sql << c.quoted << " = " << sql.Param();
     }
     // In the order the whole table would be read in, so that rows show as they always did.
-    if (schema_.HasRowIds() && !dialect.RowIdColumn().isEmpty()) {
-        sql << " ORDER BY " << dialect.RowIdColumn();
-    } else if (!schema_.KeyColumns().empty()) {
-        QByteArray order;
-        for (int c : schema_.KeyColumns()) order += (order.isEmpty() ? "" : ", ") + schema_.Column(c).quoted;
-        sql << " ORDER BY " << order;
-    }
+    sql << readOrder(dialect);
     std::vector<int> rows;
     {
         engine::Kept st(session, sql.Text());
@@ -499,13 +503,13 @@ void DatasetImpl::storePending() {
     }
     engine::Session& session = connection_->Handle();
     if (state_ == DataSetState::Insert) {
-        const int row = writer_.Insert(session, buffer_);
+        const int row = engine::Retrying(session, [&] { return writer_.Insert(session, buffer_); });
         rows_[static_cast<size_t>(current_)] = row;
         if (masterLink_) index_.Stored(row, store_, std::nullopt);
     } else if (!buffer_.Empty()) {
         const int row = currentRow();
         const std::uint64_t oldHash = masterLink_ ? index_.HashOf(row, store_) : 0;
-        writer_.Update(session, row, buffer_);
+        engine::Retrying(session, [&] { writer_.Update(session, row, buffer_); });
         if (masterLink_) index_.Stored(row, store_, oldHash);
     }
     dropBuffer(DataSetState::Browse);
@@ -550,7 +554,8 @@ void DatasetImpl::Delete() {
     if (rows_.empty()) throw Error(kEmptyDataset);
     notify([](DataLink* l) { l->CheckBrowseMode(); });
     const int row = currentRow();
-    writer_.Delete(connection_->Handle(), row);
+    engine::Session& session = connection_->Handle();
+    engine::Retrying(session, [&] { writer_.Delete(session, row); });
     const bool wasEditing = state_ == DataSetState::Edit;
     store_.Kill(row);
     const int pos = current_;

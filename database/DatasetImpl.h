@@ -124,6 +124,8 @@ private:
 
     void readLinkColumns();
     void readWholeTable(engine::Session& session);
+    // " ORDER BY ..." putting rows in the order of the table's row ids, else of its key.
+    QByteArray readOrder(const engine::Dialect& dialect) const;
     void makeFields();
     void resetRows();
     void showAllRows();

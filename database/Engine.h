@@ -49,8 +49,8 @@ enum class RowIdentity {
 
 struct ColumnInfo {
     QString name;
-    // As declared ("INTEGER", "DATE", "character varying(40)"); the data layer takes the
-    // field's kind from it.
+    // As declared ("INTEGER", "DATE", "numeric(8,2)"); the data layer takes the field's
+    // kind from it. An engine whose type names would mislead that names the kind's type.
     QString declaredType;
     bool notNull = false;
     bool hasDefault = false;
@@ -214,6 +214,10 @@ public:
     // connection had to be made again (the file was replaced, or may be written now).
     // Nothing to check by default.
     virtual std::unique_ptr<Session> Check() { return nullptr; }
+    // Whether a transaction that failed so may succeed when run once more: a server's
+    // serialization failure or deadlock, where the server gave up one of two desks. The
+    // file's writer waits out its lock instead, so never by default.
+    virtual bool Retryable(const Error& /*error*/) const { return false; }
 
     void SetTrace(Trace* trace) { trace_ = trace; }
     Trace* GetTrace() const { return trace_; }
@@ -261,6 +265,19 @@ private:
     Session& session_;
     bool open_ = true;
 };
+
+// Runs a transaction's body, once more when the first run failed in a way the engine
+// says may pass (Session::Retryable); a second failure is the one reported. The body
+// must leave nothing behind when it throws.
+template <class F>
+auto Retrying(Session& session, F&& body) {
+    try {
+        return body();
+    } catch (const Error& e) {
+        if (!session.Retryable(e)) throw;
+    }
+    return body();
+}
 
 // The user's text for a failure of a kind, with the engine's own text where it helps
 // (damaged file, I/O); engines use it so that every engine says the same thing.

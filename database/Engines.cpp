@@ -3,6 +3,8 @@
 
 #include "database/Connection.h"
 #include "database/Engine.h"
+#include "database/PgEngine.h"
+#include "database/ServerSettings.h"
 #include "database/Sqlite.h"
 
 #include <QDir>
@@ -23,6 +25,10 @@ bool isEmbeddedProvider(const QString& provider) {
 std::unique_ptr<Session> Connect(const Connection& connection) {
     const QString provider = connection.Provider().isEmpty() ? connection.Param(QStringLiteral("Provider")) : connection.Provider();
     if (isEmbeddedProvider(provider)) {
+        // A desk pointed at a server uses it and only it: falling back to a file when
+        // the server cannot be reached would split the library's data in two.
+        const ServerChoice server = ChooseServer(QDir::currentPath());
+        if (server.server) return pg::Connect(server.conninfo, connection.BusyTimeout());
         const QString source = connection.Param(QStringLiteral("Data Source"));
         if (source.isEmpty()) throw Error(QStringLiteral("The connection string names no data source."));
         // A bare file name is looked up in the current directory at the moment of connecting.

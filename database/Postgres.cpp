@@ -1,7 +1,8 @@
 #include "database/Postgres.h"
 
+#include "database/Engine.h"
+
 #include <libpq-fe.h>
-#include <sqlite3.h>
 
 #include <QStringList>
 
@@ -11,7 +12,7 @@ namespace pg {
 
 namespace {
 
-const char kBusy[] = "The database is busy: another program is using it. Try again.";
+using db::ErrorKind;
 
 QString field(const PGresult* r, int code) {
     const char* v = r ? PQresultErrorField(r, code) : nullptr;
@@ -80,8 +81,6 @@ QString lostMessage(const QString& reason) {
 
 }  // namespace
 
-bool ServerError::ConnectionLost() const { return lostState(sqlstate_) || code() == SQLITE_IOERR; }
-
 void CheckNoNul(std::string_view text, const QString& what) {
     if (text.find('\0') != std::string_view::npos)
         throw db::Error(QStringLiteral("The text for %1 holds a NUL character, which the database server cannot store. "
@@ -139,16 +138,18 @@ void Client::connect() {
     const char* keys[] = {"dbname", "fallback_application_name", "client_encoding", nullptr};
     const char* values[] = {conninfo_.c_str(), "projekat", "UTF8", nullptr};
     PGconn* c = PQconnectdbParams(keys, values, 1);
-    if (!c) throw db::Error(QStringLiteral("Could not connect to the database server: out of memory."), SQLITE_NOMEM);
+    if (!c) throw db::Error(QStringLiteral("Could not connect to the database server: out of memory."), ErrorKind::CannotOpen);
     if (PQstatus(c) != CONNECTION_OK) {
         PQfinish(conn_);
         conn_ = c;
         const QString reason = firstLine(PQerrorMessage(c));
         throw ServerError(QStringLiteral("Could not connect to the database server (%1): %2").arg(Where(), reason),
-                          SQLITE_CANTOPEN, "08001");
+                          ErrorKind::CannotOpen, "08001");
     }
     PQfinish(conn_);
     conn_ = c;
+    // The server's notices (a shutdown's warning) are no business of the desk's user.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     prepared_.clear();
     lost_ = false;
     applySettings();
@@ -185,7 +186,7 @@ void Client::ensure() {
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
         lost_ = true;
-        throw ServerError(lostMessage(firstLine(PQerrorMessage(conn_))), SQLITE_IOERR, "08006");
+        throw ServerError(lostMessage(firstLine(PQerrorMessage(conn_))), ErrorKind::ConnectionLost, "08006");
     }
     lost_ = false;
     prepared_.clear();
@@ -205,10 +206,12 @@ void Client::fail(pg_result* raw) {
     const QString table = field(raw, PG_DIAG_TABLE_NAME);
     const QString column = field(raw, PG_DIAG_COLUMN_NAME);
     const QString constraint = field(raw, PG_DIAG_CONSTRAINT_NAME);
-    if ((state.empty() && PQstatus(conn_) != CONNECTION_OK) || lostState(state)) {
+    // No SQLSTATE: libpq failed on its own, which it does when the socket is gone (the
+    // status may still say OK until it next reads), and nothing else can be trusted then.
+    if (state.empty() || lostState(state)) {
         lost_ = true;
         const QString reason = primary.isEmpty() ? firstLine(PQerrorMessage(conn_)) : primary;
-        throw ServerError(lostMessage(reason), SQLITE_IOERR, state.empty() ? "08006" : state);
+        throw ServerError(lostMessage(reason), ErrorKind::ConnectionLost, state.empty() ? "08006" : state);
     }
     QString text = primary.isEmpty() ? firstLine(PQerrorMessage(conn_)) : primary;
     // A copy's failure says which table, line and column.
@@ -217,21 +220,27 @@ void Client::fail(pg_result* raw) {
     // The same texts as the file engine's for the same failures.
     if (state == "23505") {
         const QStringList cols = keyColumns(field(raw, PG_DIAG_MESSAGE_DETAIL));
-        const bool pk = constraint.endsWith(QLatin1String("_pkey"));
         throw ServerError(QStringLiteral("UNIQUE constraint failed: %1").arg(cols.isEmpty() ? table : qualified(table, cols)),
-                          pk ? SQLITE_CONSTRAINT_PRIMARYKEY : SQLITE_CONSTRAINT_UNIQUE, state);
+                          ErrorKind::Unique, state);
     }
-    if (state == "23503") throw ServerError(QStringLiteral("FOREIGN KEY constraint failed"), SQLITE_CONSTRAINT_FOREIGNKEY, state);
+    if (state == "23503") throw ServerError(QStringLiteral("FOREIGN KEY constraint failed"), ErrorKind::ForeignKey, state);
     if (state == "23502")
-        throw ServerError(QStringLiteral("NOT NULL constraint failed: %1.%2").arg(table, column), SQLITE_CONSTRAINT_NOTNULL, state);
-    if (state == "23514") throw ServerError(QStringLiteral("CHECK constraint failed: %1").arg(constraint), SQLITE_CONSTRAINT_CHECK, state);
-    if (state == "55P03" || state == "40001" || state == "40P01") throw ServerError(QString::fromLatin1(kBusy), SQLITE_BUSY, state);
+        throw ServerError(QStringLiteral("NOT NULL constraint failed: %1.%2").arg(table, column), ErrorKind::NotNull, state);
+    if (state == "23514") throw ServerError(QStringLiteral("CHECK constraint failed: %1").arg(constraint), ErrorKind::Check, state);
+    if (state == "55P03" || state == "40001" || state == "40P01")
+        throw ServerError(db::engine::MessageFor(ErrorKind::Busy, text), ErrorKind::Busy, state);
     if (state == "22007" || state == "22008")
-        throw ServerError(QStringLiteral("The value is not a valid date: %1").arg(text), SQLITE_MISMATCH, state);
-    if (state.rfind("22", 0) == 0) throw ServerError(text, SQLITE_MISMATCH, state);
-    if (state == "42501") throw ServerError(QStringLiteral("Access to the database was denied (%1).").arg(text), SQLITE_PERM, state);
-    if (state == "53100") throw ServerError(QStringLiteral("The disk is full: the change could not be stored."), SQLITE_FULL, state);
-    throw ServerError(text, SQLITE_ERROR, state);
+        throw ServerError(QStringLiteral("The value is not a valid date: %1").arg(text), ErrorKind::Other, state);
+    if (state == "2200H")
+        throw ServerError(QStringLiteral("The table has used up its range of numbers for new records (%1).").arg(text),
+                          ErrorKind::KeyRangeExhausted, state);
+    if (state == "25006")
+        throw ServerError(QStringLiteral("The database server takes no changes now (%1).").arg(text), ErrorKind::ReadOnly, state);
+    if (state == "42501" || state.rfind("28", 0) == 0)
+        throw ServerError(QStringLiteral("Access to the database was denied (%1).").arg(text), ErrorKind::AccessDenied, state);
+    if (state == "42P01") throw ServerError(text, ErrorKind::NoSuchTable, state);
+    if (state == "53100") throw ServerError(db::engine::MessageFor(ErrorKind::DiskFull, text), ErrorKind::DiskFull, state);
+    throw ServerError(text, ErrorKind::Other, state);
 }
 
 Result Client::Exec(const char* sql) {

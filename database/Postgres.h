@@ -2,9 +2,8 @@
 // A thin RAII layer over libpq: a session with a database server, results, and
 // statements prepared once per text. Values always travel as bound parameters, in
 // text form; results come in text or binary form as the caller asks. Every failure
-// becomes a db::Error with the message the file engine gives for the same kind of
-// failure, and the same code (SQLite's extended result code for that kind), so the
-// layers above need not know which engine answered.
+// becomes a db::Error of the kind and with the message the file engine gives for the
+// same failure, so the layers above need not know which engine answered.
 //
 // A session whose connection was lost says so once, with the server's reason, and
 // connects again at its next use; what was prepared on the old connection is
@@ -29,12 +28,12 @@ namespace pg {
 // A failure the server reported, with its SQLSTATE (empty when libpq failed on its own).
 class ServerError : public db::Error {
 public:
-    ServerError(const QString& message, int code, std::string sqlstate)
-        : db::Error(message, code), sqlstate_(std::move(sqlstate)) {}
+    ServerError(const QString& message, db::ErrorKind kind, std::string sqlstate)
+        : db::Error(message, kind), sqlstate_(std::move(sqlstate)) {}
     const std::string& SqlState() const { return sqlstate_; }
     // A serialization failure or a deadlock: the whole transaction may be run again.
     bool Retryable() const { return sqlstate_ == "40001" || sqlstate_ == "40P01"; }
-    bool ConnectionLost() const;
+    bool ConnectionLost() const { return kind() == db::ErrorKind::ConnectionLost; }
 
 private:
     std::string sqlstate_;
@@ -118,18 +117,6 @@ private:
     std::unordered_map<std::string, std::string> prepared_;  // SQL text -> statement name
     int nextName_ = 0;
 };
-
-// Runs a transaction body, once more when the server asks for it (serialization
-// failure, deadlock); the body must begin and end its own transaction.
-template <class F>
-auto Retrying(F&& body) {
-    try {
-        return body();
-    } catch (const ServerError& e) {
-        if (!e.Retryable()) throw;
-    }
-    return body();
-}
 
 // "name" with embedded double quotes doubled.
 std::string QuoteIdentifier(std::string_view name);

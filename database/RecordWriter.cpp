@@ -33,9 +33,16 @@ QByteArray RecordWriter::primaryKeyCondition(SqlText& sql) const {
     return cond;
 }
 
-QByteArray RecordWriter::keyCondition(SqlText& sql, int row, std::vector<OwnedValue>& values) const {
+// A table whose rows cannot be found again takes none: a new record could be neither
+// read back for sure nor changed afterwards.
+void RecordWriter::refuseUnkeyed() const {
     if (!schema_.KeyedByRowId() && schema_.KeyColumns().empty())
-        throw Error(QStringLiteral("The table \"%1\" has no key, so its records cannot be changed.").arg(schema_.TableName()));
+        throw Error(QStringLiteral("The table \"%1\" has no primary key, so records cannot be stored in it or changed.")
+                        .arg(schema_.TableName()));
+}
+
+QByteArray RecordWriter::keyCondition(SqlText& sql, int row, std::vector<OwnedValue>& values) const {
+    refuseUnkeyed();
     values = RowKey(row);
     return schema_.KeyedByRowId() ? sql.Dialect().RowIdColumn() + " = " + sql.Param() : primaryKeyCondition(sql);
 }
@@ -57,6 +64,7 @@ void RecordWriter::conflict(engine::Session& session, engine::Transaction& tx, i
 }
 
 int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
+    refuseUnkeyed();
     const engine::Dialect& dialect = session.SqlDialect();
     SqlText sql(dialect);
     sql << "INSERT INTO " << schema_.QuotedTable();

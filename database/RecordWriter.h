@@ -34,6 +34,7 @@ private:
     // WHERE condition on the row's key, its values to bind in order.
     QByteArray keyCondition(SqlText& sql, int row, std::vector<OwnedValue>& values) const;
     QByteArray primaryKeyCondition(SqlText& sql) const;
+    void refuseUnkeyed() const;
     [[noreturn]] void conflict(engine::Session& session, engine::Transaction& tx, int row);
 
     const TableSchema& schema_;

@@ -70,6 +70,19 @@ QString runScript(const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// The few functions of the file engine that the suites' SQL uses, so the same SQL runs
+// on the server.
+const char kFileFunctions[] = R"sql(
+CREATE FUNCTION group_concat_step(acc text, v anyelement, sep text) RETURNS text LANGUAGE sql IMMUTABLE AS
+  $$ SELECT CASE WHEN v IS NULL THEN acc WHEN acc IS NULL THEN v::text ELSE acc || sep || v::text END $$;
+CREATE FUNCTION group_concat_step(acc text, v anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS
+  $$ SELECT group_concat_step(acc, v, ',') $$;
+CREATE AGGREGATE group_concat(anyelement) (SFUNC = group_concat_step, STYPE = text);
+CREATE AGGREGATE group_concat(anyelement, text) (SFUNC = group_concat_step, STYPE = text);
+CREATE FUNCTION ifnull(a anyelement, b anyelement) RETURNS anyelement LANGUAGE sql IMMUTABLE AS $$ SELECT coalesce(a, b) $$;
+CREATE FUNCTION hex(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT upper(encode(convert_to(t, 'UTF8'), 'hex')) $$;
+)sql";
+
 }  // namespace
 
 QString TestServer() { return QString::fromUtf8(qgetenv("PROJEKAT_TEST_SERVER")).trimmed(); }
@@ -128,6 +141,7 @@ ServerDatabase::ServerDatabase(const QString& sql, bool schema, const QString& s
     }
     Conn c(ConnInfo());
     if (schema) c.exec(readFile(PROJEKAT_PG_SCHEMA_FILE));
+    c.exec(QString::fromLatin1(kFileFunctions));
     if (!sql.isEmpty()) c.exec(QuoteSchemaNames(sql));
 }
 

@@ -1,5 +1,7 @@
 #include "tests/TestSupport.h"
 
+#include "tests/ServerSupport.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -82,23 +84,44 @@ void CreateDatabase(const QString& path, const QString& extraSql) {
     if (!extraSql.isEmpty()) h.exec(extraSql);
 }
 
+bool OnServer() { return qgetenv("PROJEKAT_TEST_ENGINE") == "server"; }
+
 TempDatabase::TempDatabase(const QString& sql) {
     if (!dir_.isValid()) fatal(QStringLiteral("no temporary folder"));
-    CreateDatabase(FilePath(), sql);
+    if (OnServer()) {
+        if (TestServer().isEmpty()) {
+            // ctest counts the suite as skipped (its SKIP_REGULAR_EXPRESSION).
+            std::printf("no test server (PROJEKAT_TEST_SERVER): the suite's server run is skipped\n");
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        static bool told = false;
+        if (!told) std::printf("engine: database server (%s)\n", qPrintable(TestServer()));
+        told = true;
+        server_ = std::make_unique<ServerDatabase>(sql);
+        qputenv("PROJEKAT_SERVER", server_->ConnInfo().toUtf8());
+    } else {
+        CreateDatabase(FilePath(), sql);
+    }
     oldCwd_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
 }
 
-TempDatabase::~TempDatabase() { QDir::setCurrent(oldCwd_); }
+TempDatabase::~TempDatabase() {
+    QDir::setCurrent(oldCwd_);
+    if (server_) qunsetenv("PROJEKAT_SERVER");
+}
 
 QString TempDatabase::FilePath() const { return dir_.filePath(QStringLiteral("Projekat.mdb")); }
 
 QString TempDatabase::Exec(const QString& sql) const {
+    if (server_) return server_->Exec(sql);
     Handle h(FilePath(), false);
     return h.exec(sql);
 }
 
 QStringList TempDatabase::Column(const QString& sql) const {
+    if (server_) return server_->Column(sql);
     Handle h(FilePath(), false);
     QStringList rows;
     h.exec(sql, &rows);

@@ -18,8 +18,23 @@ struct sqlite3;
 
 namespace testing {
 
+class ServerDatabase;
+
+// Whether this run of the suite is on the database server (PROJEKAT_TEST_ENGINE=server,
+// set by ctest for the second run of a suite) rather than on the file.
+bool OnServer();
+// Skips the current test on the server: for what only the file has (its bytes, its
+// locks, SQLite's own SQL).
+#define FILE_ONLY(why) \
+    do { \
+        if (testing::OnServer()) QSKIP("on the file only: " why); \
+    } while (false)
+
 // A temporary folder with "Projekat.mdb" made from data/schema.sql, the current
-// directory while the fixture lives (the program looks the file up there).
+// directory while the fixture lives (the program looks the file up there). On the
+// server, a database of its own made from data/schema-pg.sql instead, named to the
+// program through PROJEKAT_SERVER; no file is made, and Exec and friends reach the
+// server (bare table and column names of the schema are quoted for it).
 class TempDatabase {
 public:
     // sql runs after the schema, e.g. INSERTs of the case's rows.
@@ -35,9 +50,13 @@ public:
     QStringList Column(const QString& sql) const;
     int Count(const QString& table) const;
 
+    // The server database on the server, else nullptr.
+    ServerDatabase* Server() const { return server_.get(); }
+
 private:
     QTemporaryDir dir_;
     QString oldCwd_;
+    std::unique_ptr<ServerDatabase> server_;
 };
 
 // Runs the SQL of the schema file into a new database at path.

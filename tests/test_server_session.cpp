@@ -1,16 +1,18 @@
 // The session with a database server: the file engine's messages for the same
 // failures, bound values kept whole, a lost connection said once and taken up again.
+#include "database/PgEngine.h"
 #include "database/Postgres.h"
 #include "tests/ServerSupport.h"
 
 #include <QtTest>
 
-#include <sqlite3.h>
 
 #include <array>
 #include <optional>
 
 using testing::ServerDatabase;
+
+Q_DECLARE_METATYPE(db::ErrorKind)
 
 class TestServerSession : public QObject {
     Q_OBJECT
@@ -35,26 +37,26 @@ void TestServerSession::init() {
 void TestServerSession::failuresReadAsOnTheFile_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("code");
+    QTest::addColumn<db::ErrorKind>("kind");
     QTest::newRow("unique") << "INSERT INTO Naslov VALUES (2, 'x', 'y', 'A-1')" << "UNIQUE constraint failed: Naslov.Sifra_Naslova"
-                            << SQLITE_CONSTRAINT_UNIQUE;
+                            << db::ErrorKind::Unique;
     QTest::newRow("primary key") << "INSERT INTO Clan VALUES (1, 'x', 'y', 'z')" << "UNIQUE constraint failed: Clan.ID"
-                                 << SQLITE_CONSTRAINT_PRIMARYKEY;
+                                 << db::ErrorKind::Unique;
     QTest::newRow("two-column key") << "INSERT INTO Stavke_Reversa VALUES (1, 1, NULL)"
                                     << "UNIQUE constraint failed: Stavke_Reversa.ID_Reversa, Stavke_Reversa.ID_Naslova"
-                                    << SQLITE_CONSTRAINT_PRIMARYKEY;
+                                    << db::ErrorKind::Unique;
     QTest::newRow("foreign key") << "INSERT INTO Stavke_Reversa VALUES (1, 99, NULL)" << "FOREIGN KEY constraint failed"
-                                 << SQLITE_CONSTRAINT_FOREIGNKEY;
+                                 << db::ErrorKind::ForeignKey;
     QTest::newRow("restricted delete") << "DELETE FROM Clan WHERE ID = 1" << "FOREIGN KEY constraint failed"
-                                       << SQLITE_CONSTRAINT_FOREIGNKEY;
+                                       << db::ErrorKind::ForeignKey;
     QTest::newRow("not null") << "INSERT INTO Stavke_Reversa (ID_Reversa) VALUES (1)"
-                              << "NOT NULL constraint failed: Stavke_Reversa.ID_Naslova" << SQLITE_CONSTRAINT_NOTNULL;
+                              << "NOT NULL constraint failed: Stavke_Reversa.ID_Naslova" << db::ErrorKind::NotNull;
 }
 
 void TestServerSession::failuresReadAsOnTheFile() {
     QFETCH(QString, sql);
     QFETCH(QString, message);
-    QFETCH(int, code);
+    QFETCH(db::ErrorKind, kind);
     ServerDatabase server("INSERT INTO Clan VALUES (1,'a','b','c'); INSERT INTO Naslov VALUES (1,'n','a','A-1');"
                           "INSERT INTO Revers VALUES (1,1,'2024-01-02'); INSERT INTO Stavke_Reversa VALUES (1,1,NULL)");
     pg::Client s(server.ConnInfo().toStdString(), 1000);
@@ -63,7 +65,7 @@ void TestServerSession::failuresReadAsOnTheFile() {
         QFAIL("the server took it");
     } catch (const pg::ServerError& e) {
         QCOMPARE(e.message(), message);
-        QCOMPARE(e.code(), code);
+        QCOMPARE(e.kind(), kind);
         QVERIFY(!e.Retryable());
     }
     // The session goes on after a refused statement.
@@ -138,7 +140,7 @@ void TestServerSession::rowHeldByAnotherDeskIsBusy() {
         QFAIL("the held row was written");
     } catch (const pg::ServerError& e) {
         QCOMPARE(e.message(), QStringLiteral("The database is busy: another program is using it. Try again."));
-        QCOMPARE(e.code(), SQLITE_BUSY);
+        QCOMPARE(e.kind(), db::ErrorKind::Busy);
     }
     holder.Exec("COMMIT");
     QCOMPARE(waiter.Exec("UPDATE \"Clan\" SET \"Ime\" = 'y' WHERE \"ID\" = 1").Affected(), 1L);
@@ -177,30 +179,35 @@ void TestServerSession::unreachableServerNamesHostAndReason() {
 }
 
 void TestServerSession::conflictingTransactionRunsOnceMore() {
+    ServerDatabase server;
+    pg::Database session(server.ConnInfo(), 1000);
     int runs = 0;
-    const int result = pg::Retrying([&] {
-        if (++runs == 1) throw pg::ServerError(QStringLiteral("deadlock"), SQLITE_BUSY, "40P01");
+    const int result = db::engine::Retrying(session, [&] {
+        if (++runs == 1) throw pg::ServerError(QStringLiteral("deadlock"), db::ErrorKind::Busy, "40P01");
         return 7;
     });
     QCOMPARE(result, 7);
     QCOMPARE(runs, 2);
     runs = 0;
     try {
-        pg::Retrying([&] {
+        db::engine::Retrying(session, [&] {
             ++runs;
-            throw pg::ServerError(QStringLiteral("The database is busy"), SQLITE_BUSY, "40001");
+            throw pg::ServerError(QStringLiteral("The database is busy"), db::ErrorKind::Busy, "40001");
         });
         QFAIL("a second conflict was swallowed");
     } catch (const pg::ServerError& e) {
         QCOMPARE(e.SqlState(), std::string("40001"));
     }
     QCOMPARE(runs, 2);
-    runs = 0;
-    QVERIFY_THROWS_EXCEPTION(pg::ServerError, pg::Retrying([&] {
-                                 ++runs;
-                                 throw pg::ServerError(QStringLiteral("unique"), SQLITE_CONSTRAINT_UNIQUE, "23505");
-                             }));
-    QCOMPARE(runs, 1);
+    // Any other failure, a row held too long elsewhere included, is reported at once.
+    for (const char* state : {"23505", "55P03"}) {
+        runs = 0;
+        QVERIFY_THROWS_EXCEPTION(pg::ServerError, db::engine::Retrying(session, [&] {
+                                     ++runs;
+                                     throw pg::ServerError(QStringLiteral("refused"), db::ErrorKind::Busy, state);
+                                 }));
+        QCOMPARE(runs, 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServerSession)

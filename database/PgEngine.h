@@ -1,0 +1,94 @@
+#pragma once
+// The database server engine behind the engine interface: PostgreSQL through libpq
+// (database/Postgres.h). Values travel as text parameters whose types the server takes
+// from where they are used; rows come back whole in one result per run, so a statement
+// holds nothing on the server between runs.
+//
+// A statement runs unnamed the first time (parse, bind and execute in one round trip);
+// a statement object that is run again, as the data layer's kept statements are, is
+// prepared on the server once and executed by name from then on.
+//
+// A table without a primary key has no row identity here (the server's row ids move
+// under updates): its rows are shown, never changed.
+
+#include "database/Engine.h"
+#include "database/Postgres.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pg {
+
+class Dialect : public db::engine::Dialect {
+public:
+    QByteArray Placeholder(int n) const override;
+    QByteArray NullSafeEquals(const QByteArray& quotedColumn, int n) const override;
+    QByteArray IsEmpty(const QByteArray& quotedColumn, bool textColumn) const override;
+    QByteArray RowIdColumn() const override { return QByteArray(); }
+    bool InsertReturning() const override { return true; }
+};
+
+class Database : public db::engine::Session {
+public:
+    Database(const QString& conninfo, int busyTimeoutMs);
+    ~Database() override;
+
+    Client& Server() { return client_; }
+
+    const db::engine::Dialect& SqlDialect() const override { return dialect_; }
+    void Exec(std::string_view sql) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() noexcept override;
+    db::engine::TableInfo ReadTable(const QString& name) override;
+    std::int64_t LastInsertId() const override { return 0; }
+    QString Location() const override { return client_.Where(); }
+    void SetBusyTimeout(int milliseconds) override { client_.SetLockTimeout(milliseconds); }
+    bool Retryable(const db::Error& error) const override;
+
+    // Rows of whole-table reads in the server's binary form (else text); for measuring.
+    void SetBinaryRows(bool on) { binaryRows_ = on; }
+    bool BinaryRows() const { return binaryRows_; }
+
+protected:
+    std::unique_ptr<db::engine::Statement> prepare(std::string sql) override;
+
+private:
+    Client client_;
+    Dialect dialect_;
+    bool binaryRows_ = false;
+};
+
+class Statement : public db::engine::Statement {
+public:
+    Statement(Database& db, std::string sql);
+
+protected:
+    void bind(int index, const db::ValueRef& value) override;
+    bool step() override;
+    void reset() override;
+    std::int64_t changes() const override;
+    int columnCount() const override;
+    db::ValueRef column(int column) const override;
+
+private:
+    Database& db_;
+    std::vector<std::optional<std::string>> params_;
+    Result result_;
+    bool ran_ = false;
+    bool binary_ = false;  // of the result in hand
+    int row_ = -1;
+    int runs_ = 0;
+    std::vector<unsigned> types_;
+    mutable std::vector<std::string> scratch_;  // decoded bytes of the current row's columns
+};
+
+// A session on the server the connection string names; throws db::Error saying which
+// server and why when it cannot be reached.
+std::unique_ptr<db::engine::Session> Connect(const QString& conninfo, int busyTimeoutMs);
+
+}  // namespace pg

@@ -1,0 +1,429 @@
+// Desks on a database server through the data layer: what one desk stores, what two
+// desks do to each other's rows, the server's refusals in the file's words, a server
+// that goes away under a pending record, and the choice of the server itself.
+#include "tests/DeskFixture.h"
+#include "tests/ServerSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace testing;
+
+namespace {
+
+// A database of its own on a server, named to the program as a desk's settings name it,
+// with an empty folder of its own as the current one (where no file may appear).
+struct ServerDesk {
+    ServerDatabase server;
+    QTemporaryDir folder;
+    QString oldCwd = QDir::currentPath();
+    explicit ServerDesk(const QString& rows = kDeskRows, const QString& at = TestServer()) : server(rows, true, at) {
+        qputenv("PROJEKAT_SERVER", server.ConnInfo().toUtf8());
+        QDir::setCurrent(folder.path());
+    }
+    ~ServerDesk() {
+        QDir::setCurrent(oldCwd);
+        qunsetenv("PROJEKAT_SERVER");
+    }
+};
+
+// One desk: its tables over a connection of its own.
+struct Station : LinkedTables {
+    db::TableDataset members;  // unlinked: every member
+    void OpenTable(db::TableDataset& t, const QString& table) {
+        t.SetConnection(&conn);
+        t.SetTableName(table);
+        t.Open();
+    }
+};
+
+QString failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+const QString kChanged = QStringLiteral(
+    "The record was changed by another user since it was read. Close and open the tables to see the current values.");
+const QString kDeleted = QStringLiteral("The record was deleted by another user.");
+
+}  // namespace
+
+class TestServerDesk : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void newLoanTakesTheServersKey();
+    void datesTravelAsIsoDates_data();
+    void datesTravelAsIsoDates();
+    void textsTravelWhole_data();
+    void textsTravelWhole();
+    void nulIsRefusedAndTheRecordKept();
+    void fieldKindsFromTheServersTypes_data();
+    void fieldKindsFromTheServersTypes();
+    void tableWithoutKeyIsShownNotStored();
+    void refusalsReadAsOnTheFile_data();
+    void refusalsReadAsOnTheFile();
+    void twoDesksStoreLoansAtOnce();
+    void lostUpdateIsFoundBothWays();
+    void deleteOfARowTheOtherDeskChangedIsRefused();
+    void serverStoppedWhileARecordIsPending();
+    void namedServerIsUsedOrSaidToBeMissing_data();
+    void namedServerIsUsedOrSaidToBeMissing();
+};
+
+void TestServerDesk::init() {
+    if (TestServer().isEmpty()) QSKIP("no test server (PROJEKAT_TEST_SERVER)");
+}
+
+void TestServerDesk::newLoanTakesTheServersKey() {
+    ServerDesk s;
+    Station d;
+    d.OpenAll();
+    d.reversi.Append();
+    d.reversi.FieldByName("ID_Clana")->SetValue(3);
+    d.reversi.FieldByName("Datum")->SetText("7.3.2024.");
+    d.reversi.Post();
+    QCOMPARE(d.reversi.FieldByName("ID")->Value(), QVariant(qlonglong(4)));
+    QCOMPARE(s.server.Exec("SELECT ID_Clana || ' ' || Datum FROM Revers WHERE ID = 4"), QStringLiteral("3 2024-03-07"));
+    d.stavke.Append();
+    QCOMPARE(d.stavke.FieldByName("ID_Reversa")->Value(), QVariant(qlonglong(4)));
+    d.stavke.FieldByName("ID_Naslova")->SetValue(12);
+    d.stavke.Post();
+    QCOMPARE(s.server.Exec("SELECT count(*) FROM Stavke_Reversa WHERE ID_Reversa = 4"), QStringLiteral("1"));
+    // A loan stored with an ID of its own moves the counter past it.
+    d.reversi.Append();
+    d.reversi.FieldByName("ID")->SetValue(40);
+    d.reversi.Post();
+    d.reversi.Append();
+    d.reversi.Post();
+    QCOMPARE(d.reversi.FieldByName("ID")->Value(), QVariant(qlonglong(41)));
+}
+
+void TestServerDesk::datesTravelAsIsoDates_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("first day") << "1.1.0001" << "0001-01-01" << "1.1.0001";
+    QTest::newRow("last day") << "31.12.9999" << "9999-12-31" << "31.12.9999";
+    QTest::newRow("leap day") << "29.02.2000" << "2000-02-29" << "29.2.2000";
+    QTest::newRow("day before the server's epoch") << "31.12.1999" << "1999-12-31" << "31.12.1999";
+}
+
+void TestServerDesk::datesTravelAsIsoDates() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    ServerDesk s;
+    // The server's own date style would write these otherwise.
+    s.server.Exec(QStringLiteral("ALTER DATABASE %1 SET datestyle = 'SQL, DMY'").arg(s.server.Name()));
+    Station d;
+    d.reversi.Open();
+    d.reversi.Edit();
+    d.reversi.FieldByName("Datum")->SetText(typed);
+    d.reversi.Post();
+    QCOMPARE(s.server.Exec("SELECT to_char(Datum, 'YYYY-MM-DD') FROM Revers WHERE ID = 1"), stored);
+    d.reversi.Close();
+    d.reversi.Open();
+    QCOMPARE(d.reversi.FieldByName("Datum")->Text(), shown);
+    // The guard of the next change compares the date as read.
+    d.reversi.Edit();
+    d.reversi.FieldByName("ID_Clana")->SetValue(2);
+    d.reversi.Post();
+}
+
+void TestServerDesk::textsTravelWhole_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("quotes") << QStringLiteral("O'Brien \"Bob\" \\ $1 ?");
+    QTest::newRow("statement") << QStringLiteral("x'); DELETE FROM \"Revers\"; --");
+    QTest::newRow("scripts") << QStringLiteral("\u0110or\u0111e \u0416\u0443\u0440\u0430 \u03b1\u03b2 \u4e2d\u6587 \u0627\u0644 \U0001F4DA");
+    QTest::newRow("spaces kept") << QStringLiteral("  Ana  ");
+}
+
+void TestServerDesk::textsTravelWhole() {
+    QFETCH(QString, value);
+    ServerDesk s;
+    Station d;
+    d.OpenTable(d.members, QStringLiteral("Clan"));
+    d.members.Edit();
+    d.members.FieldByName("Ime")->SetText(value);
+    d.members.Post();
+    // The guard of a second change compares the stored text with what was read.
+    d.members.Edit();
+    d.members.FieldByName("Adresa")->SetText(value);
+    d.members.Post();
+    QCOMPARE(s.server.Column("SELECT Ime || '|' || Adresa FROM Clan WHERE ID = 1"), QStringList{value + "|" + value});
+    QCOMPARE(s.server.Count("Revers"), 3);
+    d.members.Close();
+    d.members.Open();
+    QCOMPARE(d.members.FieldByName("Ime")->Text(), value);
+}
+
+void TestServerDesk::nulIsRefusedAndTheRecordKept() {
+    ServerDesk s;
+    Station d;
+    d.OpenTable(d.members, QStringLiteral("Clan"));
+    d.members.Edit();
+    const QString withNul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    d.members.FieldByName("Ime")->SetText(withNul);
+    const QString message = failureOf([&] { d.members.Post(); });
+    QVERIFY2(message.contains(QLatin1String("NUL character")), qPrintable(message));
+    QCOMPARE(d.members.State(), db::DataSetState::Edit);
+    QCOMPARE(d.members.FieldByName("Ime")->Text(), withNul);
+    QCOMPARE(s.server.Exec("SELECT Ime FROM Clan WHERE ID = 1"), QStringLiteral("Petar"));
+    d.members.FieldByName("Ime")->SetText(QStringLiteral("abcd"));
+    d.members.Post();
+    QCOMPARE(s.server.Exec("SELECT Ime FROM Clan WHERE ID = 1"), QStringLiteral("abcd"));
+}
+
+void TestServerDesk::fieldKindsFromTheServersTypes_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("integer") << "integer" << int(db::FieldKind::Integer);
+    QTest::newRow("bigint") << "bigint" << int(db::FieldKind::Integer);
+    QTest::newRow("smallint") << "smallint" << int(db::FieldKind::Integer);
+    QTest::newRow("boolean, read as 0 or 1") << "boolean" << int(db::FieldKind::Integer);
+    QTest::newRow("numeric") << "numeric(8,2)" << int(db::FieldKind::Real);
+    QTest::newRow("double precision") << "double precision" << int(db::FieldKind::Real);
+    QTest::newRow("date") << "date" << int(db::FieldKind::Date);
+    QTest::newRow("timestamp") << "timestamp" << int(db::FieldKind::Date);
+    QTest::newRow("varchar") << "varchar(40)" << int(db::FieldKind::Text);
+    QTest::newRow("interval, INT in its name") << "interval" << int(db::FieldKind::Text);
+    QTest::newRow("point, INT in its name") << "point" << int(db::FieldKind::Text);
+}
+
+void TestServerDesk::fieldKindsFromTheServersTypes() {
+    QFETCH(QString, type);
+    QFETCH(int, kind);
+    ServerDesk s(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, v %1); INSERT INTO t VALUES (1, NULL);").arg(type));
+    Station d;
+    db::TableDataset t;
+    d.OpenTable(t, QStringLiteral("t"));
+    QCOMPARE(int(t.FieldByName("v")->Kind()), kind);
+    QCOMPARE(int(t.FieldByName("id")->Kind()), int(db::FieldKind::Integer));
+}
+
+void TestServerDesk::tableWithoutKeyIsShownNotStored() {
+    ServerDesk s(QStringLiteral("CREATE TABLE biljeska (tekst text); INSERT INTO biljeska VALUES ('a'), ('a');"));
+    Station d;
+    db::TableDataset t;
+    d.OpenTable(t, QStringLiteral("biljeska"));
+    QCOMPARE(Texts(t, "tekst"), (QStringList{"a", "a"}));
+    const QString refused = QStringLiteral("The table \"biljeska\" has no primary key, so records cannot be stored in it or changed.");
+    t.Edit();
+    t.FieldByName("tekst")->SetText(QStringLiteral("b"));
+    QCOMPARE(failureOf([&] { t.Post(); }), refused);
+    QCOMPARE(t.State(), db::DataSetState::Edit);
+    t.Cancel();
+    t.Append();
+    t.FieldByName("tekst")->SetText(QStringLiteral("c"));
+    QCOMPARE(failureOf([&] { t.Post(); }), refused);
+    t.Cancel();
+    QCOMPARE(failureOf([&] { t.Delete(); }), refused);
+    QCOMPARE(s.server.Column("SELECT tekst FROM biljeska"), (QStringList{"a", "a"}));
+}
+
+void TestServerDesk::refusalsReadAsOnTheFile_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("values");  // field=value of a new record; none: delete the first
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unique") << "Naslov" << QStringList{"Naziv=x", "Sifra_Naslova=A-1"}
+                            << "UNIQUE constraint failed: Naslov.Sifra_Naslova";
+    QTest::newRow("two-column key") << "Stavke_Reversa" << QStringList{"ID_Reversa=1", "ID_Naslova=10"}
+                                    << "UNIQUE constraint failed: Stavke_Reversa.ID_Reversa, Stavke_Reversa.ID_Naslova";
+    QTest::newRow("foreign key") << "Stavke_Reversa" << QStringList{"ID_Reversa=1", "ID_Naslova=99"}
+                                 << "FOREIGN KEY constraint failed";
+    QTest::newRow("still referred to") << "Clan" << QStringList{} << "FOREIGN KEY constraint failed";
+}
+
+void TestServerDesk::refusalsReadAsOnTheFile() {
+    QFETCH(QString, table);
+    QFETCH(QStringList, values);
+    QFETCH(QString, message);
+    auto attempt = [&](auto& d) {
+        db::TableDataset t;
+        d.OpenTable(t, table);
+        const int rows = t.RecordCount();
+        QString failed;
+        if (values.isEmpty()) {
+            failed = failureOf([&] { t.Delete(); });
+        } else {
+            t.Append();
+            for (const QString& v : values) t.FieldByName(v.section('=', 0, 0))->SetText(v.section('=', 1));
+            failed = failureOf([&] { t.Post(); });
+            // Still pending, as typed.
+            if (t.State() != db::DataSetState::Insert) failed += QStringLiteral(" [not pending]");
+            for (const QString& v : values)
+                if (t.FieldByName(v.section('=', 0, 0))->Text() != v.section('=', 1)) failed += QStringLiteral(" [value lost]");
+            t.Cancel();
+        }
+        if (t.RecordCount() != rows) failed += QStringLiteral(" [rows changed]");
+        return failed;
+    };
+    QString onFile;
+    {
+        Desk file;
+        onFile = attempt(file);
+    }
+    QString onServer;
+    {
+        ServerDesk s;
+        Station d;
+        onServer = attempt(d);
+    }
+    QCOMPARE(onFile, message);
+    QCOMPARE(onServer, message);
+}
+
+void TestServerDesk::twoDesksStoreLoansAtOnce() {
+    ServerDesk s;
+    Station a, b;
+    a.OpenAll();
+    b.OpenAll();
+    // Each desk begins its loan before the other stores its own.
+    for (int i = 0; i < 5; ++i) {
+        a.reversi.Append();
+        a.reversi.FieldByName("ID_Clana")->SetValue(1);
+        b.reversi.Append();
+        b.reversi.FieldByName("ID_Clana")->SetValue(2);
+        a.reversi.Post();
+        b.reversi.Post();
+        a.stavke.Append();
+        a.stavke.FieldByName("ID_Naslova")->SetValue(10);
+        b.stavke.Append();
+        b.stavke.FieldByName("ID_Naslova")->SetValue(11);
+        b.stavke.Post();
+        a.stavke.Post();
+    }
+    QCOMPARE(s.server.Exec("SELECT count(DISTINCT ID) FROM Revers WHERE ID > 3"), QStringLiteral("10"));
+    QCOMPARE(s.server.Exec("SELECT count(*) FROM Revers r JOIN Stavke_Reversa i ON i.ID_Reversa = r.ID "
+                           "WHERE r.ID > 3 AND i.ID_Naslova = 9 + r.ID_Clana"),
+             QStringLiteral("10"));
+}
+
+void TestServerDesk::lostUpdateIsFoundBothWays() {
+    ServerDesk s;
+    Station a, b;
+    a.OpenTable(a.members, QStringLiteral("Clan"));
+    b.OpenTable(b.members, QStringLiteral("Clan"));
+    a.members.Edit();
+    a.members.FieldByName("Ime")->SetText(QStringLiteral("A"));
+    a.members.Post();
+    b.members.Edit();
+    b.members.FieldByName("Ime")->SetText(QStringLiteral("B"));
+    QCOMPARE(failureOf([&] { b.members.Post(); }), kChanged);
+    QCOMPARE(b.members.State(), db::DataSetState::Edit);
+    QCOMPARE(b.members.FieldByName("Ime")->Text(), QStringLiteral("B"));
+    b.members.Cancel();
+    b.members.Close();
+    b.members.Open();
+    // And the other way: b's change now goes first.
+    b.members.Edit();
+    b.members.FieldByName("Ime")->SetText(QStringLiteral("B"));
+    b.members.Post();
+    a.members.Edit();
+    a.members.FieldByName("Ime")->SetText(QStringLiteral("A2"));
+    QCOMPARE(failureOf([&] { a.members.Post(); }), kChanged);
+    QCOMPARE(s.server.Exec("SELECT Ime FROM Clan WHERE ID = 1"), QStringLiteral("B"));
+    // A record the other desk deleted.
+    a.members.Cancel();
+    a.members.Last();
+    b.members.Last();
+    b.members.Delete();
+    a.members.Edit();
+    a.members.FieldByName("Ime")->SetText(QStringLiteral("gone"));
+    QCOMPARE(failureOf([&] { a.members.Post(); }), kDeleted);
+    QCOMPARE(s.server.Count("Clan"), 2);
+}
+
+void TestServerDesk::deleteOfARowTheOtherDeskChangedIsRefused() {
+    ServerDesk s;
+    Station a, b;
+    a.OpenTable(a.members, QStringLiteral("Clan"));
+    b.OpenTable(b.members, QStringLiteral("Clan"));
+    a.members.Last();
+    b.members.Last();
+    a.members.Edit();
+    a.members.FieldByName("Adresa")->SetText(QStringLiteral("Nis"));
+    a.members.Post();
+    QCOMPARE(failureOf([&] { b.members.Delete(); }), kChanged);
+    QCOMPARE(b.members.RecordCount(), 3);
+    QCOMPARE(s.server.Exec("SELECT Adresa FROM Clan WHERE ID = 3"), QStringLiteral("Nis"));
+}
+
+void TestServerDesk::serverStoppedWhileARecordIsPending() {
+    OwnServer own;
+    ServerDesk s(kDeskRows, own.ConnInfo());
+    Station d;
+    d.OpenAll();
+    d.reversi.Append();
+    d.reversi.FieldByName("ID_Clana")->SetValue(3);
+    d.reversi.FieldByName("Datum")->SetText(QStringLiteral("9.3.2024"));
+    own.Kill();
+    const QString message = failureOf([&] { d.reversi.Post(); });
+    QVERIFY2(message.startsWith(QLatin1String("The connection to the database server was lost")), qPrintable(message));
+    QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
+    QCOMPARE(d.reversi.FieldByName("ID_Clana")->Text(), QStringLiteral("3"));
+    QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("9.3.2024"));
+    // Still away: said again, still pending.
+    QVERIFY(failureOf([&] { d.reversi.Post(); }).startsWith(QLatin1String("The connection to the database server was lost")));
+    own.Restart();
+    QCOMPARE(s.server.Count("Revers"), 3);
+    d.reversi.Post();
+    QCOMPARE(d.reversi.State(), db::DataSetState::Browse);
+    QCOMPARE(s.server.Exec("SELECT ID || ' ' || ID_Clana || ' ' || Datum FROM Revers WHERE ID > 3"),
+             QStringLiteral("4 3 2024-03-09"));
+    // The loan's item is stored on the connection made again.
+    d.stavke.Append();
+    d.stavke.FieldByName("ID_Naslova")->SetValue(10);
+    d.stavke.Post();
+    QCOMPARE(s.server.Exec("SELECT count(*) FROM Stavke_Reversa WHERE ID_Reversa = 4"), QStringLiteral("1"));
+}
+
+void TestServerDesk::namedServerIsUsedOrSaidToBeMissing_data() {
+    QTest::addColumn<QByteArray>("ini");        // Projekat.ini's text; empty: none
+    QTest::addColumn<bool>("fileThere");        // a Projekat.mdb in the folder
+    QTest::addColumn<QString>("failure");       // the start of Open's message; empty: opens
+    const QByteArray down = "[Server]\nConnection=host=" + QDir::tempPath().toUtf8() + "/no-server-here dbname=biblioteka\n";
+    QTest::newRow("nothing named: the file") << QByteArray() << true << QString();
+    QTest::newRow("nothing named, no file") << QByteArray() << false << QStringLiteral("Could not find file");
+    QTest::newRow("server down") << down << false
+                                 << QStringLiteral("Could not connect to the database server (host %1/no-server-here, database biblioteka): ")
+                                        .arg(QDir::tempPath());
+    QTest::newRow("server down, a file there too") << down << true << QStringLiteral("Could not connect to the database server");
+    QTest::newRow("password in our file") << QByteArray("[Server]\nConnection=host=db1 password=secret\n") << true
+                                          << QStringLiteral("The database server connection string in ");
+}
+
+void TestServerDesk::namedServerIsUsedOrSaidToBeMissing() {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, fileThere);
+    QFETCH(QString, failure);
+    QTemporaryDir folder;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const QString file = folder.filePath(QStringLiteral("Projekat.mdb"));
+    if (fileThere) CreateDatabase(file, kDeskRows);
+    if (!ini.isEmpty()) {
+        QFile f(folder.filePath(QStringLiteral("Projekat.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+    }
+    QString message;
+    {
+        Station d;
+        message = failureOf([&] { d.conn.Open(); });
+        if (message.isEmpty()) QCOMPARE(d.conn.FilePath(), QFileInfo(file).absoluteFilePath());
+    }
+    QDir::setCurrent(old);
+    QVERIFY2(failure.isEmpty() ? message.isEmpty() : message.startsWith(failure), qPrintable(message));
+    // No file made where there was none, and one that was there left as it was.
+    QCOMPARE(QFileInfo::exists(file), fileThere);
+}
+
+QTEST_GUILESS_MAIN(TestServerDesk)
+#include "test_server_desk.moc"
