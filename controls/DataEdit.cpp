@@ -21,7 +21,7 @@ private:
 };
 
 DataEdit::DataEdit(QWidget* parent) : QLineEdit(parent), link_(std::make_unique<Link>(this)) {
-    connect(this, &QLineEdit::textEdited, this, [this] { ui::Guarded([&] { TextEdited(); }); });
+    connect(this, &QLineEdit::textEdited, this, [this] { ui::Guarded([&] { TextEdited(); }, ui::Report::Later); });
     UpdateState();
 }
 
@@ -80,14 +80,16 @@ void DataEdit::EnterText(const QString& text) {
 }
 
 void DataEdit::focusInEvent(QFocusEvent* event) {
-    ui::Guarded([&] {
-        if (!modified_) Reload();
-    });
+    ui::Guarded(
+        [&] {
+            if (!modified_) Reload();
+        },
+        ui::Report::Later);
     QLineEdit::focusInEvent(event);
 }
 
 void DataEdit::focusOutEvent(QFocusEvent* event) {
-    ui::Guarded([&] { UpdateField(); });
+    ui::Guarded([&] { UpdateField(); }, ui::Report::Later);
     QLineEdit::focusOutEvent(event);
 }
 
@@ -100,5 +102,5 @@ void DataEdit::keyPressEvent(QKeyEvent* event) {
             return;
         }
         QLineEdit::keyPressEvent(event);
-    });
+    }, ui::Report::Later);
 }

@@ -49,17 +49,17 @@ protected:
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (key->key() == Qt::Key_Escape) {
-                ui::Guarded([&] { grid_->EditorEscape(); });
+                ui::Guarded([&] { grid_->EditorEscape(); }, ui::Report::Later);
                 return true;
             }
             // The line editor would delete a word; in a grid the keys delete the record.
             if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-                ui::Guarded([&] { grid_->DeleteCurrent(); });
+                ui::Guarded([&] { grid_->DeleteCurrent(); }, ui::Report::Later);
                 return true;
             }
             if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
                 const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-                ui::Guarded([&] { grid_->EditorTab(forward); });
+                ui::Guarded([&] { grid_->EditorTab(forward); }, ui::Report::Later);
                 return true;
             }
         }
@@ -175,10 +175,12 @@ void DataGrid::ApplyRowHeight() {
 void DataGrid::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        ui::Guarded([&] {
-            ApplyRowHeight();
-            ApplyColumnWidths();
-        });
+        ui::Guarded(
+            [&] {
+                ApplyRowHeight();
+                ApplyColumnWidths();
+            },
+            ui::Report::Later);
 }
 
 void DataGrid::SetCurrentCell(int row, int column) {
@@ -209,7 +211,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (!ds || current.row() == ds->RecNo()) return;
     const int row = current.row();
     // A record that cannot be left keeps the grid on it, typed values and all.
-    if (!ui::Guarded([&] { ds->MoveTo(row); })) SyncCurrent();
+    if (!ui::Guarded([&] { ds->MoveTo(row); }, ui::Report::Later)) SyncCurrent();
 }
 
 void DataGrid::StateChanged() {
@@ -239,7 +241,7 @@ void DataGrid::EditorTextEdited() {
     bool editing = false;
     {
         QScopedValueRollback guard(entering_, true);
-        ui::Guarded([&] { editing = model_->Edit(); });
+        ui::Guarded([&] { editing = model_->Edit(); }, ui::Report::Later);
     }
     if (editing) {
         editorModified_ = true;
@@ -259,10 +261,12 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 
 void DataGrid::CommitEditor(QLineEdit* editor, const QModelIndex& index) {
     if (!editorModified_ || editor != editor_) return;
-    ui::Guarded([&] {
-        model_->setData(index, editor->text());
-        editorModified_ = false;
-    });
+    ui::Guarded(
+        [&] {
+            model_->setData(index, editor->text());
+            editorModified_ = false;
+        },
+        ui::Report::Later);
 }
 
 void DataGrid::EditorEscape() {
@@ -339,14 +343,29 @@ bool DataGrid::PriorRow() {
 bool DataGrid::DeleteCurrent() {
     db::TableDataset* ds = OpenDataSet();
     if (!ds || ds->IsEmpty()) return false;
-    if (options_.testFlag(dgConfirmDelete) && !ui::ConfirmDelete()) return true;
+    if (options_.testFlag(dgConfirmDelete)) {
+        // Asked once the key is handled: the question takes the focus, which closes the
+        // cell editor the key may have come from.
+        QMetaObject::invokeMethod(this, [this] { ui::Guarded([&] { ConfirmAndDelete(); }); }, Qt::QueuedConnection);
+        return true;
+    }
+    DeleteNow(ds);
+    return true;
+}
+
+void DataGrid::ConfirmAndDelete() {
+    db::TableDataset* ds = OpenDataSet();
+    if (!ds || ds->IsEmpty() || !ui::ConfirmDelete()) return;
+    DeleteNow(ds);
+}
+
+void DataGrid::DeleteNow(db::TableDataset* ds) {
     if (editor_) {
         // What the cell holds goes with the record.
         editorModified_ = false;
         closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
     }
     ds->Delete();
-    return true;
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
@@ -381,7 +400,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
             !(mods & (Qt::ControlModifier | Qt::AltModifier)))
             if (db::TableDataset* ds = OpenDataSet(); ds && ds->IsEmpty()) ds->Append();
         QTableView::keyPressEvent(event);
-    });
+    }, ui::Report::Later);
 }
 
 void DataGrid::DoubleClicked(const QEvent* event) {
@@ -389,7 +408,7 @@ void DataGrid::DoubleClicked(const QEvent* event) {
     if (stamp != 0 && stamp == lastDblClick_) return;
     lastDblClick_ = stamp;
     // Reached from event() and eventFilter(): whatever the receivers do stays here.
-    ui::Guarded([&] { emit DblClick(); });
+    ui::Guarded([&] { emit DblClick(); }, ui::Report::Later);
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
@@ -414,11 +433,13 @@ void DataGrid::FocusChanged(QWidget* old, QWidget* now) {
 void DataGrid::Exit() {
     db::TableDataset* ds = OpenDataSet();
     if (!ds) return;
-    const bool ok = ui::Guarded([&] {
-        if (options_.testFlag(dgCancelOnExit) && UntouchedInsert(ds))
-            ds->Cancel();
-        else
-            UpdateData();
-    });
+    const bool ok = ui::Guarded(
+        [&] {
+            if (options_.testFlag(dgCancelOnExit) && UntouchedInsert(ds))
+                ds->Cancel();
+            else
+                UpdateData();
+        },
+        ui::Report::Later);
     if (!ok) setFocus();
 }

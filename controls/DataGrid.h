@@ -100,7 +100,9 @@ private:
 
     // A new record that nothing was typed into, in the fields or the cell editor.
     bool UntouchedInsert(const db::TableDataset* ds) const;
-    bool DeleteCurrent();
+    bool DeleteCurrent();  // true when the key is taken
+    void ConfirmAndDelete();
+    void DeleteNow(db::TableDataset* ds);
     bool NextRow();   // Down: true when handled here
     bool PriorRow();  // Up: true when handled here
     bool TabMove(bool forward);  // false at the grid's end: the focus moves on

@@ -160,7 +160,7 @@ void LookupComboBox::Choose(int row) {
         if (!data_->CanModify() || !data_->Edit()) return;
         // Entering Insert on an empty dataset makes a new record with new fields.
         if ((field = data_->GetField())) field->SetValue(key);
-    });
+    }, ui::Report::Later);
     // Whatever happened, the box shows the field's value.
     Sync();
 }
@@ -172,12 +172,12 @@ void LookupComboBox::showPopup() {
         for (int c = 0; c < model_->columnCount(QModelIndex()); ++c) width += view_->columnWidth(c);
         view_->setMinimumWidth(width + view_->verticalScrollBar()->sizeHint().width() + 2 * view_->frameWidth());
         QComboBox::showPopup();
-    });
+    }, ui::Report::Later);
 }
 
 // A clerk scrolling the window over the closed box must not change the loan's member.
 // Ignored, the turn goes on to the window behind; the open list is a window of its
 // own and scrolls as usual.
 void LookupComboBox::wheelEvent(QWheelEvent* event) {
-    ui::Guarded([&] { event->ignore(); });
+    ui::Guarded([&] { event->ignore(); }, ui::Report::Later);
 }

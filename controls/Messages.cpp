@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <deque>
 
@@ -59,6 +60,37 @@ void showBox(QMessageBox::Icon icon, const QString& text) {
 }
 
 }  // namespace
+
+namespace {
+struct Queued {
+    QStringList messages;
+    bool posted = false;
+    bool showing = false;
+};
+Queued& queued() {
+    static Queued q;
+    return q;
+}
+}  // namespace
+
+void ShowErrorLater(const QString& message) {
+    Queued& q = queued();
+    if (!q.messages.contains(message)) q.messages.append(message);
+    if (!QCoreApplication::instance()) return ShowQueuedErrors();
+    if (q.posted) return;
+    q.posted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { ShowQueuedErrors(); }, Qt::QueuedConnection);
+}
+
+void ShowQueuedErrors() {
+    Queued& q = queued();
+    // What a box's own event loop queues follows it in turn, never on top of it.
+    if (q.showing) return;
+    q.showing = true;
+    while (!q.messages.isEmpty()) ShowError(q.messages.takeFirst());
+    q.showing = false;
+    q.posted = false;
+}
 
 void ShowException(const std::exception& error) { ShowError(QString::fromUtf8(error.what())); }
 

@@ -55,19 +55,37 @@ QList<MessageBoxShown> TakeAnsweredMessages();
 // Back to real boxes: no queued answers, no answerer, an empty log.
 void ResetMessageSeam();
 
+// The standard error display, once the event being handled is over: a box runs an
+// event loop of its own, in which the widget whose handler failed may be destroyed
+// (a cell editor losing the focus to the box) or re-entered, and Qt would go on in it
+// afterwards. The text is taken now, as the failure left it; a text already waiting
+// is not queued twice. Without an application object it shows at once.
+void ShowErrorLater(const QString& message);
+// Shows what ShowErrorLater queued, oldest first, now.
+void ShowQueuedErrors();
+
+// When the error display of a guarded body opens: Now for a finished gesture (a
+// button's click, a menu's command); Later inside a widget's own event handling.
+enum class Report { Now, Later };
+
 // Runs a body that Qt called into (a slot, an event override) so that no exception
 // unwinds through Qt's frames: what it throws is shown in the standard error display.
 // Returns false when the body threw.
 template <class F>
-bool Guarded(F&& body) noexcept {
+bool Guarded(F&& body, Report when = Report::Now) noexcept {
+    QString message;
     try {
         std::forward<F>(body)();
         return true;
     } catch (const std::exception& e) {
-        ShowException(e);
+        message = QString::fromUtf8(e.what());
     } catch (...) {
-        ShowError(QStringLiteral("Unknown error"));
+        message = QStringLiteral("Unknown error");
     }
+    if (when == Report::Later)
+        ShowErrorLater(message);
+    else
+        ShowError(message);
     return false;
 }
 

@@ -97,7 +97,7 @@ void TCCalendar::mousePressEvent(QMouseEvent* event) {
         if (event->button() == Qt::LeftButton && CellAt(event->position().toPoint(), &column, &row))
             SelectCell(column, row);
         QWidget::mousePressEvent(event);
-    });
+    }, ui::Report::Later);
 }
 
 void TCCalendar::keyPressEvent(QKeyEvent* event) {
@@ -114,5 +114,5 @@ void TCCalendar::keyPressEvent(QKeyEvent* event) {
         // stops at a cell outside the month.
         SelectCell(SelectedColumn() + dc, SelectedRow() + dr);
         event->accept();
-    });
+    }, ui::Report::Later);
 }

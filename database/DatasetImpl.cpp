@@ -434,14 +434,29 @@ void DatasetImpl::masterChanged(bool force) {
     // Leave our own pending record before its rows go: stored or dropped by the usual
     // rule, but dropped when the master is closing (closing loses pending changes).
     DataSource* src = MasterSource();
-    if (!DroppingScope::Active() && src && src->DataSet() && src->DataSet()->Active())
-        CheckBrowseMode();
-    else
+    std::exception_ptr refused;
+    if (!DroppingScope::Active() && src && src->DataSet() && src->DataSet()->Active()) {
+        try {
+            CheckBrowseMode();
+        } catch (...) {
+            // The master has already changed (a move asks first; dropping its changes
+            // cannot be refused): the record that cannot be stored goes, reported once,
+            // and the rows follow the master as they must.
+            refused = std::current_exception();
+            Cancel();
+        }
+    } else {
         Cancel();
+    }
     select(std::move(value));
     current_ = rows_.empty() ? -1 : 0;
     rowsChanged();
-    notifyAll([](DataLink* l) { l->DataSetChanged(); });
+    try {
+        notifyAll([](DataLink* l) { l->DataSetChanged(); });
+    } catch (...) {
+        if (!refused) throw;
+    }
+    if (refused) std::rethrow_exception(refused);
 }
 
 // --- states and records
@@ -519,19 +534,30 @@ void DatasetImpl::storePending() {
 
 void DatasetImpl::Cancel() {
     if (!isPending()) return;
+    // Dropping cannot be refused: every notice goes out, and what a link could not do
+    // comes out once all have.
+    std::exception_ptr failed;
+    const auto tell = [this, &failed](auto&& f) {
+        try {
+            notifyAll(f);
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    };
     if (state_ == DataSetState::Insert) {
         const int pos = current_;
         rows_.erase(rows_.begin() + pos);
         current_ = pos > 0 ? pos - 1 : (rows_.empty() ? -1 : 0);
         dropBuffer(DataSetState::Browse);
-        notifyAll([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
-        notifyAll([](DataLink* l) { l->StateChanged(); });
-        notifyAll([](DataLink* l) { l->RecordMoved(); });
-        return;
+        tell([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
+        tell([](DataLink* l) { l->StateChanged(); });
+        tell([](DataLink* l) { l->RecordMoved(); });
+    } else {
+        dropBuffer(DataSetState::Browse);
+        tell([](DataLink* l) { l->StateChanged(); });
+        tell([](DataLink* l) { l->RecordChanged(nullptr); });
     }
-    dropBuffer(DataSetState::Browse);
-    notifyAll([](DataLink* l) { l->StateChanged(); });
-    notifyAll([](DataLink* l) { l->RecordChanged(nullptr); });
+    if (failed) std::rethrow_exception(failed);
 }
 
 void DatasetImpl::CheckBrowseMode() {

@@ -8,7 +8,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) { sh
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
-    ui::Guarded([&] { handled = QApplication::notify(receiver, event); });
+    // The last guard: the receiver's frames are still below, so the box waits for them.
+    ui::Guarded([&] { handled = QApplication::notify(receiver, event); }, ui::Report::Later);
     return handled;
 }
 

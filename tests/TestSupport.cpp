@@ -165,40 +165,6 @@ void ClickButton(QWidget* box, const QString& text) {
     fatal(QStringLiteral("no button ") + text + QStringLiteral(" in box: ") + mb->text());
 }
 
-struct MessageWatcher::Impl {
-    QStringList texts, titles;
-    bool cancel = false;
-    QTimer timer;
-};
-
-MessageWatcher::MessageWatcher() : d_(std::make_unique<Impl>()) {
-    d_->timer.setInterval(10);
-    QObject::connect(&d_->timer, &QTimer::timeout, [d = d_.get()]() {
-        auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!mb || !mb->isVisible() || mb->property("watched").toBool()) return;
-        mb->setProperty("watched", true);
-        d->texts.append(mb->text());
-        d->titles.append(mb->windowTitle());
-        QAbstractButton* answer = nullptr;
-        if (d->cancel) answer = mb->button(QMessageBox::Cancel);
-        if (!answer) answer = mb->button(QMessageBox::Ok);
-        if (!answer && !mb->buttons().isEmpty()) answer = mb->buttons().first();
-        if (answer) answer->click();
-    });
-    d_->timer.start();
-}
-
-MessageWatcher::~MessageWatcher() = default;
-const QStringList& MessageWatcher::Texts() const { return d_->texts; }
-const QStringList& MessageWatcher::Titles() const { return d_->titles; }
-void MessageWatcher::AnswerCancel(bool on) { d_->cancel = on; }
-
-struct AnswerBoxes::Impl {
-    std::deque<QMessageBox::StandardButton> expected;
-    QList<ui::MessageBoxShown> shown;
-    QStringList unexpected;
-};
-
 namespace {
 // A real box, answered from its own event loop once it is the active window.
 QMessageBox::StandardButton answerRealBox(const ui::MessageBoxShown& shown, QMessageBox::StandardButton answer) {
@@ -213,9 +179,44 @@ QMessageBox::StandardButton answerRealBox(const ui::MessageBoxShown& shown, QMes
 }
 }  // namespace
 
+struct MessageWatcher::Impl {
+    QStringList texts, titles;
+    bool cancel = false;
+    ui::MessageAnswerer before;
+};
+
+MessageWatcher::MessageWatcher() : d_(std::make_unique<Impl>()) {
+    d_->before = ui::SetMessageAnswerer([d = d_.get()](const ui::MessageBoxShown& box) {
+        d->texts.append(box.text);
+        d->titles.append(box.title);
+        QMessageBox::StandardButton answer = box.defaultButton != QMessageBox::NoButton ? box.defaultButton : QMessageBox::Ok;
+        if (d->cancel && box.buttons.testFlag(QMessageBox::Cancel)) answer = QMessageBox::Cancel;
+        return answerRealBox(box, answer);
+    });
+}
+
+MessageWatcher::~MessageWatcher() { ui::SetMessageAnswerer(std::move(d_->before)); }
+// Boxes put off until the event being handled was over come first.
+const QStringList& MessageWatcher::Texts() const {
+    QCoreApplication::sendPostedEvents();
+    return d_->texts;
+}
+const QStringList& MessageWatcher::Titles() const {
+    QCoreApplication::sendPostedEvents();
+    return d_->titles;
+}
+void MessageWatcher::AnswerCancel(bool on) { d_->cancel = on; }
+
+struct AnswerBoxes::Impl {
+    std::deque<QMessageBox::StandardButton> expected;
+    QList<ui::MessageBoxShown> shown;
+    QStringList unexpected;
+    ui::MessageAnswerer before;
+};
+
+
 AnswerBoxes::AnswerBoxes(Mode mode) : d_(std::make_unique<Impl>()) {
-    ui::ResetMessageSeam();
-    ui::SetMessageAnswerer([d = d_.get(), mode](const ui::MessageBoxShown& box) {
+    d_->before = ui::SetMessageAnswerer([d = d_.get(), mode](const ui::MessageBoxShown& box) {
         d->shown.append(box);
         QMessageBox::StandardButton answer = box.defaultButton != QMessageBox::NoButton ? box.defaultButton : QMessageBox::Ok;
         if (d->expected.empty()) {
@@ -228,7 +229,7 @@ AnswerBoxes::AnswerBoxes(Mode mode) : d_(std::make_unique<Impl>()) {
     });
 }
 
-AnswerBoxes::~AnswerBoxes() { ui::ResetMessageSeam(); }
+AnswerBoxes::~AnswerBoxes() { ui::SetMessageAnswerer(std::move(d_->before)); }
 
 AnswerBoxes& AnswerBoxes::Expect(QMessageBox::StandardButton answer) {
     d_->expected.push_back(answer);

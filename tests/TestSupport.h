@@ -73,8 +73,8 @@ QString MessageText(QWidget* box);
 void ClickButton(QWidget* box, const QString& text);
 
 // Records every message box shown from now until destruction: its title and text,
-// answering each with its default button (OK). For code paths that show a box in
-// the middle of a test.
+// answering each (a real box, once it is active) with its default button (OK). For
+// code paths that show a box in the middle of a test.
 class MessageWatcher {
 public:
     MessageWatcher();

@@ -342,6 +342,7 @@ void TestShell::lastResortShowsAndGoesOn() {
     captureNextBox(&box);
     QEvent e(QEvent::User);
     QVERIFY(!QCoreApplication::sendEvent(&t, &e));
+    QCoreApplication::sendPostedEvents();  // the box waits until the event is over
     QCOMPARE(box.text, QStringLiteral("Posljednja odbrana."));
     QCOMPARE(box.icon, QMessageBox::Critical);
 

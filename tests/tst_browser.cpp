@@ -642,6 +642,51 @@ private slots:
         QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 2);
         QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid3"))), QStringList{"12|77|"});
     }
+
+    // A careless user across the items and the titles. The error a key raises inside a
+    // cell editor is shown once the key is handled (the box's focus change closes that
+    // editor); Esc on the item drops its change, the title that cannot be stored is
+    // reported once and goes, and the titles show the item's title again.
+    void errorsWhileTypingInTheCellsOfLinkedGrids() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* items = f.Grid(QStringLiteral("DBGrid3"));
+        DataGrid* titles = f.Grid(QStringLiteral("DBGrid4"));
+        const QStringList title1{"1|Na Drini cuprija|Ivo Andric|N-1"};
+        QCOMPARE(Fixture::Rows(titles), title1);
+        testing::MessageWatcher boxes;
+        f.ClickCell(items, 0, 1);
+        Key(Qt::Key_F2);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_Backspace);
+        Key(Qt::Key_Return);
+        QCoreApplication::processEvents();  // the cell editor takes Enter in a call it queues
+        QCOMPARE(Fixture::Rows(titles), QStringList());
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        Type(QStringLiteral("x"));
+        // Another cell of the item's row: a click on the current cell would start
+        // editing only after the double-click time.
+        f.ClickCell(items, 0, 0);
+        Key(Qt::Key_Escape);
+        const QString refused = QStringLiteral("'x' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)");
+        QCOMPARE(boxes.Texts(), QStringList{refused});
+        QCOMPARE(Fixture::Rows(items), (QStringList{"10|1|", "10|2|1.4.2026"}));
+        QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Browse);
+        QCOMPARE(Fixture::Rows(titles), title1);
+        // The next keys in the items raise nothing more.
+        QVERIFY(f.Reactivate());
+        QCOMPARE(QApplication::focusWidget(), items);
+        Type(QStringLiteral("2"));
+        QCOMPARE(Form2->tblStavkeReversa->State(), db::DataSetState::Edit);
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_Escape);
+        QCOMPARE(boxes.Texts(), QStringList{refused});
+        QCOMPARE(Form2->tblStavkeReversa->State(), db::DataSetState::Browse);
+        QCOMPARE(Fixture::Rows(items), (QStringList{"10|1|", "10|2|1.4.2026"}));
+        QCOMPARE(Fixture::Rows(titles), title1);
+        QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 3);
+        QCOMPARE(f.database.Count(QStringLiteral("Stavke_Reversa")), 4);
+    }
 };
 
 QTEST_MAIN(BrowserTest)

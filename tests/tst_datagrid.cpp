@@ -286,6 +286,37 @@ private slots:
         QCOMPARE(f.Stored(1, "Sifra_Naslova"), QStringLiteral("S-2x"));
     }
 
+    // A record that cannot be stored, left from inside the cell editor: the box opens
+    // once the key or click is handled (it takes the focus, which closes the editor
+    // the event is still in), once, and the record stays pending with what was typed.
+    void refusedStoreShownAfterTheEvent_data() {
+        QTest::addColumn<bool>("click");  // on another row, else Down in the cell editor
+        QTest::newRow("down") << false;
+        QTest::newRow("click on another row") << true;
+    }
+    void refusedStoreShownAfterTheEvent() {
+        QFETCH(bool, click);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.Click(1, 0);
+        Type(QStringLiteral("x"));
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
+        if (click)
+            f.Click(3, 1);
+        else
+            Key(Qt::Key_Down);
+        QCOMPARE(boxes.Shown().size(), 0);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("'x' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)")});
+        QCOMPARE(f.titles.State(), db::DataSetState::Edit);
+        QCOMPARE(f.titles.RecNo(), 1);
+        QCOMPARE(f.grid->currentIndex().row(), 1);
+        QCOMPARE(f.Cell(1, 0), QStringLiteral("x"));
+        QCOMPARE(f.Stored(2, "Naziv"), QStringLiteral("Drugi"));
+    }
+
     // Tab goes from cell to cell and on to the next row, which moves the dataset.
     void tabMovesCellToCellAndOnToTheNextRow() {
         Fixture f;
