@@ -19,8 +19,8 @@
 //
 // Build it as Release.
 #include "bench/BenchDatabase.h"
+#include "bench/BenchDesk.h"
 #include "bench/BenchReport.h"
-#include "tests/LinkedTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,30 +49,9 @@ namespace {
 const char* const kTables[] = {"Revers", "Clan", "Stavke_Reversa", "Naslov"};
 constexpr int kMoves = 10000;
 constexpr int kStores = 1000;
-// Rows of each grid the browser shows on opening; reading them is part of showing.
-constexpr int kShownRows = 20;
 
 int gLoans = 100000;
 int gFirstOpenSamples = 7;
-
-// The browser's four tables, connected.
-struct Desk : testing::LinkedTables {
-    Desk() { conn.Open(); }
-};
-
-// Reads what the grids show of a table: its first rows, every field.
-long long readShown(const db::TableDataset& t) {
-    long long sum = 0;
-    const int rows = std::min(t.RecordCount(), kShownRows), fields = t.FieldCount();
-    for (int r = 0; r < rows; ++r)
-        for (int f = 0; f < fields; ++f) sum += t.ValueAt(r, f).toString().size();
-    return sum;
-}
-
-// The current loan's details: the member, the items, the first item's title.
-long long readDetails(const Desk& desk) {
-    return readShown(desk.clanovi) + readShown(desk.stavke) + readShown(desk.naslovi);
-}
 
 struct RawDb {
     sqlite3* db = nullptr;
@@ -141,18 +120,7 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 // --- open, warm
 
-void Open_Linked(benchmark::State& state) {
-    Desk desk;
-    long long sum = 0;
-    for (auto _ : state) {
-        desk.OpenAll();
-        sum += readShown(desk.reversi) + readDetails(desk);
-        state.PauseTiming();
-        desk.CloseAll();
-        state.ResumeTiming();
-    }
-    benchmark::DoNotOptimize(sum);
-}
+void Open_Linked(benchmark::State& state) { bench::OpenLinked(state); }
 
 void Open_CApiLoans(benchmark::State& state) {
     RawDb raw;
@@ -189,9 +157,9 @@ int firstOpenChild(const QString& what) {
     const Clock::time_point start = Clock::now();
     long long sum = 0;
     if (what == QLatin1String("linked")) {
-        auto* desk = new Desk;  // never deleted: the process ends right after
+        auto* desk = new bench::Desk;  // never deleted: the process ends right after
         desk->OpenAll();
-        sum = readShown(desk->reversi) + readDetails(*desk);
+        sum = bench::ReadShown(desk->reversi) + bench::ReadDetails(*desk);
     } else if (what == QLatin1String("capi")) {
         auto* raw = new RawDb;
         sum = stepTable(*raw, "Revers");
@@ -277,48 +245,10 @@ void FirstOpen(benchmark::State& state, bool coldFile) {
 
 // --- move
 
-void moveOn(Desk& desk, benchmark::State& state) {
-    if (desk.reversi.Eof()) {
-        // Every loan has been shown: open again so that the next ones are new.
-        state.PauseTiming();
-        desk.CloseAll();
-        desk.OpenAll();
-        state.ResumeTiming();
-    }
-    desk.reversi.Next();
-}
-
 // Onto loans not shown since the tables were opened.
-void Move_New(benchmark::State& state) {
-    Desk desk;
-    desk.OpenAll();
-    long long sum = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kMoves; ++i) {
-            moveOn(desk, state);
-            sum += readDetails(desk);
-        }
-    }
-    benchmark::DoNotOptimize(sum);
-}
-
+void Move_New(benchmark::State& state) { bench::MoveNew(state, kMoves); }
 // Back and forth between two loans, both already shown.
-void Move_Back(benchmark::State& state) {
-    Desk desk;
-    desk.OpenAll();
-    desk.reversi.Next();
-    long long sum = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kMoves; ++i) {
-            if (i % 2 == 0)
-                desk.reversi.Prior();
-            else
-                desk.reversi.Next();
-            sum += readDetails(desk);
-        }
-    }
-    benchmark::DoNotOptimize(sum);
-}
+void Move_Back(benchmark::State& state) { bench::MoveBack(state, kMoves); }
 
 void Move_Selects(benchmark::State& state) {
     // Its lookups touch pages all over the file, which the linked tables read whole.
@@ -366,7 +296,7 @@ void Move_Selects(benchmark::State& state) {
 
 void Store(benchmark::State& state) {
     constexpr int kBatch = 50;
-    Desk desk;
+    bench::Desk desk;
     desk.OpenAll();
     RawDb raw;
     sqlite3_stmt* insert = raw.prepare("INSERT INTO Revers (ID_Clana, Datum) VALUES (?, ?)");
@@ -387,14 +317,7 @@ void Store(benchmark::State& state) {
                     if (sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
                 }
             });
-            post.Time([&] {
-                for (int i = 0; i < kBatch; ++i) {
-                    desk.reversi.Append();
-                    desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + (++n % members));
-                    desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("5.3.2024"));
-                    desk.reversi.Post();
-                }
-            });
+            post.Time([&] { bench::PostLoans(desk, kBatch, [&] { return 1 + (++n % members); }); });
         }
     }
     benchmark::DoNotOptimize(ids);
@@ -412,10 +335,10 @@ void Memory(benchmark::State& state) {
     double ours = 0, qt = 0;
     for (auto _ : state) {
         {
-            Desk desk;
+            bench::Desk desk;
             const std::size_t before = heapInUse();
             desk.OpenAll();
-            benchmark::DoNotOptimize(readShown(desk.reversi) + readDetails(desk));
+            benchmark::DoNotOptimize(bench::ReadShown(desk.reversi) + bench::ReadDetails(desk));
             ours = static_cast<double>(heapInUse() - before);
         }
         const std::size_t before = heapInUse();

@@ -8,27 +8,35 @@
 // rows are the file benchmark's for that size (N/5 members, N/2 titles, 3 items per
 // loan), copied by projekat-db into a database of the run's own, dropped at the end.
 //
-// Opening: the loans read whole in one round trip and the first loan's details (its
-// member, its items, the first item's title), against libpq doing the same itself with
-// its results in text and in binary form, and against QSqlTableModel over Qt's
-// PostgreSQL driver, the peer a Qt program would pick.
-// Moving: onto the next loan with its three details, against one prepared SELECT per
-// detail over the same socket, and against QSqlTableModel re-selecting each with a filter.
-// Storing: new loans, each in a transaction of its own, against libpq's inserts with
-// their commits, and against QSqlTableModel's inserts submitted one by one.
+// The program's side is the browser's four linked tables, pointed at the server by
+// PROJEKAT_SERVER in an empty folder; where the data layer cannot reach a server it is
+// left out and only the references are measured.
+//
+// Opening: the four tables opened and the first loan's details shown, against libpq
+// reading the loans whole in one round trip and the first loan's member, items and first
+// item's title itself, its results in text and in binary form, and against QSqlTableModel
+// over Qt's PostgreSQL driver, the peer a Qt program would pick.
+// Moving: onto a loan not shown yet and back onto one shown, the three details following,
+// against one prepared SELECT per detail over the same socket, and against QSqlTableModel
+// re-selecting each with a filter.
+// Storing: new loans Posted, each in a transaction of its own, against libpq's inserts
+// with their commits, and against QSqlTableModel's inserts submitted one by one.
 //
 // Build it as Release.
 #include "bench/BenchDatabase.h"
+#include "bench/BenchDesk.h"
 #include "bench/BenchReport.h"
 #include "tests/ServerSupport.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -51,11 +59,10 @@ constexpr int kStores = 1000, kBatch = 50;
 // QSqlTableModel reads its whole table again after each submit: fewer of its stores
 // are timed (this many per batch of the others), and the figures are per store.
 constexpr int kModelBatch = 2;
-// Rows of each grid the browser shows on opening; reading them is part of showing.
-constexpr int kShownRows = 20;
 
 int gLoans = 100000;
 std::string gConnInfo;  // the run's database
+bool gProgram = false;  // whether the data layer reaches the server
 
 [[noreturn]] void die(const char* what, const char* why) {
     std::fprintf(stderr, "bench_server: %s: %s\n", what, why);
@@ -177,7 +184,7 @@ void selectAll(QSqlTableModel& m) {
 
 long long readShown(const QSqlTableModel& m) {
     long long sum = 0;
-    const int rows = std::min(m.rowCount(), kShownRows), columns = m.columnCount();
+    const int rows = std::min(m.rowCount(), bench::kShownRows), columns = m.columnCount();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) sum += m.data(m.index(r, c)).toString().size();
     return sum;
@@ -200,6 +207,8 @@ struct ModelDetails {
 };
 
 // --- open, warm
+
+void Open_Program(benchmark::State& state) { bench::OpenLinked(state); }
 
 void openLibpq(benchmark::State& state, Format format) {
     const Pq pq(gConnInfo);
@@ -231,6 +240,9 @@ void Open_QSqlTableModel(benchmark::State& state) {
 }
 
 // --- move: onto the next loan, its three details following
+
+void Move_ProgramNew(benchmark::State& state) { bench::MoveNew(state, kMoves); }
+void Move_ProgramBack(benchmark::State& state) { bench::MoveBack(state, kMoves); }
 
 void Move_LibpqSelects(benchmark::State& state) {
     const Pq pq(gConnInfo);
@@ -289,10 +301,17 @@ void Store(benchmark::State& state) {
     loans->setEditStrategy(QSqlTableModel::OnManualSubmit);
     selectAll(*loans);
 
-    Stores libpq, qt;
+    std::optional<bench::Desk> desk;
+    if (gProgram) desk.emplace().OpenAll();
+
+    Stores program, libpq, qt;
     long long ids = 0;
     for (auto _ : state) {
         for (int done = 0; done < kStores; done += kBatch) {
+            if (desk) {
+                program.timer.Time([&] { bench::PostLoans(*desk, kBatch, nextMember); });
+                program.count += kBatch;
+            }
             libpq.timer.Time([&] {
                 for (int i = 0; i < kBatch; ++i) {
                     pq.exec("BEGIN");
@@ -315,6 +334,7 @@ void Store(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(ids);
+    if (desk) program.Report(state, "Post");
     libpq.Report(state, "libpq");
     qt.Report(state, "QSqlTableModel");
 }
@@ -350,12 +370,32 @@ void fill(const testing::ServerDatabase& database, const QString& file) {
     database.Exec(QStringLiteral("VACUUM ANALYZE"));
 }
 
+// Whether the browser's tables, pointed at the run's database, open on it. The folder is
+// empty, so that no file can stand in for the server.
+bool programReachesServer() {
+    qputenv("PROJEKAT_SERVER", QByteArray::fromStdString(gConnInfo));
+    try {
+        bench::Desk desk;
+        desk.reversi.Open();
+        if (desk.reversi.RecordCount() == gLoans) return true;
+        std::printf("The program's side is left out: its loans table has %d rows, not %d.\n", desk.reversi.RecordCount(), gLoans);
+    } catch (const std::exception& e) {
+        std::printf("The program's side is left out: the data layer does not open the server here (%s).\n", e.what());
+    }
+    return false;
+}
+
 void registerBenchmarks() {
     using benchmark::RegisterBenchmark;
     const auto ms = benchmark::kMillisecond;
+    if (gProgram) RegisterBenchmark("Open_Program", Open_Program)->Unit(ms)->MinTime(2.0);
     RegisterBenchmark("Open_LibpqText", Open_LibpqText)->Unit(ms)->MinTime(2.0);
     RegisterBenchmark("Open_LibpqBinary", Open_LibpqBinary)->Unit(ms)->MinTime(2.0);
     RegisterBenchmark("Open_QSqlTableModel", Open_QSqlTableModel)->Unit(ms)->MinTime(2.0);
+    if (gProgram) {
+        RegisterBenchmark("Move_ProgramNew", Move_ProgramNew)->Unit(ms)->MinTime(1.0);
+        RegisterBenchmark("Move_ProgramBack", Move_ProgramBack)->Unit(ms)->MinTime(1.0);
+    }
     RegisterBenchmark("Move_LibpqSelects", Move_LibpqSelects)->Unit(ms)->MinTime(1.0);
     RegisterBenchmark("Move_QSqlTableModel", Move_QSqlTableModel)->Unit(ms)->MinTime(1.0);
     // Last: it adds loans.
@@ -365,17 +405,28 @@ void registerBenchmarks() {
 void report(const bench::Collecting& c) {
     std::printf("\nRatios at %d loans on the server (lower is better; load average now %s):\n", gLoans,
                 qPrintable(bench::LoadAverages()));
+    bench::PrintRatio(c, "open + first details / libpq, binary results", "Open_Program", "Open_LibpqBinary", "<= 1.5");
+    bench::PrintRatio(c, "open + first details / libpq, text results", "Open_Program", "Open_LibpqText", "<= 1.5");
+    bench::PrintRatio(c, "open + first details / QSqlTableModel", "Open_Program", "Open_QSqlTableModel", "< 1");
     bench::PrintRatio(c, "open: libpq, text / binary results", "Open_LibpqText", "Open_LibpqBinary", "-");
     bench::PrintRatio(c, "open: QSqlTableModel / libpq, binary", "Open_QSqlTableModel", "Open_LibpqBinary", "-");
+    bench::PrintRatio(c, "moves onto new loans / prepared SELECTs", "Move_ProgramNew", "Move_LibpqSelects", "<= 1.5");
+    bench::PrintRatio(c, "moves back onto shown loans / prepared SELECTs", "Move_ProgramBack", "Move_LibpqSelects", "-");
+    bench::PrintRatio(c, "moves onto new loans / QSqlTableModel", "Move_ProgramNew", "Move_QSqlTableModel", "< 1");
     bench::PrintRatio(c, "moves: QSqlTableModel / prepared SELECTs", "Move_QSqlTableModel", "Move_LibpqSelects", "-");
-    for (const char* name : {"Move_LibpqSelects", "Move_QSqlTableModel"})
+    for (const char* name : {"Move_ProgramNew", "Move_ProgramBack", "Move_LibpqSelects", "Move_QSqlTableModel"})
         if (c.seconds.count(name)) std::printf("%-52s %8.1f   (us per move)\n", name, c.seconds.at(name) / kMoves * 1e6);
-    const double *libpq = c.Counter("Store/libpq_ms"), *qt = c.Counter("Store/QSqlTableModel_ms");
-    if (libpq && qt) {
-        std::printf("%-52s %8.2f   (ms per 1,000)\n", "stores: libpq inserts with their commits", *libpq);
-        std::printf("%-52s %8.2f   (Store/QSqlTableModel_ms / Store/libpq_ms)\n", "stores: QSqlTableModel / libpq, wall",
-                    *qt / *libpq);
-    }
+    const double *libpq = c.Counter("Store/libpq_ms"), *libpqCpu = c.Counter("Store/libpq_cpu_ms");
+    if (!libpq || !libpqCpu) return;
+    std::printf("%-52s %8.2f   (ms per 1,000)\n", "stores: libpq inserts with their commits", *libpq);
+    const auto versus = [&](const char* what, const char* name, const char* target) {
+        const double *wall = c.Counter(std::string("Store/") + name + "_ms"),
+                     *cpu = c.Counter(std::string("Store/") + name + "_cpu_ms");
+        if (wall && cpu)
+            std::printf("%-52s %8.2f   (wall; CPU %.2f; target %s)\n", what, *wall / *libpq, *cpu / *libpqCpu, target);
+    };
+    versus("1,000 Posts / libpq inserts with their commits", "Post", "<= 1.2");
+    versus("stores: QSqlTableModel / libpq inserts", "QSqlTableModel", "-");
 }
 
 }  // namespace
@@ -398,6 +449,9 @@ int main(int argc, char** argv) {
     fill(*database, file);
     gConnInfo = database->ConnInfo().toStdString();
     openQtDatabase(gConnInfo);
+    QTemporaryDir folder;
+    if (!folder.isValid() || !QDir::setCurrent(folder.path())) die("folder", "no temporary folder");
+    gProgram = programReachesServer();
     std::printf("%d loans, %d members, %d titles, %d items per loan on %s; load average %s\n", sizes.loans,
                 sizes.members, sizes.titles, sizes.itemsPerLoan, qPrintable(server), qPrintable(bench::LoadAverages()));
 

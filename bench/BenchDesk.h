@@ -1,0 +1,99 @@
+#pragma once
+// The program's side of the data benchmarks: the browser's four tables, connected to
+// whatever the desk is pointed at (the file in the current folder, or a server), driven
+// as the user drives them.
+
+#include "tests/LinkedTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace bench {
+
+// Rows of each grid the browser shows on opening; reading them is part of showing.
+inline constexpr int kShownRows = 20;
+
+struct Desk : testing::LinkedTables {
+    Desk() { conn.Open(); }
+};
+
+// Reads what the grids show of a table: its first rows, every field.
+inline long long ReadShown(const db::TableDataset& t) {
+    long long sum = 0;
+    const int rows = std::min(t.RecordCount(), kShownRows), fields = t.FieldCount();
+    for (int r = 0; r < rows; ++r)
+        for (int f = 0; f < fields; ++f) sum += t.ValueAt(r, f).toString().size();
+    return sum;
+}
+
+// The current loan's details: the member, the items, the first item's title.
+inline long long ReadDetails(const Desk& desk) {
+    return ReadShown(desk.clanovi) + ReadShown(desk.stavke) + ReadShown(desk.naslovi);
+}
+
+// The four tables opened and what is shown on opening read, closed again untimed.
+inline void OpenLinked(benchmark::State& state) {
+    Desk desk;
+    long long sum = 0;
+    for (auto _ : state) {
+        desk.OpenAll();
+        sum += ReadShown(desk.reversi) + ReadDetails(desk);
+        state.PauseTiming();
+        desk.CloseAll();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// moves per iteration onto loans not shown since the tables were opened.
+inline void MoveNew(benchmark::State& state, int moves) {
+    Desk desk;
+    desk.OpenAll();
+    long long sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < moves; ++i) {
+            if (desk.reversi.Eof()) {
+                // Every loan has been shown: open again so that the next ones are new.
+                state.PauseTiming();
+                desk.CloseAll();
+                desk.OpenAll();
+                state.ResumeTiming();
+            }
+            desk.reversi.Next();
+            sum += ReadDetails(desk);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// moves per iteration back and forth between two loans, both already shown.
+inline void MoveBack(benchmark::State& state, int moves) {
+    Desk desk;
+    desk.OpenAll();
+    desk.reversi.Next();
+    long long sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < moves; ++i) {
+            if (i % 2 == 0)
+                desk.reversi.Prior();
+            else
+                desk.reversi.Next();
+            sum += ReadDetails(desk);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// New loans stored one by one as the editor stores them; member gives each one's member.
+template <class Member>
+void PostLoans(Desk& desk, int count, Member&& member) {
+    for (int i = 0; i < count; ++i) {
+        desk.reversi.Append();
+        desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(member());
+        desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("5.3.2024"));
+        desk.reversi.Post();
+    }
+}
+
+}  // namespace bench
