@@ -150,6 +150,7 @@ void Connection::Close() { session_.reset(); }
 engine::Session& Connection::Handle() {
     if (!session_) throw Error(engine::MessageFor(ErrorKind::NotConnected, QString()), ErrorKind::NotConnected);
     if (std::unique_ptr<engine::Session> fresh = session_->Check()) {
+        fresh->SetTrace(session_->GetTrace());
         session_.reset();  // the old handle goes before the new one is kept
         session_ = std::move(fresh);
     }

@@ -10,13 +10,19 @@
 //   Insert    the current record is new and not yet stored.
 // A record is pending while the dataset is in Edit or Insert.
 //
-// Transitions
+// Transitions (an operation not listed for a state leaves the state as it is)
 //   Inactive -> Browse          Open (connects the connection if needed; reads the rows)
 //   Browse   -> Edit            Edit, or a bound control's change through automatic
 //                               editing (an empty dataset goes to Insert instead)
-//   any open -> Insert          Append / Insert, after leaving the pending record
+//   any open -> Insert          Append / Insert, after leaving the pending record; refused
+//                               on a linked dataset while its master's record is new
+//                               (it would get no link value), state unchanged
 //   Edit/Insert -> Browse       Post succeeds, Cancel, or leaving the record
 //   Edit/Insert -> (unchanged)  Post fails: same state, values and Modified
+//   Browse/Edit -> Browse       Delete succeeds: the record is gone, the next one (or
+//                               the last) is current; in Edit its changes go with it
+//   Insert   -> Browse          Delete drops the new record, as Cancel
+//   Browse/Edit -> (unchanged)  Delete fails (empty dataset, conflict, engine)
 //   any      -> Inactive        Close (pending changes dropped, not stored)
 // Every change of state clears Modified; giving a field a value sets it.
 //
@@ -25,25 +31,30 @@
 // (UpdateData), then the record is stored if Modified, else dropped. A failure stops
 // the move and leaves everything pending as it was.
 //
-// Cursor: every cursor type reads the table's rows when the dataset opens and keeps
-// them (a static cursor); what other programs change shows after Close and Open,
-// what this program stores shows at once. No statement is left open between calls,
-// so an idle open table holds no lock on the file.
+// Cursor: every cursor type keeps the rows it has read (a static cursor); what other
+// programs change in a row once read shows after Close and Open, what this program
+// stores shows at once. No statement is left open between calls, so an idle open table
+// holds no lock on the file.
 //
 // Linked dataset (MasterSource set): shows exactly the rows whose IndexFieldNames fields
 // equal the MasterFields values of the master's current record (NULL selects NULL); no
 // rows while the master is closed, empty, or inserting. It re-selects when it opens,
 // when the master's current record or state changes, and when a master field of the
-// master's current record changes value. All rows of the table are read once at open
-// and kept in an index from link value to rows, so re-selecting costs in proportion to
-// the rows selected. New records get the master's values in their index fields.
+// master's current record changes value. Where an index of the table serves a look-up
+// on the IndexFieldNames fields, the rows of a link value are read the first time the
+// master shows it (so rows another program stored show the first time their value is
+// shown) and kept until Close; without such an index the whole table is read at open.
+// Either way the rows of a value show in the order a whole read gives them, and a value
+// shown again costs in proportion to its rows. New records get the master's values in
+// their index fields.
 //
 // Storing: a new record is inserted with the values it was given, then read back so
 // engine-assigned values (an INTEGER PRIMARY KEY) are in it at once. A changed record
-// is updated by its primary key (the table's own, or the rowid), guarded by the original
-// values of the changed fields, inside BEGIN IMMEDIATE; when another program changed or
-// deleted the row, nothing is written, ConflictError says which, and the record stays
-// pending. Delete is guarded the same way. Values are always bound parameters.
+// is updated by its primary key (the table's own, or the engine's row id), guarded by
+// the original values of the changed fields, inside one write transaction; when another
+// program changed or deleted the row, nothing is written, ConflictError says which, and
+// the record stays pending. Delete is guarded the same way. Values are always bound
+// parameters.
 //
 // Events reach data-aware controls and linked datasets through DataSource/DataLink, as
 // plain C++ calls (never Qt signals), so exceptions from a link (a text that cannot be

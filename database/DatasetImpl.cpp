@@ -256,7 +256,7 @@ void DatasetImpl::readWholeTable(engine::Session& session) {
     // Some room for the records this program will add, so the first one does not double it.
     store_.Reserve(static_cast<size_t>(expected + expected / 32 + 16));
     SqlText sql(dialect);
-    sql << "SELECT " << schema_.SelectList(dialect) << " FROM " << schema_.QuotedTable();
+    sql << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable();
     // A file gives its rows in row id order as they are; a server in no order of its own
     // (an updated row may come last), so it is asked for the key's.
     if (!schema_.HasRowIds()) sql << readOrder(dialect);
@@ -264,11 +264,9 @@ void DatasetImpl::readWholeTable(engine::Session& session) {
     while (st->Step()) store_.Append(*st);
 }
 
-void DatasetImpl::readRowsOf(const LinkValue& value) {
-    engine::Session& session = connection_->Handle();
-    const engine::Dialect& dialect = session.SqlDialect();
+std::string DatasetImpl::rowsOfSql(const engine::Dialect& dialect, const LinkValue& value) const {
     SqlText sql(dialect);
-    sql << "SELECT " << schema_.SelectList(dialect) << " FROM " << schema_.QuotedTable() << " WHERE ";
+    sql << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE ";
     for (size_t i = 0; i < linkColumns_.size(); ++i) {
         const ColumnSchema& c = schema_.Column(linkColumns_[i]);
         if (i > 0) sql << " AND ";
@@ -281,16 +279,35 @@ void DatasetImpl::readRowsOf(const LinkValue& value) {
         else
             sql << c.quoted << " = " << sql.Param();
     }
-    // In the order the whole table would be read in, so that rows show as they always did.
-    sql << readOrder(dialect);
+    // In the order the whole table would be read in, so that rows show as they always
+    // did: rows read with their row id are sorted here (cheaper than by the engine, and
+    // the engine keeps to the link's index), others are asked for in that order.
+    if (!schema_.ReadsRowIds()) sql << readOrder(dialect);
+    return sql.Text();
+}
+
+void DatasetImpl::readRowsOf(const LinkValue& value) {
+    engine::Session& session = connection_->Handle();
+    // One text per pattern of empty values, written once while the table is open.
+    std::string shape(value.size(), '=');
+    for (size_t i = 0; i < value.size(); ++i)
+        if (isEmptyValue(value[i])) shape[i] = '0';
+    std::string& text = rowsOfSql_[shape];
+    if (text.empty()) text = rowsOfSql(session.SqlDialect(), value);
     std::vector<int> rows;
-    {
-        engine::Kept st(session, sql.Text());
+    try {
+        engine::Kept st(session, text);
         int n = 1;
         for (const OwnedValue& v : value)
             if (!isEmptyValue(v)) st->Bind(n++, v.ref());
         while (st->Step()) rows.push_back(store_.Append(*st));
+    } catch (...) {
+        // Read again in full next time; the part read goes, so no row is kept twice.
+        for (size_t i = 0; i < rows.size(); ++i) store_.DropLast();
+        throw;
     }
+    if (schema_.ReadsRowIds())
+        std::sort(rows.begin(), rows.end(), [this](int a, int b) { return store_.RowId(a) < store_.RowId(b); });
     index_.AddRead(value, std::move(rows));
 }
 
@@ -361,7 +378,9 @@ void DatasetImpl::Open() {
         // it, where an index finds them; without one, each read would scan the table,
         // so it is read whole once. Nothing is ever added to the file to change that.
         const bool onDemand = masterLink_ && schema_.Covers(linkColumns_);
-        store_.Reset(schema_.ColumnCount(), schema_.KeyedByRowId());
+        schema_.SetReadPerValue(onDemand);
+        store_.Reset(schema_.ColumnCount(), schema_.ReadsRowIds());
+        rowsOfSql_.clear();
         if (!onDemand) readWholeTable(session);
         makeFields();
         state_ = DataSetState::Browse;

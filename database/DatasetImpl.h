@@ -24,6 +24,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -142,6 +144,7 @@ private:
     std::vector<int> rowsOf(const LinkValue& value);
     // On demand: reads the rows of a value from the engine.
     void readRowsOf(const LinkValue& value);
+    std::string rowsOfSql(const engine::Dialect& dialect, const LinkValue& value) const;
 
     void setBuffer(int field, OwnedValue value, bool invalid);
     void rowsChanged() { findCache_.clear(); }
@@ -193,6 +196,8 @@ private:
     QStringList masterNames_;       // MasterFields split, as of Open
     // The master values the rows were selected for; nullopt: no rows (master empty...).
     std::optional<LinkValue> selectedValue_;
+    // The statement texts of readRowsOf, by which of the values are empty.
+    std::unordered_map<std::string, std::string> rowsOfSql_;
 
     // FindRow: per field, the visible positions sorted by the hash of their value.
     using FindIndex = std::vector<std::pair<std::uint64_t, int>>;

@@ -83,7 +83,7 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
         sql << " (" << names << ") VALUES (" << marks << ")";
     }
     const bool returning = dialect.InsertReturning();
-    if (returning) sql << " RETURNING " << schema_.SelectList(dialect);
+    if (returning) sql << " RETURNING " << schema_.SelectList();
     engine::Transaction tx(session);
     int row = -1;
     {
@@ -100,7 +100,7 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
     if (!returning) {
         // Read the row back, so that what the engine assigned (the key, defaults) is in it.
         SqlText select(dialect);
-        select << "SELECT " << schema_.SelectList(dialect) << " FROM " << schema_.QuotedTable() << " WHERE ";
+        select << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE ";
         std::vector<OwnedValue> keyValues;
         if (schema_.HasRowIds()) {
             select << dialect.RowIdColumn() << " = " << select.Param();
@@ -158,7 +158,7 @@ void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& b
             if (const BufferEntry* e = buffer.Find(schema_.KeyColumns()[i])) newKey[i] = e->value;
     SqlText select(dialect);
     const QByteArray newCond = schema_.KeyedByRowId() ? dialect.RowIdColumn() + " = " + select.Param() : primaryKeyCondition(select);
-    select << "SELECT " << schema_.SelectList(dialect) << " FROM " << schema_.QuotedTable() << " WHERE " << newCond;
+    select << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE " << newCond;
     std::vector<Cell> saved;
     {
         engine::Kept st(session, select.Text());

@@ -19,6 +19,13 @@ void TableSchema::Load(engine::Session& session, const QString& table) {
         columns_.push_back(std::move(column));
     }
     keyColumns_ = info_.KeyColumns();
+    rowIdColumn_ = info_.rowIds ? dialect.RowIdColumn() : QByteArray();
+    SetReadPerValue(false);
+}
+
+void TableSchema::SetReadPerValue(bool perValue) {
+    readsRowIds_ = !rowIdColumn_.isEmpty() && (perValue || KeyedByRowId());
+    selectList_ = readsRowIds_ ? rowIdColumn_ + ", *" : QByteArrayLiteral("*");
 }
 
 void TableSchema::Clear() {
@@ -26,6 +33,9 @@ void TableSchema::Clear() {
     quotedTable_.clear();
     columns_.clear();
     keyColumns_.clear();
+    rowIdColumn_.clear();
+    readsRowIds_ = false;
+    selectList_.clear();
 }
 
 int TableSchema::Find(const QString& name) const {
@@ -38,10 +48,6 @@ bool TableSchema::Covers(const std::vector<int>& columns) const {
     std::vector<QString> names;
     for (int c : columns) names.push_back(Column(c).name);
     return info_.Covers(names);
-}
-
-QByteArray TableSchema::SelectList(const engine::Dialect& dialect) const {
-    return KeyedByRowId() ? dialect.RowIdColumn() + ", *" : QByteArrayLiteral("*");
 }
 
 }  // namespace db

@@ -44,17 +44,23 @@ public:
     // Whether an index serves a look-up by equality on these columns.
     bool Covers(const std::vector<int>& columns) const;
 
-    // What rows are read as: the row id first where rows are found by it, then every
-    // column in table order.
-    QByteArray SelectList(const engine::Dialect& dialect) const;
-    // The position of the first table column in a row read with SelectList.
-    int FirstColumn() const { return KeyedByRowId() ? 1 : 0; }
+    // How rows will be read: whole, or per link value (then in the order the whole
+    // table is read in, the engine's row id order, so they are read with their row id).
+    // Rows are also read with their row id where it is what finds them again.
+    void SetReadPerValue(bool perValue);
+    bool ReadsRowIds() const { return readsRowIds_; }
+    // What rows are read as: the row id first where it is read, then every column in
+    // table order.
+    const QByteArray& SelectList() const { return selectList_; }
 
 private:
     engine::TableInfo info_;
     QByteArray quotedTable_;
     std::vector<ColumnSchema> columns_;
     std::vector<int> keyColumns_;
+    QByteArray rowIdColumn_;  // the dialect's; empty when the engine keeps none
+    bool readsRowIds_ = false;
+    QByteArray selectList_;
 };
 
 }  // namespace db

@@ -2,6 +2,8 @@
 // and the notifications data sources pass on to their links.
 #include "tests/DeskFixture.h"
 
+#include "database/Engine.h"
+
 #include <QtTest>
 
 using db::DataSetState;
@@ -25,6 +27,10 @@ private slots:
     void closingTheRootDropsChangesAllTheWayDown_data();
     void closingTheRootDropsChangesAllTheWayDown();
     void changedLinkValueMovesRowBetweenMasters();
+    void detailRowsAreReadPerLinkValue_data();
+    void detailRowsAreReadPerLinkValue();
+    void anotherDesksNewItemShowsWithItsLoan_data();
+    void anotherDesksNewItemShowsWithItsLoan();
     void notificationsOfOneOperation_data();
     void notificationsOfOneOperation();
     void leavingOrderDetailsThenControlsThenStore();
@@ -279,6 +285,106 @@ void TestDatabaseLinks::changedLinkValueMovesRowBetweenMasters() {
     d.reversi.First();
     QCOMPARE(d.stavke.RecordCount(), 0);
     QCOMPARE(d.file.Count("Stavke_Reversa"), 2);
+}
+
+// --- reading a linked table
+
+// Items stored out of key order, so that the order they show in is seen; and the same
+// rows in a file whose items table has no index on its link column.
+const QString kItemsOutOfOrder = QStringLiteral(
+    "INSERT INTO Clan VALUES (1,'Petar','Petrovic','Beograd'),(2,'Ana','Anic','Novi Sad');"
+    "INSERT INTO Naslov VALUES (10,'Na Drini cuprija','Ivo Andric','A-1'),(11,'Dervis i smrt','Mesa Selimovic','S-1'),"
+    "(12,'Seobe','Milos Crnjanski','C-1');"
+    "INSERT INTO Revers VALUES (1,1,'2024-03-05'),(2,2,'2024-03-06'),(3,NULL,NULL);"
+    "INSERT INTO Stavke_Reversa VALUES (1,11,NULL),(2,12,NULL),(1,10,NULL);");
+const QString kNoLinkIndex = QStringLiteral(
+    "DROP TABLE Stavke_Reversa;"
+    "CREATE TABLE Stavke_Reversa (ID_Reversa INTEGER NOT NULL, ID_Naslova INTEGER NOT NULL, Datum_Vracanja DATE,"
+    " PRIMARY KEY (ID_Naslova, ID_Reversa));");
+
+// The statements run and the rows read from one table's rows (not its schema), through
+// the engine's seam.
+struct TableReads : db::engine::Trace {
+    std::string table;
+    int statements = 0, rows = 0;
+    explicit TableReads(const char* name) : table(std::string("FROM \"") + name + "\"") {}
+    void Executed(std::string_view sql) override { statements += sql.find(table) != std::string_view::npos; }
+    void RowRead(std::string_view sql) override { rows += sql.find(table) != std::string_view::npos; }
+    // What was done since the last call, as "statements/rows".
+    QString Take() {
+        const QString done = QStringLiteral("%1/%2").arg(statements).arg(rows);
+        statements = rows = 0;
+        return done;
+    }
+};
+
+void TestDatabaseLinks::detailRowsAreReadPerLinkValue_data() {
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<bool>("perValue");
+    QTest::newRow("link column indexed") << QString() << true;
+    QTest::newRow("no index on the link column") << kNoLinkIndex << false;
+}
+
+void TestDatabaseLinks::detailRowsAreReadPerLinkValue() {
+    QFETCH(QString, schema);
+    QFETCH(bool, perValue);
+    Desk d(schema + kItemsOutOfOrder);
+    const QString indexes = d.file.Exec("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'");
+    TableReads items("Stavke_Reversa");
+    d.conn.Open();
+    d.conn.Handle().SetTrace(&items);
+    d.OpenAll();
+    // Either way the rows show as stored, and each loan shows only its own.
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"11", "10"}));
+    if (perValue) {
+        QCOMPARE(items.Take(), QStringLiteral("1/2"));  // the first loan's two items only
+    } else {
+        QVERIFY(items.rows >= 3);  // the whole table, at once
+        items.Take();
+    }
+    d.reversi.Next();
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), QStringList{"12"});
+    QCOMPARE(items.Take(), perValue ? QStringLiteral("1/1") : QStringLiteral("0/0"));
+    d.reversi.Next();  // no items: asked once all the same
+    QCOMPARE(d.stavke.RecordCount(), 0);
+    QCOMPARE(items.Take(), perValue ? QStringLiteral("1/0") : QStringLiteral("0/0"));
+    // A loan shown before costs no statement.
+    d.reversi.First();
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"11", "10"}));
+    d.reversi.Last();
+    QCOMPARE(d.stavke.RecordCount(), 0);
+    QCOMPARE(items.Take(), QStringLiteral("0/0"));
+    // The titles follow the items either way; nothing was added to the file to help.
+    d.reversi.First();
+    d.stavke.Next();
+    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Na Drini cuprija"});
+    QCOMPARE(d.file.Exec("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'"), indexes);
+    d.conn.Handle().SetTrace(nullptr);
+}
+
+// Rows another desk stores show the first time their loan is shown; a loan shown once
+// keeps the rows it was shown with until the table is opened again. Where the table is
+// read whole at open, nothing new shows before that.
+void TestDatabaseLinks::anotherDesksNewItemShowsWithItsLoan_data() {
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QStringList>("secondLoan");
+    QTest::newRow("read per loan") << QString() << QStringList{"12", "10"};
+    QTest::newRow("read whole") << kNoLinkIndex << QStringList{"12"};
+}
+
+void TestDatabaseLinks::anotherDesksNewItemShowsWithItsLoan() {
+    QFETCH(QString, schema);
+    QFETCH(QStringList, secondLoan);
+    Desk d(schema + kItemsOutOfOrder);
+    d.OpenAll();
+    d.file.Exec("INSERT INTO Stavke_Reversa VALUES (2,10,NULL),(1,12,NULL)");
+    d.reversi.Next();
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), secondLoan);
+    d.reversi.First();
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"11", "10"}));
+    d.stavke.Close();
+    d.stavke.Open();
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"11", "10", "12"}));
 }
 
 // --- notifications
