@@ -32,13 +32,33 @@ inline long long ReadDetails(const Desk& desk) {
     return ReadShown(desk.clanovi) + ReadShown(desk.stavke) + ReadShown(desk.naslovi);
 }
 
-// The four tables opened and what is shown on opening read, closed again untimed.
+// The four tables opened and what is shown on opening read.
+inline long long ShowOpened(Desk& desk) {
+    desk.OpenAll();
+    return ReadShown(desk.reversi) + ReadDetails(desk);
+}
+
+// Onto the next loan, its details shown.
+inline long long NextLoan(Desk& desk) {
+    desk.reversi.Next();
+    return ReadDetails(desk);
+}
+
+// Back (even i) and forth (odd i) between two loans, its details shown.
+inline long long ToggleLoan(Desk& desk, int i) {
+    if (i % 2 == 0)
+        desk.reversi.Prior();
+    else
+        desk.reversi.Next();
+    return ReadDetails(desk);
+}
+
+// Opened and shown, closed again untimed.
 inline void OpenLinked(benchmark::State& state) {
     Desk desk;
     long long sum = 0;
     for (auto _ : state) {
-        desk.OpenAll();
-        sum += ReadShown(desk.reversi) + ReadDetails(desk);
+        sum += ShowOpened(desk);
         state.PauseTiming();
         desk.CloseAll();
         state.ResumeTiming();
@@ -60,8 +80,7 @@ inline void MoveNew(benchmark::State& state, int moves) {
                 desk.OpenAll();
                 state.ResumeTiming();
             }
-            desk.reversi.Next();
-            sum += ReadDetails(desk);
+            sum += NextLoan(desk);
         }
     }
     benchmark::DoNotOptimize(sum);
@@ -74,13 +93,7 @@ inline void MoveBack(benchmark::State& state, int moves) {
     desk.reversi.Next();
     long long sum = 0;
     for (auto _ : state) {
-        for (int i = 0; i < moves; ++i) {
-            if (i % 2 == 0)
-                desk.reversi.Prior();
-            else
-                desk.reversi.Next();
-            sum += ReadDetails(desk);
-        }
+        for (int i = 0; i < moves; ++i) sum += ToggleLoan(desk, i);
     }
     benchmark::DoNotOptimize(sum);
 }

@@ -1,7 +1,10 @@
 // The browser's tables on a database server against their references, measured in one
 // run and reported as ratios.
 //
-//   bench_server [--loans=N] [benchmark options]     (N = 100000 unless given)
+//   bench_server [--loans=N] [--samples=S] [benchmark options]
+//
+// N loans (100000 unless given); S samples of each side for the opening and the moves
+// (30 unless given), taken in turns.
 //
 // The server is the one PROJEKAT_TEST_SERVER names (a libpq connection string), else a
 // throwaway one started for the run with scripts/pg-server and removed at its end. The
@@ -16,9 +19,9 @@
 // reading the loans whole in one round trip and the first loan's member, items and first
 // item's title itself, its results in text and in binary form, and against QSqlTableModel
 // over Qt's PostgreSQL driver, the peer a Qt program would pick.
-// Moving: onto a loan not shown yet and back onto one shown, the three details following,
-// against one prepared SELECT per detail over the same socket, and against QSqlTableModel
-// re-selecting each with a filter.
+// Moving (100 moves a sample): onto a loan not shown yet and back onto one shown, the
+// three details following, against one prepared SELECT per detail over the same socket,
+// and against QSqlTableModel re-selecting each with a filter.
 // Storing: new loans Posted, each in a transaction of its own, against libpq's inserts
 // with their commits, and against QSqlTableModel's inserts submitted one by one.
 //
@@ -42,10 +45,13 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,13 +60,14 @@
 
 namespace {
 
-constexpr int kMoves = 1000;
+constexpr int kMovesPerSample = 100;
 constexpr int kStores = 1000, kBatch = 50;
 // QSqlTableModel reads its whole table again after each submit: fewer of its stores
 // are timed (this many per batch of the others), and the figures are per store.
 constexpr int kModelBatch = 2;
 
 int gLoans = 100000;
+int gSamples = 30;
 std::string gConnInfo;  // the run's database
 bool gProgram = false;  // whether the data layer reaches the server
 
@@ -206,73 +213,161 @@ struct ModelDetails {
     }
 };
 
-// --- open, warm
+// --- samples in turns
+//
+// Each iteration is one sample of every side, in an order that rotates, so that a drift
+// in the machine's load (the server is a process of its own) weighs on all alike. The
+// figures are medians over the samples; a ratio is the median of the samples' ratios.
 
-void Open_Program(benchmark::State& state) { bench::OpenLinked(state); }
+struct Side {
+    const char* name;
+    std::function<long long()> timed;
+    std::function<void()> untimed = {};  // after each sample
+    std::vector<double> seconds = {};
+};
 
-void openLibpq(benchmark::State& state, Format format) {
-    const Pq pq(gConnInfo);
-    prepareDetails(pq);
+void takeTurns(benchmark::State& state, std::vector<Side>& sides) {
+    size_t first = 0;
     long long sum = 0;
     for (auto _ : state) {
-        const Result loans = pq.select("SELECT * FROM \"Revers\"", format);
-        sum += readAll(loans.get());
-        sum += readDetails(pq, intAt(loans.get(), 0, 0), intAt(loans.get(), 0, 1), format);
+        for (size_t k = 0; k < sides.size(); ++k) {
+            Side& side = sides[(first + k) % sides.size()];
+            bench::Timer t;
+            t.Time([&] { sum += side.timed(); });
+            side.seconds.push_back(t.wall);
+            if (side.untimed) side.untimed();
+        }
+        ++first;
     }
     benchmark::DoNotOptimize(sum);
 }
 
-void Open_LibpqText(benchmark::State& state) { openLibpq(state, kText); }
-void Open_LibpqBinary(benchmark::State& state) { openLibpq(state, kBinary); }
+const Side* find(const std::vector<Side>& sides, const char* name) {
+    for (const Side& s : sides)
+        if (!std::strcmp(s.name, name)) return &s;
+    return nullptr;
+}
 
-void Open_QSqlTableModel(benchmark::State& state) {
-    long long sum = 0;
-    for (auto _ : state) {
-        auto loans = model("Revers");
-        selectAll(*loans);
-        ModelDetails details;
-        sum += readShown(*loans) + details.Follow(loans->data(loans->index(0, 0)), loans->data(loans->index(0, 1)));
-        state.PauseTiming();
-        loans.reset();
-        state.ResumeTiming();
+// Counters "NAME" + unit (the median sample, in seconds, times scale) and "A/B" (the
+// median ratio).
+void setCounters(benchmark::State& state, const std::vector<Side>& sides, const char* unit, double scale,
+                 std::initializer_list<std::pair<const char*, const char*>> ratios) {
+    for (const Side& s : sides) state.counters[std::string(s.name) + unit] = bench::Median(s.seconds) * scale;
+    for (const auto& [a, b] : ratios) {
+        const Side *x = find(sides, a), *y = find(sides, b);
+        if (!x || !y) continue;
+        std::vector<double> r;
+        for (size_t i = 0; i < x->seconds.size(); ++i) r.push_back(x->seconds[i] / y->seconds[i]);
+        state.counters[std::string(a) + "/" + b] = bench::Median(r);
     }
-    benchmark::DoNotOptimize(sum);
+}
+
+// --- open, warm
+
+// What an open keeps, let go of untimed as the program's tables are closed untimed.
+struct Kept {
+    Result loans{nullptr, &PQclear};
+    std::unique_ptr<QSqlTableModel> model;
+    std::optional<ModelDetails> details;
+    void Clear() {
+        loans.reset();
+        model.reset();
+        details.reset();
+    }
+};
+
+long long openLibpq(const Pq& pq, Format format, Kept& kept) {
+    kept.loans = pq.select("SELECT * FROM \"Revers\"", format);
+    const PGresult* r = kept.loans.get();
+    return readAll(r) + readDetails(pq, intAt(r, 0, 0), intAt(r, 0, 1), format);
+}
+
+long long openModels(Kept& kept) {
+    kept.model = model("Revers");
+    QSqlTableModel& loans = *kept.model;
+    selectAll(loans);
+    return readShown(loans) + kept.details.emplace().Follow(loans.data(loans.index(0, 0)), loans.data(loans.index(0, 1)));
+}
+
+void Open(benchmark::State& state) {
+    const Pq pq(gConnInfo);
+    prepareDetails(pq);
+    std::optional<bench::Desk> desk;
+    std::vector<Side> sides;
+    if (gProgram) {
+        desk.emplace();
+        sides.push_back({"Program", [&] { return bench::ShowOpened(*desk); }, [&] { desk->CloseAll(); }});
+    }
+    Kept kept;
+    const auto clear = [&] { kept.Clear(); };
+    sides.push_back({"LibpqText", [&] { return openLibpq(pq, kText, kept); }, clear});
+    sides.push_back({"LibpqBinary", [&] { return openLibpq(pq, kBinary, kept); }, clear});
+    sides.push_back({"QSqlTableModel", [&] { return openModels(kept); }, clear});
+    takeTurns(state, sides);
+    setCounters(state, sides, "_ms", 1e3,
+                {{"Program", "LibpqBinary"}, {"Program", "LibpqText"}, {"Program", "QSqlTableModel"},
+                 {"LibpqText", "LibpqBinary"}, {"QSqlTableModel", "LibpqBinary"}});
 }
 
 // --- move: onto the next loan, its three details following
 
-void Move_ProgramNew(benchmark::State& state) { bench::MoveNew(state, kMoves); }
-void Move_ProgramBack(benchmark::State& state) { bench::MoveBack(state, kMoves); }
-
-void Move_LibpqSelects(benchmark::State& state) {
+void Move(benchmark::State& state) {
     const Pq pq(gConnInfo);
     prepareDetails(pq);
-    const auto loans = loanKeys(pq);
-    size_t at = 0;
-    long long sum = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kMoves; ++i) {
-            const auto& [id, member] = loans[at];
-            at = (at + 1) % loans.size();
-            sum += readDetails(pq, id, member, kText);
-        }
-    }
-    benchmark::DoNotOptimize(sum);
-}
-
-void Move_QSqlTableModel(benchmark::State& state) {
+    const auto keys = loanKeys(pq);
     auto loans = model("Revers");
     selectAll(*loans);
     ModelDetails details;
-    int at = 0;
-    long long sum = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kMoves; ++i) {
-            sum += details.Follow(loans->data(loans->index(at, 0)), loans->data(loans->index(at, 1)));
-            at = (at + 1) % loans->rowCount();
-        }
+    size_t at = 0;
+    int modelAt = 0;
+
+    std::optional<bench::Desk> onNew, onShown;
+    int moved = 0;
+    std::vector<Side> sides;
+    if (gProgram) {
+        onNew.emplace().OpenAll();
+        onShown.emplace().OpenAll();
+        onShown->reversi.Next();
+        sides.push_back({"ProgramNew",
+                         [&] {
+                             long long sum = 0;
+                             for (int i = 0; i < kMovesPerSample; ++i) sum += bench::NextLoan(*onNew);
+                             return sum;
+                         },
+                         [&] {
+                             // Every loan shown before the next sample ends: open again so that the next ones are new.
+                             if ((moved += kMovesPerSample) + kMovesPerSample < onNew->reversi.RecordCount()) return;
+                             onNew->CloseAll();
+                             onNew->OpenAll();
+                             moved = 0;
+                         }});
+        sides.push_back({"ProgramBack", [&] {
+                             long long sum = 0;
+                             for (int i = 0; i < kMovesPerSample; ++i) sum += bench::ToggleLoan(*onShown, i);
+                             return sum;
+                         }});
     }
-    benchmark::DoNotOptimize(sum);
+    sides.push_back({"LibpqSelects", [&] {
+                         long long sum = 0;
+                         for (int i = 0; i < kMovesPerSample; ++i) {
+                             const auto& [id, member] = keys[at];
+                             at = (at + 1) % keys.size();
+                             sum += readDetails(pq, id, member, kText);
+                         }
+                         return sum;
+                     }});
+    sides.push_back({"QSqlTableModel", [&] {
+                         long long sum = 0;
+                         for (int i = 0; i < kMovesPerSample; ++i) {
+                             sum += details.Follow(loans->data(loans->index(modelAt, 0)), loans->data(loans->index(modelAt, 1)));
+                             modelAt = (modelAt + 1) % loans->rowCount();
+                         }
+                         return sum;
+                     }});
+    takeTurns(state, sides);
+    setCounters(state, sides, "_us", 1e6 / kMovesPerSample,
+                {{"ProgramNew", "LibpqSelects"}, {"ProgramBack", "LibpqSelects"}, {"ProgramNew", "QSqlTableModel"},
+                 {"QSqlTableModel", "LibpqSelects"}});
 }
 
 // --- store
@@ -388,34 +483,30 @@ bool programReachesServer() {
 void registerBenchmarks() {
     using benchmark::RegisterBenchmark;
     const auto ms = benchmark::kMillisecond;
-    if (gProgram) RegisterBenchmark("Open_Program", Open_Program)->Unit(ms)->MinTime(2.0);
-    RegisterBenchmark("Open_LibpqText", Open_LibpqText)->Unit(ms)->MinTime(2.0);
-    RegisterBenchmark("Open_LibpqBinary", Open_LibpqBinary)->Unit(ms)->MinTime(2.0);
-    RegisterBenchmark("Open_QSqlTableModel", Open_QSqlTableModel)->Unit(ms)->MinTime(2.0);
-    if (gProgram) {
-        RegisterBenchmark("Move_ProgramNew", Move_ProgramNew)->Unit(ms)->MinTime(1.0);
-        RegisterBenchmark("Move_ProgramBack", Move_ProgramBack)->Unit(ms)->MinTime(1.0);
-    }
-    RegisterBenchmark("Move_LibpqSelects", Move_LibpqSelects)->Unit(ms)->MinTime(1.0);
-    RegisterBenchmark("Move_QSqlTableModel", Move_QSqlTableModel)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("Open", Open)->Unit(ms)->Iterations(gSamples);
+    RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
     // Last: it adds loans.
     RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(1);
 }
 
 void report(const bench::Collecting& c) {
-    std::printf("\nRatios at %d loans on the server (lower is better; load average now %s):\n", gLoans,
-                qPrintable(bench::LoadAverages()));
-    bench::PrintRatio(c, "open + first details / libpq, binary results", "Open_Program", "Open_LibpqBinary", "<= 1.5");
-    bench::PrintRatio(c, "open + first details / libpq, text results", "Open_Program", "Open_LibpqText", "<= 1.5");
-    bench::PrintRatio(c, "open + first details / QSqlTableModel", "Open_Program", "Open_QSqlTableModel", "< 1");
-    bench::PrintRatio(c, "open: libpq, text / binary results", "Open_LibpqText", "Open_LibpqBinary", "-");
-    bench::PrintRatio(c, "open: QSqlTableModel / libpq, binary", "Open_QSqlTableModel", "Open_LibpqBinary", "-");
-    bench::PrintRatio(c, "moves onto new loans / prepared SELECTs", "Move_ProgramNew", "Move_LibpqSelects", "<= 1.5");
-    bench::PrintRatio(c, "moves back onto shown loans / prepared SELECTs", "Move_ProgramBack", "Move_LibpqSelects", "-");
-    bench::PrintRatio(c, "moves onto new loans / QSqlTableModel", "Move_ProgramNew", "Move_QSqlTableModel", "< 1");
-    bench::PrintRatio(c, "moves: QSqlTableModel / prepared SELECTs", "Move_QSqlTableModel", "Move_LibpqSelects", "-");
-    for (const char* name : {"Move_ProgramNew", "Move_ProgramBack", "Move_LibpqSelects", "Move_QSqlTableModel"})
-        if (c.seconds.count(name)) std::printf("%-52s %8.1f   (us per move)\n", name, c.seconds.at(name) / kMoves * 1e6);
+    std::printf("\nRatios at %d loans on the server, medians of %d samples (lower is better; load average now %s):\n",
+                gLoans, gSamples, qPrintable(bench::LoadAverages()));
+    bench::PrintCounter(c, "open + first details / libpq, binary results", "Open/Program/LibpqBinary", "<= 1.5");
+    bench::PrintCounter(c, "open + first details / libpq, text results", "Open/Program/LibpqText", "<= 1.5");
+    bench::PrintCounter(c, "open + first details / QSqlTableModel", "Open/Program/QSqlTableModel", "< 1");
+    bench::PrintCounter(c, "open: libpq, text / binary results", "Open/LibpqText/LibpqBinary", "-");
+    bench::PrintCounter(c, "open: QSqlTableModel / libpq, binary", "Open/QSqlTableModel/LibpqBinary", "-");
+    bench::PrintCounter(c, "moves onto new loans / prepared SELECTs", "Move/ProgramNew/LibpqSelects", "<= 1.5");
+    bench::PrintCounter(c, "moves back onto shown loans / prepared SELECTs", "Move/ProgramBack/LibpqSelects", "-");
+    bench::PrintCounter(c, "moves onto new loans / QSqlTableModel", "Move/ProgramNew/QSqlTableModel", "< 1");
+    bench::PrintCounter(c, "moves: QSqlTableModel / prepared SELECTs", "Move/QSqlTableModel/LibpqSelects", "-");
+    for (const char* side : {"Program", "LibpqText", "LibpqBinary", "QSqlTableModel"})
+        if (const double* v = c.Counter(std::string("Open/") + side + "_ms"))
+            std::printf("%-52s %8.2f   (ms, median)\n", (std::string("open: ") + side).c_str(), *v);
+    for (const char* side : {"ProgramNew", "ProgramBack", "LibpqSelects", "QSqlTableModel"})
+        if (const double* v = c.Counter(std::string("Move/") + side + "_us"))
+            std::printf("%-52s %8.1f   (us per move, median)\n", (std::string("move: ") + side).c_str(), *v);
     const double *libpq = c.Counter("Store/libpq_ms"), *libpqCpu = c.Counter("Store/libpq_cpu_ms");
     if (!libpq || !libpqCpu) return;
     std::printf("%-52s %8.2f   (ms per 1,000)\n", "stores: libpq inserts with their commits", *libpq);
@@ -433,6 +524,8 @@ void report(const bench::Collecting& c) {
 
 int main(int argc, char** argv) {
     gLoans = bench::TakeLoansArgument(argc, argv, gLoans);
+    const QString samples = bench::TakeArgument(argc, argv, "samples");
+    if (!samples.isEmpty()) gSamples = std::max(1, samples.toInt());
     QCoreApplication app(argc, argv);
 
     std::optional<testing::OwnServer> ownServer;
