@@ -15,6 +15,12 @@ public:
     void RowsRemoved(int first, int count) override { owner_->RowsRemoved(first, count); }
     void UpdateData() override { Notify(owner_->listener_.updateData); }
     void DataSourceChanged() override { owner_->Rebuild(); }
+    QStringList FieldNames() const override { return Names(owner_->columns_); }
+    static QStringList Names(const std::vector<Column>& columns) {
+        QStringList names;
+        for (const Column& c : columns) names.append(c.fieldName);
+        return names;
+    }
 
 private:
     DataGridModel* owner_;
@@ -37,6 +43,7 @@ db::TableDataset* DataGridModel::DataSet() const { return link_->DataSet(); }
 bool DataGridModel::Active() const { return link_->Active(); }
 
 void DataGridModel::SetColumns(std::vector<Column> columns) {
+    link_->CheckFields(Link::Names(columns));
     columns_ = std::move(columns);
     Rebuild();
 }

@@ -45,7 +45,8 @@ public:
     db::TableDataset* DataSet() const;  // nullptr when no source or no dataset
     bool Active() const;
 
-    // The columns to show; empty: every field of the dataset in table order.
+    // The columns to show; empty: every field of the dataset in table order. Throws,
+    // changing nothing, when the open dataset lacks one.
     void SetColumns(std::vector<Column> columns);
     const std::vector<Column>& Columns() const { return columns_; }
     // The field shown in a model column, nullptr when the dataset is closed or lacks it.

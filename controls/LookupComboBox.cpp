@@ -82,6 +82,11 @@ public:
     void RowsInserted(int, int) override { Refill(); }
     void RowsRemoved(int, int) override { Refill(); }
     void DataSourceChanged() override { Refill(); }
+    QStringList FieldNames() const override { return Names(owner_->keyField_, owner_->model_->names); }
+    static QStringList Names(const QString& key, QStringList list) {
+        if (!key.isEmpty()) list.prepend(key);
+        return list;
+    }
 
 private:
     LookupComboBox* owner_;
@@ -127,6 +132,7 @@ void LookupComboBox::SetListSource(db::DataSource* source) { list_->SetDataSourc
 db::DataSource* LookupComboBox::ListSource() const { return list_->GetDataSource(); }
 
 void LookupComboBox::SetKeyField(const QString& name) {
+    list_->CheckFields(ListLink::Names(name, {}));
     keyField_ = name;
     list_->Refill();
 }
@@ -134,8 +140,10 @@ void LookupComboBox::SetKeyField(const QString& name) {
 QString LookupComboBox::KeyField() const { return keyField_; }
 
 void LookupComboBox::SetListField(const QString& names) {
-    model_->names = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString& name : model_->names) name = name.trimmed();
+    QStringList split = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& name : split) name = name.trimmed();
+    list_->CheckFields(split);
+    model_->names = std::move(split);
     list_->Refill();
 }
 

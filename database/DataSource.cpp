@@ -61,13 +61,23 @@ DataLink::~DataLink() {
     if (source_) source_->RemoveLink(this);
 }
 
+namespace {
+void checkFields(const TableDataset* ds, const QStringList& names) {
+    if (!ds || !ds->Active()) return;
+    for (const QString& name : names) ds->FieldByName(name);
+}
+}  // namespace
+
 void DataLink::SetDataSource(DataSource* source) {
     if (source == source_) return;
+    if (source) checkFields(source->DataSet(), FieldNames());
     if (source_) source_->RemoveLink(this);
     source_ = source;
     if (source_) source_->AddLink(this);
     ActiveChanged();
 }
+
+void DataLink::CheckFields(const QStringList& names) const { checkFields(DataSet(), names); }
 
 bool DataLink::Edit() {
     TableDataset* ds = DataSet();
@@ -83,6 +93,7 @@ bool DataLink::Edit() {
 
 void FieldDataLink::SetFieldName(const QString& name) {
     if (name == fieldName_) return;
+    if (!name.isEmpty()) CheckFields({name});
     fieldName_ = name;
     ActiveChanged();
 }
@@ -92,6 +103,8 @@ Field* FieldDataLink::GetField() const {
     if (!ds || !ds->Active() || fieldName_.isEmpty()) return nullptr;
     return ds->FindField(fieldName_);
 }
+
+QStringList FieldDataLink::FieldNames() const { return fieldName_.isEmpty() ? QStringList() : QStringList{fieldName_}; }
 
 bool FieldDataLink::CanModify() const {
     if (!GetField()) return false;

@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -83,6 +84,13 @@ public:
     // The data source is going away or binds another dataset.
     virtual void DataSourceChanged() {}
 
+    // The fields of the dataset this link shows or reads. A dataset that lacks one
+    // does not open ("Field 'X' not found"), and binding to an open one fails the
+    // same way: a missing field would show nothing and be stored unseen.
+    virtual QStringList FieldNames() const { return {}; }
+    // Throws when the link's dataset is open and lacks one of the names.
+    void CheckFields(const QStringList& names) const;
+
 private:
     friend class DataSource;
     DataSource* source_ = nullptr;
@@ -104,6 +112,7 @@ public:
     virtual void FieldStateChanged() {}    // dataset state changed
     virtual void FieldUpdateData() {}      // put the control's pending text into the field
 
+    QStringList FieldNames() const override;
     void ActiveChanged() override { FieldActiveChanged(); FieldDataChanged(); }
     void DataSetChanged() override { FieldDataChanged(); }
     void RecordMoved() override { FieldDataChanged(); }

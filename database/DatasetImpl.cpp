@@ -26,6 +26,7 @@ public:
         if (d_->state_ != DataSetState::Inactive) d_->CheckBrowseMode();
     }
     void DataSourceChanged() override { d_->masterChanged(true); }
+    QStringList FieldNames() const override;
 
 private:
     DatasetImpl* d_;
@@ -53,6 +54,8 @@ bool isEmptyValue(const OwnedValue& v) {
 }
 
 }  // namespace
+
+QStringList MasterLink::FieldNames() const { return splitNames(d_->masterFields_); }
 
 // --- construction and settings
 
@@ -236,6 +239,9 @@ void DatasetImpl::readLinkColumns() {
     if (linkColumns_.empty() || linkColumns_.size() != static_cast<size_t>(masterNames_.size()))
         throw Error(QStringLiteral("IndexFieldNames and MasterFields of table \"%1\" must name the same number of fields")
                         .arg(tableName_));
+    // An open master is asked now; one that opens later asks its links itself.
+    if (DataSource* src = MasterSource(); src && src->DataSet() && src->DataSet()->Active())
+        for (const QString& n : masterNames_) src->DataSet()->FieldByName(n);
 }
 
 QByteArray DatasetImpl::readOrder(const engine::Dialect& dialect) const {
@@ -384,6 +390,10 @@ void DatasetImpl::Open() {
         if (!onDemand) readWholeTable(session);
         makeFields();
         state_ = DataSetState::Browse;
+        for (DataSource* src : sources_)
+            for (const DataLink* link : src->links_)
+                for (const QString& name : link->FieldNames())
+                    if (!self_->FindField(name)) throw fieldNotFound(name);
         if (masterLink_) {
             index_.Reset(linkColumns_, onDemand);
             if (!onDemand) index_.Build(store_);

@@ -19,6 +19,15 @@
 
 namespace testing {
 
+QString ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
 namespace {
 
 [[noreturn]] void fatal(const QString& what) {

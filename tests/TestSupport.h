@@ -20,6 +20,9 @@ namespace testing {
 
 class ServerDatabase;
 
+// What the call throws, as the error display would take it; empty when it throws nothing.
+QString ErrorOf(const std::function<void()>& call);
+
 // Whether this run of the suite is on the database server (PROJEKAT_TEST_ENGINE=server,
 // set by ctest for the second run of a suite) rather than on the file.
 bool OnServer();

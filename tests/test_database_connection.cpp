@@ -155,6 +155,10 @@ void TestDatabaseConnection::missingTableOrFieldFailsTheOpen() {
     QCOMPARE(t.FieldCount(), 0);
     // Settings cannot change while open.
     QVERIFY_THROWS_EXCEPTION(db::Error, d.reversi.SetTableName("Clan"));
+    // Nor does the master open again while a table linked to it names a field it lacks.
+    d.reversi.Close();
+    QCOMPARE(testing::ErrorOf([&] { d.reversi.Open(); }), QStringLiteral("Field 'Nema' not found"));
+    QVERIFY(!d.reversi.Active());
 }
 
 void TestDatabaseConnection::foreignKeysAreEnforced() {

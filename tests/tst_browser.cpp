@@ -602,24 +602,33 @@ private slots:
         QCOMPARE(f.database.Exec(QStringLiteral("SELECT ID_Clana FROM Revers WHERE ID = 10")), QStringLiteral("1"));
     }
 
-    // A table that cannot be read: those opened before it stay open, the rest closed.
+    // A table that cannot be read, or lacks a field a window shows (the editor's date
+    // box included): those opened before it stay open, the rest closed, so that
+    // nothing is stored without the user having seen it.
     void openStopsAtTheFirstTableThatFails_data() {
-        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("opened");
-        QTest::newRow("loans") << "Revers" << 0;
-        QTest::newRow("members") << "Clan" << 1;
-        QTest::newRow("items") << "Stavke_Reversa" << 2;
-        QTest::newRow("titles") << "Naslov" << 3;
+        QTest::addColumn<QString>("message");
+        const QString drop = QStringLiteral("PRAGMA foreign_keys = OFF; DROP TABLE \"%1\"");
+        QTest::newRow("loans") << drop.arg("Revers") << 0 << "no such table: Revers.";
+        QTest::newRow("members") << drop.arg("Clan") << 1 << "no such table: Clan.";
+        QTest::newRow("items") << drop.arg("Stavke_Reversa") << 2 << "no such table: Stavke_Reversa.";
+        QTest::newRow("titles") << drop.arg("Naslov") << 3 << "no such table: Naslov.";
+        const QString dropColumn = QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"%2\"");
+        QTest::newRow("loans without a date") << dropColumn.arg("Revers", "Datum") << 0 << "Field 'Datum' not found.";
+        QTest::newRow("members without an address") << dropColumn.arg("Clan", "Adresa") << 1 << "Field 'Adresa' not found.";
+        QTest::newRow("titles without a name") << dropColumn.arg("Naslov", "Naziv") << 3 << "Field 'Naziv' not found.";
     }
     void openStopsAtTheFirstTableThatFails() {
-        QFETCH(QString, table);
+        QFETCH(QString, sql);
         QFETCH(int, opened);
+        QFETCH(QString, message);
         Fixture f;
-        f.database.Exec(QStringLiteral("PRAGMA foreign_keys = OFF; DROP TABLE \"%1\"").arg(table));
+        f.database.Exec(sql);
         QVERIFY(f.Show());
         testing::MessageWatcher watcher;
         f.Click("Button1");
-        QCOMPARE(watcher.Texts().size(), 1);
+        QCOMPARE(watcher.Texts(), QStringList{message});
         const db::TableDataset* tables[] = {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi};
         for (int i = 0; i < 4; ++i) QCOMPARE(tables[i]->Active(), i < opened);
     }

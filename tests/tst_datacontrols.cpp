@@ -195,6 +195,52 @@ private slots:
         QVERIFY(!f.label->text().isEmpty());  // the engine's ID shows at once
     }
 
+    // A control showing a field the table lacks would show nothing, and what it should
+    // have shown would be stored unseen: the table does not open, and binding to an
+    // open one fails, keeping the binding there was.
+    void fieldsTheControlsNameAreChecked_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("list");  // the member list fails to open, else the loans
+        QTest::addColumn<QString>("message");
+        QTest::newRow("edit box, loans without a date") << "ALTER TABLE \"Revers\" DROP COLUMN \"Datum\"" << false
+                                                        << "Field 'Datum' not found";
+        QTest::newRow("lookup, members without a surname") << "ALTER TABLE \"Clan\" DROP COLUMN \"Prezime\"" << true
+                                                           << "Field 'Prezime' not found";
+    }
+    void fieldsTheControlsNameAreChecked() {
+        QFETCH(QString, sql);
+        QFETCH(bool, list);
+        QFETCH(QString, message);
+        Fixture f;
+        f.database.Exec(sql);
+        db::TableDataset& failing = list ? f.members : f.loans;
+        db::TableDataset& other = list ? f.loans : f.members;
+        QCOMPARE(testing::ErrorOf([&] { failing.Open(); }), message);
+        QVERIFY(!failing.Active());
+        other.Open();
+        QVERIFY(other.Active());
+    }
+
+    void bindingToAFieldTheOpenTableLacksFails() {
+        Fixture f;
+        f.OpenAll();
+        const QString missing = QStringLiteral("Field 'Nema' not found");
+        QCOMPARE(testing::ErrorOf([&] { f.edit->SetDataField(QStringLiteral("Nema")); }), missing);
+        QCOMPARE(testing::ErrorOf([&] { f.label->SetDataField(QStringLiteral("Nema")); }), missing);
+        QCOMPARE(testing::ErrorOf([&] { f.lookup->SetListField(QStringLiteral("ID;Nema")); }), missing);
+        QCOMPARE(testing::ErrorOf([&] { f.lookup->SetKeyField(QStringLiteral("Nema")); }), missing);
+        QCOMPARE(f.edit->DataField(), QStringLiteral("Datum"));
+        QCOMPARE(f.edit->text(), QStringLiteral("4.3.2026"));
+        QCOMPARE(f.label->text(), QStringLiteral("10"));
+        QCOMPARE(f.lookup->ListField(), QStringLiteral("ID;Ime;Prezime"));
+        QCOMPARE(f.lookup->currentText(), QStringLiteral("2"));
+        // A control with a field the table lacks is not bound to it either.
+        DataEdit stray;
+        stray.SetDataField(QStringLiteral("Nema"));
+        QCOMPARE(testing::ErrorOf([&] { stray.SetDataSource(&f.loanSource); }), missing);
+        QCOMPARE(stray.DataSource(), nullptr);
+    }
+
     void enterTextActsAsTyping() {
         Fixture f;
         f.edit->EnterText(QStringLiteral("1.1.2026"));  // closed: nothing happens

@@ -121,13 +121,24 @@ private slots:
         QCOMPARE(titles, (QStringList{"ID", "Naziv", "Ime_Autora", "Sifra_Naslova"}));
         QCOMPARE(f.Cell(1, 1), QStringLiteral("Drugi"));
 
-        f.grid->SetColumns({{QStringLiteral("Sifra_Naslova"), 77}, {QStringLiteral("ID"), -1, Qt::AlignCenter}, {QStringLiteral("Nema")}});
-        QCOMPARE(m->columnCount(), 3);
+        f.grid->SetColumns({{QStringLiteral("Sifra_Naslova"), 77}, {QStringLiteral("ID"), -1, Qt::AlignCenter}});
+        QCOMPARE(m->columnCount(), 2);
         QCOMPARE(f.Cell(0, 0), QStringLiteral("S-1"));
         QCOMPARE(f.grid->columnWidth(0), 77);
         QCOMPARE(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::Alignment(Qt::AlignCenter));
-        QCOMPARE(f.Cell(0, 2), QString());  // a field the table lacks shows nothing
         QCOMPARE(f.grid->horizontalHeader()->font().family(), QStringLiteral("MS Sans Serif"));
+
+        // A field the table lacks would be an empty column nobody could fill: naming
+        // one is refused on the open table and changes nothing; a closed table that
+        // lacks it does not open.
+        const QString missing = QStringLiteral("Field 'Nema' not found");
+        QCOMPARE(testing::ErrorOf([&] { f.grid->SetColumns({{QStringLiteral("Naziv")}, {QStringLiteral("Nema")}}); }), missing);
+        QCOMPARE(m->columnCount(), 2);
+        QCOMPARE(f.Cell(0, 0), QStringLiteral("S-1"));
+        f.titles.Close();
+        f.grid->SetColumns({{QStringLiteral("Naziv")}, {QStringLiteral("Nema")}});
+        QCOMPARE(testing::ErrorOf([&] { f.titles.Open(); }), missing);
+        QVERIFY(!f.titles.Active());
     }
 
     void keysAndClicksMoveTheDataset_data() {
