@@ -10,6 +10,7 @@ RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3
   libpq-dev
+  pkg-config mdbtools-dev
   fonts-urw-base35
 )
 
@@ -22,6 +23,7 @@ TEST_PACKAGES=(
   clang
   xvfb xauth
   desktop-file-utils dpkg-dev
+  mdbtools
 )
 
 # ensure_packages PKG...: installs those that are missing; a machine that has them all

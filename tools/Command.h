@@ -19,6 +19,8 @@ struct Command {
 
 // init, copy
 std::span<const Command> ServerCommands();
+// import
+std::span<const Command> ImportCommands();
 
 // Writes the text and a line end to standard error.
 void Complain(const QString& text);

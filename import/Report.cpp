@@ -1,0 +1,74 @@
+#include "import/Report.h"
+
+namespace imp {
+
+TableReport* Report::Find(const QString& table) {
+    for (auto& t : tables)
+        if (t.name == table) return &t;
+    return nullptr;
+}
+
+std::int64_t Report::Rows() const {
+    std::int64_t n = 0;
+    for (const auto& t : tables) n += t.written;
+    return n;
+}
+
+std::int64_t Report::Changed() const {
+    std::int64_t n = 0;
+    for (const auto& t : tables) n += t.Changed();
+    return n;
+}
+
+std::int64_t Report::Orphans() const {
+    std::int64_t n = 0;
+    for (const auto& t : tables) n += t.orphans;
+    return n;
+}
+
+QString Report::Text() const {
+    QString out;
+    out += QStringLiteral("Imported: %1 (%2)\n").arg(source, format);
+    out += QStringLiteral("Into:     %1\n").arg(target);
+    if (!charset.isEmpty()) out += QStringLiteral("Text read in code page %1\n").arg(charset);
+    int width = 5;
+    for (const auto& t : tables) width = std::max(width, static_cast<int>(t.name.size()));
+    auto row = [&](const QString& name, const QString& a, const QString& b, const QString& c, const QString& d) {
+        return name.leftJustified(width + 2) + a.rightJustified(10) + b.rightJustified(10) + c.rightJustified(10) +
+               d.rightJustified(10) + QLatin1Char('\n');
+    };
+    out += QLatin1Char('\n') + row(QStringLiteral("Table"), QStringLiteral("Read"), QStringLiteral("Written"),
+                                   QStringLiteral("Changed"), QStringLiteral("Orphans"));
+    for (const auto& t : tables)
+        out += row(t.name, QString::number(t.read), QString::number(t.written), QString::number(t.Changed()),
+                   QString::number(t.orphans));
+
+    QStringList changed;
+    for (const auto& t : tables) {
+        auto line = [&](std::int64_t n, const char* what) {
+            if (n > 0) changed << QStringLiteral("  %1: %2 %3").arg(t.name).arg(n).arg(QLatin1String(what));
+        };
+        line(t.cutText, "text value(s) longer than could be read, kept cut");
+        line(t.badDate, "date(s) outside the years 100 to 9999, left empty");
+        line(t.badText, "text value(s) not valid in the code page, kept with replacement marks");
+        line(t.rounded, "amount(s) of more than 15 digits, kept as the nearest number");
+        line(t.unsupported, "value(s) of a type that cannot be brought over, left empty");
+    }
+    if (!changed.isEmpty()) out += QStringLiteral("\nValues changed:\n") + changed.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    QStringList orphans;
+    for (const auto& t : tables)
+        if (t.orphans > 0)
+            orphans << QStringLiteral("  %1: %2 row(s) name a row that does not exist; kept as they were")
+                           .arg(t.name)
+                           .arg(t.orphans);
+    if (!orphans.isEmpty())
+        out += QStringLiteral("\nRows breaking a relationship the old file did not enforce:\n") +
+               orphans.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!notes.isEmpty()) {
+        out += QStringLiteral("\nNot brought over:\n");
+        for (const auto& n : notes) out += QStringLiteral("  ") + n + QLatin1Char('\n');
+    }
+    return out;
+}
+
+}  // namespace imp

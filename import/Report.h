@@ -1,0 +1,40 @@
+#pragma once
+// What an import did, per table: rows read and written, values that could not come
+// over as they were, and rows breaking a relationship the old file did not enforce.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace imp {
+
+struct TableReport {
+    QString name;
+    std::int64_t read = 0, written = 0;
+    std::int64_t cutText = 0;      // a memo longer than could be read, kept cut
+    std::int64_t badDate = 0;      // a date outside 100..9999, left empty
+    std::int64_t badText = 0;      // text not valid in the file's code page, with replacement marks
+    std::int64_t rounded = 0;      // an amount of more than 15 digits, kept as the nearest number
+    std::int64_t unsupported = 0;  // a value of a type that cannot come over, left empty
+    std::int64_t orphans = 0;      // rows naming a missing row through an unenforced relationship
+    std::int64_t Changed() const { return cutText + badDate + badText + rounded + unsupported; }
+};
+
+struct Report {
+    QString source, target;
+    QString format;   // "Jet 3", "Jet 4", "ACE"
+    QString charset;  // the code page the text was read in (Jet 3)
+    std::vector<TableReport> tables;
+    QStringList notes;  // objects or columns not brought over, relationships not kept
+
+    TableReport* Find(const QString& table);
+    std::int64_t Rows() const;
+    std::int64_t Changed() const;
+    std::int64_t Orphans() const;
+    // The whole report, as printed by the tool and kept beside the new file.
+    QString Text() const;
+};
+
+}  // namespace imp

@@ -1,0 +1,320 @@
+#include "import/SqliteSink.h"
+
+#include "database/Error.h"
+#include "database/Sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace imp {
+
+namespace {
+
+QString q(const QString& name) { return sqlite::QuoteIdentifier(name); }
+
+QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+QString declaredType(const Column& c) {
+    switch (c.kind) {
+    case ColumnKind::Integer:
+    case ColumnKind::Boolean: return QStringLiteral("INTEGER");
+    case ColumnKind::Real: return QStringLiteral("REAL");
+    case ColumnKind::Decimal:
+        // Read back as numbers by the data layer; the text of each value is exact.
+        if (c.oldType == stream::kNumeric && c.precision > 0)
+            return QStringLiteral("DECIMAL(%1,%2)").arg(c.precision).arg(c.scale);
+        return QStringLiteral("DECIMAL(19,4)");
+    case ColumnKind::Text: return QStringLiteral("TEXT");
+    case ColumnKind::Date: return QStringLiteral("DATE");
+    case ColumnKind::Blob:
+    case ColumnKind::Unsupported: return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("BLOB");
+}
+
+QString columnList(const std::vector<QString>& names) {
+    QStringList out;
+    for (const auto& n : names) out << q(n);
+    return out.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+void SyncPath(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void RenameNoReplace(const QString& from, const QString& target) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(target);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return;
+    int e = errno;
+    if (e == EINVAL || e == ENOSYS || e == ENOTSUP) {
+        // A file system without the flag: a new link fails the same way on an existing name.
+        if (::link(a.constData(), b.constData()) == 0) {
+            ::unlink(a.constData());
+            return;
+        }
+        e = errno;
+    }
+    if (e == EEXIST)
+        throw db::Error(QStringLiteral("The file '%1' already exists; it is not overwritten. Name a new file.").arg(target));
+    throw db::Error(QStringLiteral("Could not give the new database the name '%1': %2.").arg(target, errnoText(e)));
+}
+
+SqliteSink::SqliteSink(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
+    const QFileInfo info(target_);
+    const QString dir = info.absolutePath();
+    // Beside the target, so that the final rename stays on one file system; a name no
+    // one else uses, created here and now.
+    static std::atomic<int> counter{0};
+    for (int attempt = 0;; ++attempt) {
+        const QString candidate = QDir(dir).filePath(
+            QStringLiteral(".%1.%2-%3.part").arg(info.fileName()).arg(::getpid()).arg(++counter));
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            temp_ = candidate;
+            break;
+        }
+        if (errno != EEXIST || attempt > 100)
+            throw db::Error(QStringLiteral("Could not create the new database in the folder '%1': %2.")
+                                .arg(QDir::toNativeSeparators(dir), errnoText(errno)));
+    }
+    const int rc = sqlite3_open_v2(QFile::encodeName(temp_).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const db::Error error = sqlite::MakeError(db_, rc);
+        close();
+        QFile::remove(temp_);
+        throw error;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+}
+
+SqliteSink::~SqliteSink() { Abort(); }
+
+void SqliteSink::SetCancel(const std::atomic<bool>* cancel) {
+    cancel_ = cancel;
+    if (!cancel_) {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        db_, 10000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(cancel_));
+}
+
+void SqliteSink::exec(const QString& sql) {
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+}
+
+void SqliteSink::close() noexcept {
+    if (insert_) sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void SqliteSink::Begin(const Schema& schema) {
+    schema_ = schema;
+    // A file no one else sees until it is complete: no journal, no syncs on the way.
+    exec(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
+                        "PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY; PRAGMA foreign_keys = OFF"));
+    if (maxPages_ > 0) exec(QStringLiteral("PRAGMA max_page_count = %1").arg(maxPages_));
+    exec(QStringLiteral("BEGIN"));
+    for (const Table& t : schema_.tables) {
+        const int autoKey = t.AutonumberKey();
+        std::vector<QString> pk;
+        for (const auto& ix : t.indexes)
+            if (ix.kind == stream::kPrimaryKey)
+                for (const auto& k : ix.keys) pk.push_back(t.columns[static_cast<size_t>(k.first)].name);
+        QStringList parts;
+        for (size_t i = 0; i < t.columns.size(); ++i) {
+            const Column& c = t.columns[i];
+            QString def = q(c.name) + QLatin1Char(' ');
+            if (static_cast<int>(i) == autoKey) {
+                def += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+            } else {
+                def += declaredType(c);
+                if (std::find(pk.begin(), pk.end(), c.name) != pk.end()) def += QStringLiteral(" NOT NULL");
+                if (c.kind == ColumnKind::Boolean) def += QStringLiteral(" DEFAULT 0");
+            }
+            parts << def;
+        }
+        if (autoKey < 0 && !pk.empty()) parts << QStringLiteral("PRIMARY KEY (%1)").arg(columnList(pk));
+        for (const Relation& r : schema_.relations) {
+            if (r.child != t.name || !r.enforced) continue;
+            std::vector<QString> mine, theirs;
+            for (const auto& [c, p] : r.columns) mine.push_back(c), theirs.push_back(p);
+            const QString onDelete = r.cascadeDelete ? QStringLiteral("CASCADE")
+                                     : r.cascadeNull ? QStringLiteral("SET NULL")
+                                                     : QStringLiteral("RESTRICT");
+            parts << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3) ON DELETE %4 ON UPDATE %5")
+                         .arg(columnList(mine), q(r.parent), columnList(theirs), onDelete,
+                              r.cascadeUpdate ? QStringLiteral("CASCADE") : QStringLiteral("RESTRICT"));
+        }
+        exec(QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(q(t.name), parts.join(QStringLiteral(",\n  "))));
+    }
+}
+
+void SqliteSink::BeginTable(size_t table) {
+    const Table& t = schema_.tables.at(table);
+    QStringList marks;
+    for (size_t i = 0; i < t.columns.size(); ++i) marks << QStringLiteral("?");
+    const QByteArray sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(q(t.name), marks.join(QLatin1Char(','))).toUtf8();
+    if (insert_) sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &insert_, nullptr);
+    if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+}
+
+void SqliteSink::Row(const std::vector<Value>& values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Value& v = values[i];
+        const int at = static_cast<int>(i) + 1;
+        int rc = SQLITE_OK;
+        switch (v.type) {
+        case Value::Null: rc = sqlite3_bind_null(insert_, at); break;
+        case Value::Int: rc = sqlite3_bind_int64(insert_, at, v.i); break;
+        case Value::Real: rc = sqlite3_bind_double(insert_, at, v.d); break;
+        case Value::Text:
+            // A null pointer would bind NULL: an empty text stays an empty text.
+            rc = sqlite3_bind_text(insert_, at, v.bytes.empty() ? "" : v.bytes.data(), static_cast<int>(v.bytes.size()),
+                                   SQLITE_STATIC);
+            break;
+        case Value::Blob:
+            rc = v.bytes.empty() ? sqlite3_bind_zeroblob(insert_, at, 0)
+                                 : sqlite3_bind_blob(insert_, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+            break;
+        }
+        if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+    }
+    const int rc = sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    if (rc != SQLITE_DONE) sqlite::Throw(db_, rc);
+}
+
+void SqliteSink::EndTable(size_t) {
+    if (insert_) sqlite3_finalize(insert_);
+    insert_ = nullptr;
+}
+
+void SqliteSink::Finish(Report& report) {
+    QSet<QString> names;
+    for (const Table& t : schema_.tables) names.insert(t.name.toLower());
+    for (const Table& t : schema_.tables) {
+        for (const Index& ix : t.indexes) {
+            if (ix.kind == stream::kPrimaryKey) continue;
+            // Index names are per table in the old file and per database here.
+            QString name = t.name + QLatin1Char('_') + ix.name;
+            for (int n = 2; names.contains(name.toLower()); ++n) name = QStringLiteral("%1_%2_%3").arg(t.name, ix.name).arg(n);
+            names.insert(name.toLower());
+            QStringList keys;
+            for (const auto& [c, desc] : ix.keys)
+                keys << q(t.columns[static_cast<size_t>(c)].name) + (desc ? QStringLiteral(" DESC") : QString());
+            exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                     .arg(ix.kind == stream::kUniqueIndex ? QStringLiteral("UNIQUE ") : QString(), q(name), q(t.name),
+                          keys.join(QStringLiteral(", "))));
+        }
+        // The next autonumber continues where the old file's would have: numbers of
+        // deleted rows are not handed out again.
+        const int key = t.AutonumberKey();
+        if (key >= 0) {
+            const QByteArray name = t.name.toUtf8();
+            for (const char* sql : {"INSERT INTO sqlite_sequence (name, seq) SELECT ?2, ?1 WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM sqlite_sequence WHERE name = ?2)",
+                                    "UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2"}) {
+                sqlite3_stmt* st = nullptr;
+                int rc = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+                if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+                sqlite3_bind_int64(st, 1, t.lastAutonumber);
+                sqlite3_bind_text(st, 2, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_step(st);
+                sqlite3_finalize(st);
+                if (rc != SQLITE_DONE) sqlite::Throw(db_, rc);
+            }
+        }
+    }
+    auto count = [&](const QString& sql) -> std::int64_t {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr);
+        if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+        rc = sqlite3_step(st);
+        const std::int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW) sqlite::Throw(db_, rc);
+        return n;
+    };
+    for (const Relation& r : schema_.relations) {
+        if (r.enforced) continue;
+        QStringList present, match;
+        for (const auto& [c, p] : r.columns) {
+            present << QStringLiteral("c.%1 IS NOT NULL").arg(q(c));
+            match << QStringLiteral("p.%1 = c.%2").arg(q(p), q(c));
+        }
+        const std::int64_t n = count(QStringLiteral("SELECT count(*) FROM %1 AS c WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 AS p WHERE %4)")
+                                         .arg(q(r.child), present.join(QStringLiteral(" AND ")), q(r.parent),
+                                              match.join(QStringLiteral(" AND "))));
+        if (TableReport* tr = report.Find(r.child)) tr->orphans += n;
+    }
+
+    {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "PRAGMA foreign_key_check", -1, &st, nullptr);
+        if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const QString child = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const QString parent = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            sqlite3_finalize(st);
+            throw db::Error(QStringLiteral("Rows of table \"%1\" name rows of \"%2\" that do not exist, although the old file "
+                                           "enforced that relationship; the file is probably damaged.")
+                                .arg(child, parent));
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) sqlite::Throw(db_, rc);
+    }
+    {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &st, nullptr);
+        if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+        rc = sqlite3_step(st);
+        const QString result = rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) : QString();
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW) sqlite::Throw(db_, rc);
+        if (result != QLatin1String("ok"))
+            throw db::Error(QStringLiteral("The new database failed the engine's integrity check (%1); nothing was kept.").arg(result));
+    }
+    exec(QStringLiteral("COMMIT"));
+    close();
+    SyncPath(temp_);
+    finished_ = true;
+}
+
+void SqliteSink::Publish() {
+    RenameNoReplace(temp_, target_);
+    temp_.clear();
+    SyncPath(QFileInfo(target_).absolutePath());
+}
+
+void SqliteSink::Abort() noexcept {
+    close();
+    if (!temp_.isEmpty()) {
+        ::unlink(QFile::encodeName(temp_).constData());
+        temp_.clear();
+    }
+}
+
+}  // namespace imp

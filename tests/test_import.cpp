@@ -1,0 +1,462 @@
+// Bringing old Jet/ACE files over: the desk's own files row by row, the other formats,
+// files that are refused, damaged files, and a reader that misbehaves.
+#include "import/Importer.h"
+#include "import/JetValues.h"
+#include "tests/LinkedTables.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(PROJEKAT_JET_FIXTURES);
+
+QString fixture(const QString& name) { return kFixtures + QLatin1Char('/') + name; }
+
+#define NEED_FIXTURES()                                                                                                \
+    if (!QFileInfo::exists(fixture(QStringLiteral("desk-jet4.mdb"))))                                                 \
+        QSKIP(qPrintable(QStringLiteral("the Jet/ACE test files are not at %1").arg(kFixtures)))
+
+// Query results of a finished file, each row's columns joined by "|" (NULL as "<null>").
+QStringList query(const QString& path, const QString& sql) {
+    sqlite3* db = nullptr;
+    QStringList out;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("<cannot open>")};
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        out << QStringLiteral("<error: %1>").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList cols;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                cols << (sqlite3_column_type(st, i) == SQLITE_NULL
+                             ? QStringLiteral("<null>")
+                             : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            out << cols.join(QLatin1Char('|'));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+QString one(const QString& path, const QString& sql) { return query(path, sql).value(0); }
+
+QByteArray digest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QString copyWith(const QTemporaryDir& dir, const QString& from, const QString& name, const std::function<void(QByteArray&)>& change) {
+    QFile in(from);
+    in.open(QIODevice::ReadOnly);
+    QByteArray bytes = in.readAll();
+    change(bytes);
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(bytes);
+    return path;
+}
+
+// A stand-in for the reader: a shell script.
+QString script(const QTemporaryDir& dir, const QString& body) {
+    const QString path = dir.filePath(QStringLiteral("reader.sh"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+QStringList entries(const QString& dir) { return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+}  // namespace
+
+class TestImport : public QObject {
+    Q_OBJECT
+private slots:
+    void jetDates_data();
+    void jetDates();
+    void amounts();
+    void deskFile_data();
+    void deskFile();
+    void jet3CodePage_data();
+    void jet3CodePage();
+    void otherFormats();
+    void refused_data();
+    void refused();
+    void existingTargetIsKept();
+    void misbehavingReader_data();
+    void misbehavingReader();
+    void cancelAndFullDiskLeaveNothing_data();
+    void cancelAndFullDiskLeaveNothing();
+    void damagedCopies();
+};
+
+void TestImport::jetDates_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("epoch") << 0.0 << "1899-12-30";
+    QTest::newRow("before the epoch, time positive") << -1.25 << "1899-12-29 06:00:00";
+    QTest::newRow("minus a quarter is the epoch's day") << -0.25 << "1899-12-30 06:00:00";
+    QTest::newRow("leap day with time") << 45351.604166666664 << "2024-02-29 14:30:00";
+    QTest::newRow("rounds up to the next day") << 36525.999999999 << "2000-01-01";
+    QTest::newRow("negative rounds up to the next day") << -1.9999999999 << "1899-12-30";
+    QTest::newRow("Gregorian reform") << -115858.0 << "1582-10-15";
+    QTest::newRow("first day") << -657434.0 << "0100-01-01";
+    QTest::newRow("last second") << 2958465.99998 << "9999-12-31 23:59:58";
+    QTest::newRow("before the first day") << -657435.0 << "";
+    QTest::newRow("after the last day") << 2958466.0 << "";
+    QTest::newRow("last day rounding past it") << 2958465.9999999 << "";
+    QTest::newRow("NaN") << std::nan("") << "";
+    QTest::newRow("infinity") << HUGE_VAL << "";
+}
+
+void TestImport::jetDates() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    const auto got = imp::JetDateText(value);
+    QCOMPARE(got ? QString::fromStdString(*got) : QString(), text);
+}
+
+void TestImport::amounts() {
+    QCOMPARE(QString::fromStdString(imp::MoneyText(18262600)), QStringLiteral("1826.26"));
+    QCOMPARE(QString::fromStdString(imp::MoneyText(-1)), QStringLiteral("-0.0001"));
+    QCOMPARE(QString::fromStdString(imp::MoneyText(50000)), QStringLiteral("5"));
+    QCOMPARE(QString::fromStdString(imp::MoneyText(0)), QStringLiteral("0"));
+    QCOMPARE(QString::fromStdString(imp::MoneyText(INT64_MIN)), QStringLiteral("-922337203685477.5808"));
+    QCOMPARE(imp::SignificantDigits("-922337203685477.5808"), 19);
+    QCOMPARE(imp::SignificantDigits("0.0001"), 1);
+    QCOMPARE(imp::SignificantDigits("1200"), 4);
+}
+
+void TestImport::deskFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Jet 4") << "desk-jet4.mdb";
+    QTest::newRow("ACE") << "desk-ace.accdb";
+}
+
+// Every row and the rows that test a reader, keys, indexes and relationships, and the
+// program's own data layer on the result.
+void TestImport::deskFile() {
+    NEED_FIXTURES();
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Projekat.mdb"));
+    const QByteArray before = digest(fixture(file));
+    imp::Report report = imp::ImportFile(fixture(file), target, {});
+    QCOMPARE(digest(fixture(file)), before);
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Projekat.mdb")});
+
+    QCOMPARE(query(target, "SELECT (SELECT count(*) FROM Clan), (SELECT count(*) FROM Naslov), (SELECT count(*) FROM Revers),"
+                           "(SELECT count(*) FROM Stavke_Reversa), (SELECT max(ID) FROM Revers)"),
+             QStringList{"283|800|2869|7846|2999"});
+    QCOMPARE(report.Rows(), 283 + 800 + 2869 + 7846);
+    QCOMPARE(report.Changed(), 0);
+    QCOMPARE(report.Find("Stavke_Reversa")->orphans, 1);
+    QCOMPARE(report.Orphans(), 1);
+    QCOMPARE(one(target, "SELECT ID_Reversa FROM Stavke_Reversa WHERE ID_Naslova = 99999"), QStringLiteral("1"));
+
+    QCOMPARE(query(target, "SELECT ID, Datum, quote(Napomena) FROM Revers WHERE ID <= 5 ORDER BY ID"),
+             (QStringList{"1|2009-10-14|'Napomena uz revers 1: \"knjiga oštećena\"'", "2|1899-12-29 06:00:00|NULL",
+                          "3|1899-12-30|NULL", "4|2024-02-29 14:30:00|NULL", "5|<null>|NULL"}));
+    QCOMPARE(query(target, "SELECT quote(Adresa) FROM Clan WHERE ID IN (3, 4) ORDER BY ID"),
+             (QStringList{"'Robert''); DROP TABLE Clan;--'", "''"}));
+    QCOMPARE(one(target, "SELECT Prezime || ' ' || Adresa FROM Clan WHERE ID = 5"), QStringLiteral("Marković Žička 7, Čačak"));
+    QVERIFY(one(target, "SELECT count(*) FROM Clan WHERE Ime = 'Ивана' OR Prezime = 'Илић'").toInt() > 0);
+    QVERIFY(one(target, "SELECT count(*) FROM Clan WHERE Prezime = 'O''Brien'").toInt() > 0);
+    QCOMPARE(query(target, "SELECT length(Opis), length(CAST(Opis AS BLOB)) FROM Naslov WHERE ID = 2"), QStringList{"40032|46704"});
+    QCOMPARE(query(target, "SELECT Cena, typeof(Cena) FROM Naslov WHERE ID = 1"), QStringList{"1826.26|real"});
+    // Dates are whole days except loans 2 and 4.
+    QCOMPARE(one(target, "SELECT count(*) FROM Revers WHERE length(Datum) > 10"), QStringLiteral("2"));
+
+    QCOMPARE(query(target, "SELECT name, seq FROM sqlite_sequence WHERE name = 'Revers'"), QStringList{"Revers|3000"});
+    QCOMPARE(query(target, "SELECT name, \"unique\" FROM pragma_index_list('Naslov') WHERE origin = 'c'"),
+             QStringList{"Naslov_Sifra|1"});
+    QCOMPARE(query(target, "SELECT name FROM pragma_index_info('Revers_Clana')"), QStringList{"ID_Clana"});
+    QCOMPARE(query(target, "SELECT group_concat(name) FROM pragma_table_info('Stavke_Reversa') WHERE pk > 0"),
+             QStringList{"ID_Reversa,ID_Naslova"});
+    QCOMPARE(query(target, "SELECT \"table\", \"from\", \"to\", on_delete FROM pragma_foreign_key_list('Revers')"),
+             QStringList{"Clan|ID_Clana|ID|RESTRICT"});
+    // The item's title was never enforced: no foreign key to it.
+    QCOMPARE(query(target, "SELECT \"table\", \"from\", on_delete FROM pragma_foreign_key_list('Stavke_Reversa')"),
+             QStringList{"Revers|ID_Reversa|CASCADE"});
+
+    // The program's four linked tables on it, and a new loan through its data layer.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        testing::LinkedTables desk;
+        desk.OpenAll();
+        QCOMPARE(desk.reversi.RecordCount(), 2869);
+        QCOMPARE(desk.clanovi.RecordCount(), 1);
+        QCOMPARE(desk.reversi.FieldByName("Datum")->Kind(), db::FieldKind::Date);
+        QCOMPARE(desk.reversi.FieldByName("Datum")->Value().toDate(), QDate(2009, 10, 14));
+        // Loan 1's items, one of them naming the title that does not exist.
+        QCOMPARE(desk.stavke.RecordCount(), 2);
+        QStringList titles;
+        for (int row = 0; row < 2; ++row) {
+            desk.stavke.MoveTo(row);
+            titles << QStringLiteral("%1:%2").arg(desk.stavke.FieldByName("ID_Naslova")->Text()).arg(desk.naslovi.RecordCount());
+        }
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"325:1", "99999:0"}));
+        desk.reversi.Append();
+        desk.reversi.FieldByName("ID_Clana")->SetValue(1);
+        desk.reversi.FieldByName("Datum")->SetText("5.3.2025");
+        desk.reversi.Post();
+        QCOMPARE(desk.reversi.FieldByName("ID")->Value().toLongLong(), 3001);
+        // A title's price reads as the number it is.
+        db::TableDataset naslov;
+        naslov.SetConnection(&desk.conn);
+        naslov.SetTableName("Naslov");
+        naslov.Open();
+        QCOMPARE(naslov.FieldByName("Cena")->Kind(), db::FieldKind::Real);
+        QCOMPARE(naslov.FieldByName("Cena")->Text(), QStringLiteral("1826.26"));
+        naslov.Close();
+        desk.CloseAll();
+    }
+    QDir::setCurrent(cwd);
+}
+
+void TestImport::jet3CodePage_data() {
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the file's own") << "" << "abèdefg";
+    QTest::newRow("chosen") << "CP1250" << "abčdefg";
+}
+
+// The Jet 3 file's code page is Windows-1252; a Serbian file written in 1250 needs the
+// user's choice. A copy with one letter changed shows which was used.
+void TestImport::jet3CodePage() {
+    NEED_FIXTURES();
+    QFETCH(QString, charset);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString old = copyWith(dir, fixture("jackcess-testV1997.mdb"), "old.mdb", [](QByteArray& b) {
+        const auto at = b.indexOf("abcdefg");
+        QVERIFY(at > 0);
+        b[at + 2] = char(0xe8);
+    });
+    imp::Options options;
+    options.charset = charset;
+    const QString target = dir.filePath("new.db");
+    const imp::Report report = imp::ImportFile(old, target, options);
+    QCOMPARE(report.format, QStringLiteral("Jet 3"));
+    QCOMPARE(report.charset, charset.isEmpty() ? QStringLiteral("CP1252") : charset);
+    QCOMPARE(query(target, "SELECT A, B, C, D, E, F, G, H, I FROM Table1 ORDER BY E"),
+             (QStringList{"a|b|0|0|0|0.0|1981-12-12|0|0", text + "|hijklmnop|2|222|333333333|444.555|1974-09-21|3.5|1"}));
+}
+
+// Compressed Unicode text in Jet 4; dates before 1900 in ACE; an unknown code page.
+void TestImport::otherFormats() {
+    NEED_FIXTURES();
+    QTemporaryDir dir;
+    const QString unicode = dir.filePath("unicode.db");
+    imp::ImportFile(fixture("jackcess-testUnicodeCompV2003.mdb"), unicode, {});
+    const QStringList texts = query(unicode, "SELECT * FROM \"Table\" ORDER BY 1");
+    QCOMPARE(texts.size(), 8);
+    QVERIFY(texts.contains("2|ääkkösiä"));
+    QVERIFY(texts.contains("3|Мир"));
+    QVERIFY(texts.contains("5|漢字仮名交じり文"));
+
+    const QString dates = dir.filePath("dates.db");
+    imp::ImportFile(fixture("jackcess-oldDatesV2007.accdb"), dates, {});
+    QCOMPARE(query(dates, "SELECT DateField FROM Table1 ORDER BY ID"),
+             (QStringList{"1582-10-15", "1582-10-14", "1492-01-10", "1392-01-10"}));
+
+    imp::Options options;
+    options.charset = "NO-SUCH-CODE-PAGE";
+    const QString none = dir.filePath("none.db");
+    try {
+        imp::ImportFile(fixture("jackcess-testV1997.mdb"), none, options);
+        QFAIL("an unknown code page was taken");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains("NO-SUCH-CODE-PAGE"), qPrintable(e.message()));
+    }
+    QVERIFY(!QFileInfo::exists(none));
+}
+
+void TestImport::refused_data() {
+    QTest::addColumn<int>("offset");  // of a byte changed in a copy of the Jet 4 file; -1: another file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("encrypted") << 0x3e << "is encrypted";
+    QTest::newRow("password") << 0x42 << "protected by a database password";
+    QTest::newRow("not a Jet file") << 5 << "is not a Jet or ACE";
+    QTest::newRow("missing") << -1 << "Could not find file";
+}
+
+// Encrypted and password files are refused with what to do about it, before anything
+// reads them.
+void TestImport::refused() {
+    NEED_FIXTURES();
+    QFETCH(int, offset);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString old = offset < 0 ? dir.filePath("missing.mdb") : copyWith(dir, fixture("desk-jet4.mdb"), "old.mdb", [&](QByteArray& b) {
+        b[offset] = char(b[offset] ^ 0x01);
+    });
+    const QByteArray before = digest(old);
+    try {
+        imp::ImportFile(old, dir.filePath("new.db"), {});
+        QFAIL("the file was taken");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QCOMPARE(digest(old), before);
+    QCOMPARE(entries(dir.path()), offset < 0 ? QStringList() : QStringList{"old.mdb"});
+}
+
+void TestImport::existingTargetIsKept() {
+    NEED_FIXTURES();
+    QTemporaryDir dir;
+    const QString target = dir.filePath("Projekat.mdb");
+    QFile f(target);
+    f.open(QIODevice::WriteOnly);
+    f.write("mine");
+    f.close();
+    try {
+        imp::ImportFile(fixture("desk-jet4.mdb"), target, {});
+        QFAIL("the target was overwritten");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains("already exists"), qPrintable(e.message()));
+    }
+    QCOMPARE(digest(target), QCryptographicHash::hash("mine", QCryptographicHash::Sha256));
+    QCOMPARE(entries(dir.path()), QStringList{"Projekat.mdb"});
+}
+
+void TestImport::misbehavingReader_data() {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("crash") << "kill -SEGV $$" << "stopped unexpectedly (Segmentation fault)";
+    QTest::newRow("hang") << "exec sleep 600" << "gave no answer";
+    QTest::newRow("garbage") << "printf 'Zgarbage and more'" << "makes no sense";
+    QTest::newRow("early end") << "printf 'F\\022\\0\\0\\0\\001\\0\\0\\0\\344\\004\\0\\0\\006\\0\\0\\0CP1252S\\0\\0\\0\\0'; exit 0"
+                               << "stopped before the end";
+    QTest::newRow("huge frame") << "printf 'F\\377\\377\\377\\377'; exec sleep 600" << "makes no sense";
+    QTest::newRow("its own message") << "printf 'X\\010\\0\\0\\0\\004\\0\\0\\0oops'; exit 2" << "could not be brought over: oops.";
+}
+
+// Whatever the reader does, the importer ends with a message and writes nothing.
+void TestImport::misbehavingReader() {
+    NEED_FIXTURES();
+    QFETCH(QString, body);
+    QFETCH(QString, message);
+    QTemporaryDir dir, out;
+    imp::Options options;
+    options.readerPath = script(dir, body);
+    options.idleLimitMs = 300;
+    try {
+        imp::ImportFile(fixture("desk-jet4.mdb"), out.filePath("new.db"), options);
+        QFAIL("the import succeeded");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QCOMPARE(entries(out.path()), QStringList());
+}
+
+void TestImport::cancelAndFullDiskLeaveNothing_data() {
+    QTest::addColumn<int>("cancelAfter");  // rows; -1: never
+    QTest::addColumn<int>("maxPages");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cancel before") << 0 << 0 << "cancelled";
+    QTest::newRow("cancel in the middle") << 4096 << 0 << "cancelled";
+    QTest::newRow("disk full") << -1 << 40 << "disk";
+}
+
+void TestImport::cancelAndFullDiskLeaveNothing() {
+    NEED_FIXTURES();
+    QFETCH(int, cancelAfter);
+    QFETCH(int, maxPages);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    std::atomic<bool> cancel{cancelAfter == 0};
+    imp::Options options;
+    options.cancel = &cancel;
+    options.maxPageCount = maxPages;
+    options.progress = [&](std::int64_t done, std::int64_t, const QString&) {
+        if (cancelAfter > 0 && done >= cancelAfter) cancel = true;
+    };
+    try {
+        imp::ImportFile(fixture("desk-jet4.mdb"), dir.filePath("new.db"), options);
+        QFAIL("the import succeeded");
+    } catch (const imp::CancelledError& e) {
+        QVERIFY2(message == "cancelled", qPrintable(e.message()));
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains(message, Qt::CaseInsensitive), qPrintable(e.message()));
+    }
+    QCOMPARE(entries(dir.path()), QStringList());
+}
+
+// Cut and byte-changed copies of the Jet 4 file, made from a fixed seed: each import
+// ends, succeeding or failing with a message, within its limits; a failure leaves
+// nothing; the copy is never changed; this process goes on.
+void TestImport::damagedCopies() {
+    NEED_FIXTURES();
+    QFile in(fixture("desk-jet4.mdb"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray original = in.readAll();
+    constexpr int kCopies = 240;
+    QTemporaryDir dir;
+    std::vector<QString> problems(kCopies);
+    std::atomic<int> next{0}, succeeded{0};
+    auto work = [&] {
+        for (int i; (i = next++) < kCopies;) {
+            std::mt19937 random(1000 + static_cast<unsigned>(i));
+            QByteArray bytes = original;
+            if (i % 4 == 0) {
+                bytes.truncate(static_cast<qsizetype>(random() % static_cast<unsigned>(bytes.size())));
+            } else {
+                // Mostly in the first pages, where the catalog and the table definitions are.
+                const int changes = 1 + static_cast<int>(random() % 24);
+                const unsigned span = random() % 2 ? 64 * 1024 : static_cast<unsigned>(bytes.size());
+                for (int k = 0; k < changes; ++k) bytes[random() % span] = static_cast<char>(random());
+            }
+            const QString sub = dir.filePath(QString::number(i));
+            QDir().mkdir(sub);
+            const QString old = sub + "/old.mdb";
+            QFile f(old);
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.close();
+            imp::Options options;
+            options.idleLimitMs = 20'000;
+            options.timeLimitMs = 60'000;
+            const QString target = sub + "/new.db";
+            QString problem;
+            try {
+                imp::ImportFile(old, target, options);
+                ++succeeded;
+                if (one(target, "PRAGMA integrity_check") != "ok") problem = "the result is not sound";
+                else if (entries(sub).size() != 2) problem = "files left beside the result";
+            } catch (const db::Error& e) {
+                if (e.message().isEmpty()) problem = "a failure without a message";
+                else if (entries(sub) != QStringList{"old.mdb"}) problem = "files left: " + entries(sub).join(' ');
+            }
+            QFile back(old);
+            back.open(QIODevice::ReadOnly);
+            if (back.readAll() != bytes) problem += " the old file changed";
+            problems[static_cast<size_t>(i)] = problem;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::max(2u, std::min(8u, std::thread::hardware_concurrency())); ++t) threads.emplace_back(work);
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kCopies; ++i) QVERIFY2(problems[static_cast<size_t>(i)].isEmpty(), qPrintable(QStringLiteral("copy %1: %2").arg(i).arg(problems[static_cast<size_t>(i)])));
+    qInfo("%d of %d damaged copies came over", succeeded.load(), kCopies);
+}
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "test_import.moc"
