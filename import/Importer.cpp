@@ -16,7 +16,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <cmath>
 #include <set>
+#include <unordered_set>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -181,6 +183,81 @@ QString formatName(int version) {
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// Rows of a child naming no row of its parent, for a relationship the old file did not
+// enforce: counted here, from the rows as they pass, whatever the destination.
+class OrphanCount {
+public:
+    OrphanCount(const Schema& schema, const Relation& r) {
+        auto positions = [&](const QString& table, bool child, size_t& index) {
+            std::vector<int> out;
+            for (size_t t = 0; t < schema.tables.size(); ++t) {
+                if (schema.tables[t].name != table) continue;
+                index = t;
+                for (const auto& pair : r.columns)
+                    for (size_t c = 0; c < schema.tables[t].columns.size(); ++c)
+                        if (schema.tables[t].columns[c].name == (child ? pair.first : pair.second)) out.push_back(static_cast<int>(c));
+            }
+            return out;
+        };
+        childColumns_ = positions(r.child, true, child_);
+        parentColumns_ = positions(r.parent, false, parent_);
+    }
+    void Row(size_t table, const std::vector<Value>& values) {
+        if (table == parent_) {
+            std::string key;
+            if (encode(values, parentColumns_, key)) parents_.insert(std::move(key));
+        }
+        if (table == child_) {
+            std::string key;
+            if (encode(values, childColumns_, key)) children_.push_back(std::move(key));
+        }
+    }
+    size_t Child() const { return child_; }
+    std::int64_t Orphans() const {
+        std::int64_t n = 0;
+        for (const auto& key : children_) n += parents_.count(key) ? 0 : 1;
+        return n;
+    }
+
+private:
+    // False when a key value is NULL: such a row names nothing.
+    static bool encode(const std::vector<Value>& values, const std::vector<int>& columns, std::string& key) {
+        for (int c : columns) {
+            const Value& v = values[static_cast<size_t>(c)];
+            std::int64_t i = v.i;
+            switch (v.type) {
+            case Value::Null: return false;
+            case Value::Real:
+                // A whole number matches the integer, as the engine compares them.
+                if (v.d == std::trunc(v.d) && std::fabs(v.d) < 9e18) {
+                    i = static_cast<std::int64_t>(v.d);
+                } else {
+                    key += 'r';
+                    key.append(reinterpret_cast<const char*>(&v.d), sizeof v.d);
+                    continue;
+                }
+                [[fallthrough]];
+            case Value::Int:
+                key += 'i';
+                key.append(reinterpret_cast<const char*>(&i), sizeof i);
+                break;
+            case Value::Text:
+            case Value::Blob:
+                key += v.type == Value::Text ? 't' : 'b';
+                key += std::to_string(v.bytes.size());
+                key += ':';
+                key.append(v.bytes);
+                break;
+            }
+        }
+        return true;
+    }
+    size_t child_ = SIZE_MAX, parent_ = SIZE_MAX;
+    std::vector<int> childColumns_, parentColumns_;
+    std::unordered_set<std::string> parents_;
+    std::vector<std::string> children_;
+};
+
 // Reads frames from the reader within the limits, watching for a cancel.
 class FrameSource {
 public:
@@ -326,6 +403,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
         std::int64_t currentRows = 0, done = 0, total = 0;
         std::vector<Value> values;
         std::vector<std::string> scratch;
+        std::vector<OrphanCount> orphans;
 
         try {
             while (!ended && frames.Next(tag, payload)) {
@@ -457,6 +535,8 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                             rel.cascadeNull = (rr.flags & 0x2000) != 0;
                             schema.relations.push_back(std::move(rel));
                         }
+                        for (const Relation& rel : schema.relations)
+                            if (!rel.enforced) orphans.emplace_back(schema, rel);
                         sink.Begin(schema);
                         if (options.progress) options.progress(0, total, QString());
                         break;
@@ -560,6 +640,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                             }
                         }
                         if (!r.AtEnd()) throw Garbage();
+                        for (auto& o : orphans) o.Row(current, values);
                         sink.Row(values);
                         ++tr.written;
                         ++currentRows;
@@ -599,6 +680,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             fail(source, QStringLiteral("the reader of old files stopped unexpectedly at the end; the file is probably damaged"));
         if (options.progress) options.progress(done, total, QString());
+        for (const auto& o : orphans) report.tables[o.Child()].orphans += o.Orphans();
         sink.Finish(report);
         return report;
     } catch (const Garbage&) {

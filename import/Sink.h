@@ -81,9 +81,8 @@ public:
     virtual void BeginTable(size_t table) = 0;
     virtual void Row(const std::vector<Value>& values) = 0;
     virtual void EndTable(size_t table) = 0;
-    // Keys, indexes, relationships and checks; fills what only the destination can
-    // count (rows breaking an unenforced relationship). Throws when the result is not
-    // sound; then nothing of it is kept.
+    // Keys, indexes, relationships and checks; may add notes to the report. Throws
+    // when the result is not sound; then nothing of it is kept.
     virtual void Finish(Report& report) = 0;
     // Drops everything written; never throws.
     virtual void Abort() noexcept = 0;

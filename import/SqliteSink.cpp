@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <functional>
+#include <thread>
 #include <unistd.h>
 
 namespace imp {
@@ -45,6 +47,44 @@ QString columnList(const std::vector<QString>& names) {
     QStringList out;
     for (const auto& n : names) out << q(n);
     return out.join(QStringLiteral(", "));
+}
+
+// A read-only connection of its own for one check; the failure's text, empty when
+// the check passed.
+QString check(const QString& path, const char* sql, const std::function<QString(sqlite3_stmt*)>& verdict) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    QString out;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) out = verdict(rc == SQLITE_ROW ? st : nullptr);
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) out = sqlite::MakeError(db, rc).message();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+QString columnText(sqlite3_stmt* st, int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); }
+
+QString checkIntegrity(const QString& path) {
+    return check(path, "PRAGMA integrity_check(1)", [](sqlite3_stmt* st) {
+        const QString result = st ? columnText(st, 0) : QString();
+        return result == QLatin1String("ok")
+                   ? QString()
+                   : QStringLiteral("The new database failed the engine's integrity check (%1); nothing was kept.").arg(result);
+    });
+}
+
+QString checkForeignKeys(const QString& path) {
+    return check(path, "PRAGMA foreign_key_check", [](sqlite3_stmt* st) {
+        if (!st) return QString();
+        return QStringLiteral("Rows of table \"%1\" name rows of \"%2\" that do not exist, although the old file enforced "
+                              "that relationship; the file is probably damaged.")
+            .arg(columnText(st, 0), columnText(st, 2));
+    });
 }
 
 }  // namespace
@@ -92,7 +132,7 @@ SqliteSink::SqliteSink(const QString& target) : target_(QFileInfo(target).absolu
             throw db::Error(QStringLiteral("Could not create the new database in the folder '%1': %2.")
                                 .arg(QDir::toNativeSeparators(dir), errnoText(errno)));
     }
-    const int rc = sqlite3_open_v2(QFile::encodeName(temp_).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(temp_).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const db::Error error = sqlite::MakeError(db_, rc);
         close();
@@ -211,7 +251,7 @@ void SqliteSink::EndTable(size_t) {
     insert_ = nullptr;
 }
 
-void SqliteSink::Finish(Report& report) {
+void SqliteSink::Finish(Report&) {
     QSet<QString> names;
     for (const Table& t : schema_.tables) names.insert(t.name.toLower());
     for (const Table& t : schema_.tables) {
@@ -247,58 +287,17 @@ void SqliteSink::Finish(Report& report) {
             }
         }
     }
-    auto count = [&](const QString& sql) -> std::int64_t {
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr);
-        if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
-        rc = sqlite3_step(st);
-        const std::int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-        sqlite3_finalize(st);
-        if (rc != SQLITE_ROW) sqlite::Throw(db_, rc);
-        return n;
-    };
-    for (const Relation& r : schema_.relations) {
-        if (r.enforced) continue;
-        QStringList present, match;
-        for (const auto& [c, p] : r.columns) {
-            present << QStringLiteral("c.%1 IS NOT NULL").arg(q(c));
-            match << QStringLiteral("p.%1 = c.%2").arg(q(p), q(c));
-        }
-        const std::int64_t n = count(QStringLiteral("SELECT count(*) FROM %1 AS c WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 AS p WHERE %4)")
-                                         .arg(q(r.child), present.join(QStringLiteral(" AND ")), q(r.parent),
-                                              match.join(QStringLiteral(" AND "))));
-        if (TableReport* tr = report.Find(r.child)) tr->orphans += n;
-    }
-
-    {
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db_, "PRAGMA foreign_key_check", -1, &st, nullptr);
-        if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            const QString child = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const QString parent = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-            sqlite3_finalize(st);
-            throw db::Error(QStringLiteral("Rows of table \"%1\" name rows of \"%2\" that do not exist, although the old file "
-                                           "enforced that relationship; the file is probably damaged.")
-                                .arg(child, parent));
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) sqlite::Throw(db_, rc);
-    }
-    {
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &st, nullptr);
-        if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
-        rc = sqlite3_step(st);
-        const QString result = rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) : QString();
-        sqlite3_finalize(st);
-        if (rc != SQLITE_ROW) sqlite::Throw(db_, rc);
-        if (result != QLatin1String("ok"))
-            throw db::Error(QStringLiteral("The new database failed the engine's integrity check (%1); nothing was kept.").arg(result));
-    }
     exec(QStringLiteral("COMMIT"));
     close();
+    // The checks read the committed file, each over a connection of its own and at
+    // the same time; the file is still under its own name, so a failure leaves
+    // nothing behind.
+    QString integrity, foreignKeys;
+    std::thread fk([&] { foreignKeys = checkForeignKeys(temp_); });
+    integrity = checkIntegrity(temp_);
+    fk.join();
+    if (!integrity.isEmpty()) throw db::Error(integrity);
+    if (!foreignKeys.isEmpty()) throw db::Error(foreignKeys);
     SyncPath(temp_);
     finished_ = true;
 }
