@@ -109,8 +109,6 @@ int runImport(const QStringList& args) {
     }
 }
 
-}  // namespace
-
 const Command kCommands[] = {
     {"import", "[--code-page NAME] OLD [NEW]",
      "brings the Jet 3, Jet 4 or ACE (Microsoft Access) file OLD over into the new database file NEW\n"
