@@ -692,11 +692,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
     }
 }
 
-Report ImportFile(const QString& source, const QString& target, const Options& options) {
-    const QString absolute = QFileInfo(target).absoluteFilePath();
-    if (QFileInfo::exists(absolute) || QFileInfo(absolute).isSymLink())
-        throw db::Error(QStringLiteral("The file '%1' already exists; it is not overwritten. Name a new file.").arg(absolute));
-    SqliteSink sink(absolute);
+Report ReadIntoFile(const QString& source, SqliteSink& sink, const Options& options) {
     sink.SetCancel(options.cancel);
     if (options.maxPageCount > 0) sink.SetMaxPageCount(options.maxPageCount);
     auto cancelled = [&] { return options.cancel && options.cancel->load(); };
@@ -704,8 +700,6 @@ Report ImportFile(const QString& source, const QString& target, const Options& o
     try {
         Report report = ReadInto(QFileInfo(source).absoluteFilePath(), sink, options);
         if (cancelled()) throw CancelledError(kCancelled);
-        sink.Publish();
-        report.target = absolute;
         return report;
     } catch (const CancelledError&) {
         throw;
@@ -714,6 +708,17 @@ Report ImportFile(const QString& source, const QString& target, const Options& o
         if (cancelled()) throw CancelledError(kCancelled);
         throw;
     }
+}
+
+Report ImportFile(const QString& source, const QString& target, const Options& options) {
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    if (QFileInfo::exists(absolute) || QFileInfo(absolute).isSymLink())
+        throw db::Error(QStringLiteral("The file '%1' already exists; it is not overwritten. Name a new file.").arg(absolute));
+    SqliteSink sink(absolute);
+    Report report = ReadIntoFile(source, sink, options);
+    sink.Publish();
+    report.target = absolute;
+    return report;
 }
 
 QString WriteReport(const Report& report) {

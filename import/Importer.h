@@ -15,6 +15,7 @@
 namespace imp {
 
 class Sink;
+class SqliteSink;
 
 struct Options {
     QString charset;  // the code page of a Jet 3 file's text; empty: the file's own
@@ -40,6 +41,10 @@ QString ReaderPath();
 // Streams the old file into sink; throws db::Error (CancelledError on cancel) after
 // aborting the sink.
 Report ReadInto(const QString& source, Sink& sink, const Options& options);
+
+// ReadInto a new SQLite file that the caller names afterwards; the engine's stop on a
+// cancel is reported as the cancel it is.
+Report ReadIntoFile(const QString& source, SqliteSink& sink, const Options& options);
 
 // Imports source into a new SQLite file target, which must not exist: written beside
 // it under another name, checked, and given the name only when complete. Throws
