@@ -21,7 +21,8 @@ namespace imp {
 
 namespace {
 
-QString q(const QString& name) { return sqlite::QuoteIdentifier(name); }
+// "name" with embedded double quotes doubled.
+QString q(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
 
 QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
