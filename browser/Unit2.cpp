@@ -1,11 +1,17 @@
 #include "browser/Unit2.h"
 
+#include "browser/OldDatabase.h"
 #include "controls/Messages.h"
+#include "database/Connection.h"
+#include "database/ServerSettings.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
 #include "editor/Unit3.h"
 #include "ui_Unit2.h"
 
+#include "import/Importer.h"
+
+#include <QDir>
 #include <QKeyEvent>
 
 namespace {
@@ -24,6 +30,14 @@ db::DataSource* MakeSource(QObject* owner, const char* name, db::TableDataset* t
     s->setObjectName(QString::fromLatin1(name));
     s->SetDataSet(table);
     return s;
+}
+
+// The file the connection is about to open, looked up as it will look it up; empty
+// when it is open already, names none, or the desk uses a database server.
+QString fileToOpen(const db::Connection* connection) {
+    if (!connection || connection->Connected() || db::ChooseServer(QDir::currentPath()).server) return QString();
+    const QString source = connection->Param(QStringLiteral("Data Source"));
+    return source.isEmpty() ? QString() : QDir::cleanPath(QDir::current().absoluteFilePath(source));
 }
 
 void Link(db::TableDataset* detail, const QString& indexFields, db::DataSource* master, const QString& masterFields) {
@@ -87,6 +101,10 @@ TForm2::~TForm2() {
 
 void TForm2::Button1Click() {
     ui::Guarded([&] {
+        // A library's old Access file under the database's name is offered to be
+        // brought over first; stopping that opens nothing.
+        const QString file = fileToOpen(tblReversi->GetConnection());
+        if (!file.isEmpty() && !ui::BringOverOldDatabase(file, imp::Options())) return;
         tblReversi->Open();
         tblClanovi->Open();
         tblStavkeReversa->Open();

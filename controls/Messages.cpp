@@ -103,6 +103,11 @@ bool ConfirmDelete() {
                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok}) == QMessageBox::Ok;
 }
 
+bool AskYesNo(const QString& text) {
+    return ask({ApplicationTitle(), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) ==
+           QMessageBox::Yes;
+}
+
 void SetNextAnswer(QMessageBox::StandardButton answer) { seam().next.push_back(answer); }
 
 MessageAnswerer SetMessageAnswerer(MessageAnswerer answerer) { return std::exchange(seam().answerer, std::move(answerer)); }

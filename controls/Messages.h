@@ -30,6 +30,8 @@ void ShowError(const QString& message);
 void ShowMessage(const QString& text);
 // "Delete record?" with OK and Cancel; true for OK.
 bool ConfirmDelete();
+// A question with Yes and No, Yes the default (Enter accepts); true for Yes.
+bool AskYesNo(const QString& text);
 
 // --- Answering seam, for tests -------------------------------------------------
 // A box about to be shown, as the user would see it.

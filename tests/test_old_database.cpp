@@ -1,0 +1,234 @@
+// "Otvori Bazu" on an old Access file as "Projekat.mdb": brought over when the user
+// agrees, the original kept; otherwise, or when anything goes wrong, the old file as
+// it was and nothing left beside it. A second desk waits for the first.
+#include "browser/OldDatabase.h"
+#include "browser/Unit2.h"
+#include "database/Dataset.h"
+#include "import/InPlace.h"
+#include "shell/Forms.h"
+#include "tests/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+const QString kOld = QStringLiteral(PROJEKAT_JET_FIXTURES "/desk-jet4.mdb");
+
+QByteArray digest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray head(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(15) : QByteArray();
+}
+
+// The desk's folder, the current directory while it lives, with the old file as
+// "Projekat.mdb".
+struct Desk {
+    QTemporaryDir dir;
+    QString cwd = QDir::currentPath();
+    QString path = dir.filePath(QStringLiteral("Projekat.mdb"));
+    QByteArray original = digest(kOld);
+    Desk() {
+        QFile::copy(kOld, path);
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QDir::setCurrent(dir.path());
+    }
+    ~Desk() { QDir::setCurrent(cwd); }
+    QString File(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+// A folder nothing can be created in, also for root (which permissions do not stop):
+// there through the immutable flag. Returns how to undo it; empty when it cannot be done.
+std::function<void()> makeReadOnly(const QString& dir) {
+    const QByteArray name = QFile::encodeName(dir);
+    if (::geteuid() != 0) {
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return [dir] { QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); };
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+        if (fd >= 0) ::close(fd);
+        return {};
+    }
+    return [fd, flags] {
+        int back = flags & ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &back);
+        ::close(fd);
+    };
+}
+
+}  // namespace
+
+class TestOldDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        if (!QFileInfo::exists(kOld)) QSKIP("the Jet/ACE test files are not beside the checkout");
+    }
+    void cleanup() { ui::SetProgressWatcher({}); }
+    void yesBringsItOverAndOpens_data();
+    void yesBringsItOverAndOpens();
+    void noIsTodaysMessage();
+    void nothingChangesWhenItStops_data();
+    void nothingChangesWhenItStops();
+    void secondDeskWaitsAndOpensTheResult();
+};
+
+void TestOldDatabase::yesBringsItOverAndOpens_data() {
+    QTest::addColumn<bool>("keptNameTaken");
+    QTest::newRow("first conversion") << false;
+    QTest::newRow("an earlier copy kept") << true;
+}
+
+// Yes (the default): the new file under the name, the original beside it never
+// overwriting anything, the report kept, and the four tables open on the result.
+void TestOldDatabase::yesBringsItOverAndOpens() {
+    QFETCH(bool, keptNameTaken);
+    Desk desk;
+    if (keptNameTaken) {
+        QFile mine(desk.File("Projekat.jet.mdb"));
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("mine");
+    }
+    const QString kept = keptNameTaken ? QStringLiteral("Projekat.jet.1.mdb") : QStringLiteral("Projekat.jet.mdb");
+    CreateForms();
+    {
+        testing::AnswerBoxes answers;
+        answers.Expect(QMessageBox::Yes).Expect(QMessageBox::Ok);
+        Form2->Button1Click();  // "Otvori Bazu"
+        QVERIFY_BOXES(answers);
+        const ui::MessageBoxShown question = answers.Shown().at(0);
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.defaultButton, QMessageBox::Yes);
+        QVERIFY2(question.text.contains("\"" + kept + "\""), qPrintable(question.text));
+        const QString done = answers.Shown().at(1).text;
+        QVERIFY2(done.contains("11798 redova") && done.contains("nepostojeci red: 1") && done.contains(kept), qPrintable(done));
+        QCOMPARE(Form2->tblReversi->RecordCount(), 2869);
+        QVERIFY(Form2->tblNaslovi->Active());
+    }
+    DestroyForms();
+    QCOMPARE(head(desk.path), QByteArray("SQLite format 3"));
+    QCOMPARE(digest(desk.File(qPrintable(kept))), desk.original);
+    QStringList expected{QStringLiteral("Projekat.import.txt"), QStringLiteral("Projekat.jet.mdb"), QStringLiteral("Projekat.mdb")};
+    if (keptNameTaken) {
+        expected.insert(1, kept);
+        QCOMPARE(digest(desk.File("Projekat.jet.mdb")), QCryptographicHash::hash("mine", QCryptographicHash::Sha256));
+    }
+    QCOMPARE(entries(desk.dir.path()), expected);
+    QFile report(desk.File("Projekat.import.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(report.readAll().contains("Stavke_Reversa"));
+}
+
+// No: the message of today, and nothing opened or written.
+void TestOldDatabase::noIsTodaysMessage() {
+    Desk desk;
+    CreateForms();
+    {
+        testing::AnswerBoxes answers;
+        answers.Expect(QMessageBox::No).Expect(QMessageBox::Ok);
+        Form2->Button1Click();
+        QVERIFY_BOXES(answers);
+        QVERIFY2(answers.Shown().at(1).text.contains("older Jet-format"), qPrintable(answers.Shown().at(1).text));
+        QVERIFY(!Form2->tblReversi->Active());
+    }
+    DestroyForms();
+    QCOMPARE(digest(desk.path), desk.original);
+    QCOMPARE(entries(desk.dir.path()), QStringList{"Projekat.mdb"});
+}
+
+void TestOldDatabase::nothingChangesWhenItStops_data() {
+    QTest::addColumn<int>("maxPages");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cancel in the middle") << 0 << true << false << "prekinuto";
+    QTest::newRow("disk full") << 40 << false << false << "disk is full";
+    QTest::newRow("read-only folder") << 0 << false << true << "Could not create the new database";
+}
+
+// Cancelled, out of room or unable to write in the folder: a message, the old file
+// as it was under its name, and no half file beside it.
+void TestOldDatabase::nothingChangesWhenItStops() {
+    QFETCH(int, maxPages);
+    QFETCH(bool, cancel);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, message);
+    Desk desk;
+    std::function<void()> undo;
+    if (readOnly) {
+        undo = makeReadOnly(desk.dir.path());
+        if (!undo) QSKIP("the folder cannot be made read-only here (root, and no immutable flag on this file system)");
+    }
+    int steps = 0;
+    if (cancel)
+        ui::SetProgressWatcher([&](QProgressDialog& d) {
+            if (d.value() > 0 && steps++ == 0) d.findChild<QPushButton*>()->click();  // as the user does
+        });
+    imp::Options options;
+    options.maxPageCount = maxPages;
+    bool opened = true;
+    {
+        testing::AnswerBoxes answers;
+        answers.Expect(QMessageBox::Yes).Expect(QMessageBox::Ok);
+        opened = ui::BringOverOldDatabase(desk.path, options);
+        QVERIFY_BOXES(answers);
+        QVERIFY2(answers.Shown().at(1).text.contains(message), qPrintable(answers.Shown().at(1).text));
+        QVERIFY2(answers.Shown().at(1).text.contains("\"Projekat.mdb\" je ostala kakva je bila"), qPrintable(answers.Shown().at(1).text));
+    }
+    if (undo) undo();
+    QVERIFY(!opened);
+    QCOMPARE(steps, cancel ? 1 : 0);
+    QCOMPARE(digest(desk.path), desk.original);
+    QCOMPARE(entries(desk.dir.path()), QStringList{"Projekat.mdb"});
+}
+
+// Another desk holds the file while it converts it: this one waits without asking,
+// then opens what the other made instead of converting again.
+void TestOldDatabase::secondDeskWaitsAndOpensTheResult() {
+    Desk desk;
+    imp::ConversionLock other(desk.path);
+    QVERIFY(other.TryLock());
+    int waits = 0, conversions = 0;
+    ui::SetProgressWatcher([&](QProgressDialog& d) {
+        if (d.maximum() > 0) {
+            ++conversions;
+            return;
+        }
+        if (waits++ > 0) return;
+        imp::ConvertInPlace(other, {});
+        other.Unlock();
+    });
+    testing::AnswerBoxes answers;
+    QVERIFY(ui::BringOverOldDatabase(desk.path, {}));
+    QVERIFY_BOXES(answers);
+    QCOMPARE(waits, 1);
+    QCOMPARE(conversions, 0);
+    QCOMPARE(head(desk.path), QByteArray("SQLite format 3"));
+    QCOMPARE(digest(desk.File("Projekat.jet.mdb")), desk.original);
+    QCOMPARE(entries(desk.dir.path()), (QStringList{"Projekat.import.txt", "Projekat.jet.mdb", "Projekat.mdb"}));
+}
+
+QTEST_MAIN(TestOldDatabase)
+#include "test_old_database.moc"
