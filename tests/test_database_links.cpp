@@ -289,14 +289,15 @@ void TestDatabaseLinks::changedLinkValueMovesRowBetweenMasters() {
 
 // --- reading a linked table
 
-// Items stored out of key order, so that the order they show in is seen; and the same
-// rows in a file whose items table has no index on its link column.
-const QString kItemsOutOfOrder = QStringLiteral(
+// The desk's rows with items stored out of key order, so that the order they show in is
+// seen; and a file whose items table has no index on its link column.
+const QString kDeskBase = QStringLiteral(
     "INSERT INTO Clan VALUES (1,'Petar','Petrovic','Beograd'),(2,'Ana','Anic','Novi Sad');"
     "INSERT INTO Naslov VALUES (10,'Na Drini cuprija','Ivo Andric','A-1'),(11,'Dervis i smrt','Mesa Selimovic','S-1'),"
     "(12,'Seobe','Milos Crnjanski','C-1');"
-    "INSERT INTO Revers VALUES (1,1,'2024-03-05'),(2,2,'2024-03-06'),(3,NULL,NULL);"
-    "INSERT INTO Stavke_Reversa VALUES (1,11,NULL),(2,12,NULL),(1,10,NULL);");
+    "INSERT INTO Revers VALUES (1,1,'2024-03-05'),(2,2,'2024-03-06'),(3,NULL,NULL);");
+const QString kItemsOutOfOrder = kDeskBase + "INSERT INTO Stavke_Reversa VALUES (1,11,NULL),(2,12,NULL),(1,10,NULL);";
+const QString kItemsInLinkOrder = kDeskBase + "INSERT INTO Stavke_Reversa VALUES (1,11,NULL),(1,10,NULL),(2,12,NULL);";
 const QString kNoLinkIndex = QStringLiteral(
     "DROP TABLE Stavke_Reversa;"
     "CREATE TABLE Stavke_Reversa (ID_Reversa INTEGER NOT NULL, ID_Naslova INTEGER NOT NULL, Datum_Vracanja DATE,"
@@ -319,16 +320,17 @@ struct TableReads : db::engine::Trace {
 };
 
 void TestDatabaseLinks::detailRowsAreReadPerLinkValue_data() {
-    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("rows");
     QTest::addColumn<bool>("perValue");
-    QTest::newRow("link column indexed") << QString() << true;
-    QTest::newRow("no index on the link column") << kNoLinkIndex << false;
+    QTest::newRow("link column indexed") << kItemsOutOfOrder << true;
+    QTest::newRow("no index, rows out of link order") << kNoLinkIndex + kItemsOutOfOrder << false;
+    QTest::newRow("no index, rows in link order") << kNoLinkIndex + kItemsInLinkOrder << false;
 }
 
 void TestDatabaseLinks::detailRowsAreReadPerLinkValue() {
-    QFETCH(QString, schema);
+    QFETCH(QString, rows);
     QFETCH(bool, perValue);
-    Desk d(schema + kItemsOutOfOrder);
+    Desk d(rows);
     const QString indexes = d.file.Exec("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'");
     TableReads items("Stavke_Reversa");
     d.conn.Open();
