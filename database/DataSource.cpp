@@ -13,9 +13,11 @@ DataSource::DataSource(QObject* owner) : QObject(owner) {}
 DataSource::~DataSource() {
     LeaveDataSet();
     const DroppingScope dropping;
-    const std::vector<DataLink*> links = links_;
-    links_.clear();
-    for (DataLink* link : links) {
+    // One at a time off the live list: a link that goes away while an earlier one is
+    // told has left the list and is not reached.
+    while (!links_.empty()) {
+        DataLink* link = links_.front();
+        links_.erase(links_.begin());
         link->source_ = nullptr;
         try {
             link->DataSourceChanged();
@@ -37,9 +39,17 @@ void DataSource::SetDataSet(TableDataset* dataset) {
     dataset_ = dataset;
     if (dataset_) dataset_->d_->AddSource(this);
     const DroppingScope dropping;
+    tellEach([](DataLink* link) { link->DataSourceChanged(); });
+    tellEach([](DataLink* link) { link->ActiveChanged(); });
+}
+
+template <class F>
+void DataSource::tellEach(F&& tell) {
+    // A copy, checked against the live list before each call: a link may go away, or
+    // unbind, while an earlier one is told.
     const std::vector<DataLink*> links = links_;
-    for (DataLink* link : links) link->DataSourceChanged();
-    for (DataLink* link : links) link->ActiveChanged();
+    for (DataLink* link : links)
+        if (std::find(links_.begin(), links_.end(), link) != links_.end()) tell(link);
 }
 
 DataSetState DataSource::State() const { return dataset_ ? dataset_->State() : DataSetState::Inactive; }

@@ -5,9 +5,23 @@
 // value the user changes calls Edit() on its link, which puts a browsing dataset
 // into Edit (or Insert, when it has no rows) before the value is set.
 //
-// Event order of one operation: the dataset changes first, then every link is told.
-// A link must not throw from the notifications, except UpdateData and
-// CheckBrowseMode, whose exceptions stop the operation that asked (a Post, a move).
+// Event order of one operation: the dataset changes first, then every link is told,
+// in the order the links were bound. UpdateData and CheckBrowseMode come before the
+// change: their exceptions stop the operation that asked (a Post, a move) with nothing
+// changed.
+//
+// A link may throw from the other notices too (a linked dataset whose pending record
+// cannot be stored when its master changes). Which rule applies depends on whether the
+// change can be taken back:
+// - A value given to a field, or a move to another record, is taken back: the dataset
+//   is left as it was before the operation (the value, Modified, the state, its linked
+//   datasets' rows and pending records, what every bound control shows). The links told
+//   before the one that failed hear of the way back; those after it never heard of the
+//   change. Then the failure goes on to the caller.
+// - Anything else (open, close, a record stored, a record dropped or deleted) has
+//   happened: every link is still told, each once, and the first failure is rethrown
+//   after the last.
+// A link that unbinds or is destroyed while an earlier one is told is not told.
 
 #include "database/Dataset.h"
 
@@ -46,6 +60,8 @@ private:
     void RemoveLink(DataLink* link);
     // Takes this source off its dataset's list of sources.
     void LeaveDataSet();
+    template <class F>
+    void tellEach(F&& tell);
 
     TableDataset* dataset_ = nullptr;
     bool autoEdit_ = true;

@@ -58,7 +58,7 @@
 //
 // Events reach data-aware controls and linked datasets through DataSource/DataLink, as
 // plain C++ calls (never Qt signals), so exceptions from a link (a text that cannot be
-// converted) travel back to the operation that asked.
+// converted) travel back to the operation that asked; DataSource.h says what they leave.
 
 #include "database/Error.h"
 

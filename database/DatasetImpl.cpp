@@ -20,7 +20,12 @@ public:
     void RecordMoved() override { d_->masterChanged(true); }
     void StateChanged() override { d_->masterChanged(false); }
     void RecordChanged(Field* field) override {
-        if (!field || d_->isMasterField(field->Name())) d_->masterChanged(false);
+        // A value given to a field can still be taken back: a record here that cannot
+        // be left refuses it.
+        if (!field)
+            d_->masterChanged(false);
+        else if (d_->isMasterField(field->Name()))
+            d_->masterChanged(false, true);
     }
     void CheckBrowseMode() override {
         if (d_->state_ != DataSetState::Inactive) d_->CheckBrowseMode();
@@ -451,7 +456,7 @@ void DatasetImpl::select(std::optional<LinkValue> value) {
     selectedValue_ = std::move(value);
 }
 
-void DatasetImpl::masterChanged(bool force) {
+void DatasetImpl::masterChanged(bool force, bool refusable) {
     if (state_ == DataSetState::Inactive) return;
     std::optional<LinkValue> value = masterValue();
     if (!force) {
@@ -468,6 +473,7 @@ void DatasetImpl::masterChanged(bool force) {
         try {
             CheckBrowseMode();
         } catch (...) {
+            if (refusable) throw;  // nothing changed here; the master takes its value back
             // The master has already changed (a move asks first; dropping its changes
             // cannot be refused): the record that cannot be stored goes, reported once,
             // and the rows follow the master as they must.

@@ -132,8 +132,10 @@ private:
     void resetRows();
     void showAllRows();
 
-    // Called by the link on the master's data source.
-    void masterChanged(bool force);
+    // Called by the link on the master's data source. refusable: the master's change
+    // can be taken back, so a pending record here that cannot be left refuses it and
+    // stays as it was; otherwise the record goes and the failure follows the re-select.
+    void masterChanged(bool force, bool refusable = false);
     bool isMasterField(const QString& name) const;
     // The link values of the master's current record; nullopt when it selects no rows
     // (closed, empty, inserting).

@@ -20,6 +20,7 @@ private slots:
     void missingTableOrFieldFailsTheOpen();
     void foreignKeysAreEnforced();
     void keptStatementInUseSurvivesAFullCache();
+    void nestedUsesOfOneTextKeepTheirPlace();
 };
 
 void TestDatabaseConnection::connectionStringKeepsOrderAndEmptyValues() {
@@ -185,6 +186,31 @@ void TestDatabaseConnection::keptStatementInUseSurvivesAFullCache() {
     }
     QVERIFY(held->Step());
     QCOMPARE(held->Column(0).i, 42);
+}
+
+// An inner use of a kept text that ends (and resets its statement) must leave an outer
+// use of the same text where it was.
+void TestDatabaseConnection::nestedUsesOfOneTextKeepTheirPlace() {
+    Desk d;
+    d.conn.Open();
+    db::engine::Session& db = d.conn.Handle();
+    const std::string sql = "SELECT ID FROM Revers ORDER BY ID";
+    {
+        db::engine::Kept outer(db, sql);
+        QVERIFY(outer->Step());
+        QCOMPARE(outer->Column(0).i, 1);
+        {
+            db::engine::Kept inner(db, sql);
+            QVERIFY(inner->Step());
+            QVERIFY(inner->Step());
+            QCOMPARE(inner->Column(0).i, 2);
+        }
+        QVERIFY(outer->Step());
+        QCOMPARE(outer->Column(0).i, 2);
+    }
+    db::engine::Kept again(db, sql);
+    QVERIFY(again->Step());
+    QCOMPARE(again->Column(0).i, 1);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseConnection)

@@ -34,9 +34,12 @@ private slots:
     void notificationsOfOneOperation_data();
     void notificationsOfOneOperation();
     void leavingOrderDetailsThenControlsThenStore();
+    void valueRefusedByADetailIsTakenBack();
     void automaticEditingThroughLinks();
     void fieldLinkFollowsItsField();
     void destroyingSourcesAndDatasetsDetachesLinks();
+    void linkDestroyedByAnEarlierOneIsNotTold_data();
+    void linkDestroyedByAnEarlierOneIsNotTold();
 };
 
 void TestDatabaseLinks::eachTriggerReselects() {
@@ -465,6 +468,49 @@ void TestDatabaseLinks::leavingOrderDetailsThenControlsThenStore() {
     QCOMPARE(log, expected);
 }
 
+// The text a control bound to one field would show, at each notice it hears.
+struct Shown : db::FieldDataLink {
+    QStringList texts;
+    Shown(db::DataSource* ds, const char* field) {
+        SetDataSource(ds);
+        SetFieldName(QString::fromLatin1(field));
+        texts.clear();
+    }
+    void FieldDataChanged() override { texts << (GetField() ? GetField()->Text() : QString()); }
+};
+
+// A detail whose pending record cannot be stored refuses its master's new value: the
+// master's record, the detail and every control are as they were before it was given.
+void TestDatabaseLinks::valueRefusedByADetailIsTakenBack() {
+    Desk d;
+    // A control that hears before the members do, and a grid that hears after them.
+    d.clanovi.SetMasterSource(nullptr);
+    Shown before(&d.dsReversi, "ID_Clana");
+    Desk::link(d.clanovi, d.dsReversi, "ID", "ID_Clana");
+    Recorder grid(&d.dsReversi);
+    d.OpenAll();
+    d.clanovi.Edit();
+    d.clanovi.FieldByName("ID")->SetText("abc");
+    d.reversi.Edit();
+    before.texts.clear();
+    grid.events.clear();
+    QVERIFY_THROWS_EXCEPTION(db::ConversionError, d.reversi.FieldByName("ID_Clana")->SetValue(2));
+    QCOMPARE(d.reversi.FieldByName("ID_Clana")->Value(), QVariant(qlonglong(1)));
+    QCOMPARE(d.reversi.State(), DataSetState::Edit);
+    QVERIFY(!d.reversi.Modified());
+    QCOMPARE(d.clanovi.State(), DataSetState::Edit);
+    QCOMPARE(d.clanovi.FieldByName("ID")->Text(), QStringLiteral("abc"));
+    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Petar"});
+    QCOMPARE(before.texts, (QStringList{"2", "1"}));
+    QCOMPARE(grid.events, QStringList());
+    // With the member's record put right, the same choice goes through to everyone.
+    d.clanovi.Cancel();
+    d.reversi.FieldByName("ID_Clana")->SetValue(2);
+    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Ana"});
+    QVERIFY(d.reversi.Modified());
+    QCOMPARE(grid.events, QStringList{"changed:ID_Clana"});
+}
+
 void TestDatabaseLinks::automaticEditingThroughLinks() {
     Desk d;
     db::DataLink link;
@@ -553,6 +599,48 @@ void TestDatabaseLinks::destroyingSourcesAndDatasetsDetachesLinks() {
     t.reset();
     QCOMPARE(src.DataSet(), nullptr);
     QCOMPARE(src.State(), DataSetState::Inactive);
+}
+
+// Whatever it hears first, a link destroys the one bound after it, as a control closing
+// another window might; the destroyed link must not be told anything more.
+struct Destroyer : db::DataLink {
+    std::unique_ptr<db::DataLink>* victim = nullptr;
+    void destroy() {
+        if (victim) victim->reset();
+    }
+    void ActiveChanged() override { destroy(); }
+    void DataSetChanged() override { destroy(); }
+    void RecordMoved() override { destroy(); }
+    void StateChanged() override { destroy(); }
+    void CheckBrowseMode() override { destroy(); }
+    void DataSourceChanged() override { destroy(); }
+};
+
+void TestDatabaseLinks::linkDestroyedByAnEarlierOneIsNotTold_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("a dataset's notice") << "move";
+    QTest::newRow("the source binds another dataset") << "rebind";
+    QTest::newRow("the source goes away") << "destroy";
+}
+
+void TestDatabaseLinks::linkDestroyedByAnEarlierOneIsNotTold() {
+    QFETCH(QString, operation);
+    Desk d;
+    d.OpenAll();
+    auto source = std::make_unique<db::DataSource>();
+    source->SetDataSet(&d.reversi);
+    Destroyer first;
+    first.SetDataSource(source.get());
+    std::unique_ptr<db::DataLink> second = std::make_unique<Recorder>(source.get());
+    first.victim = &second;
+    if (operation == "move") d.reversi.Next();
+    else if (operation == "rebind") source->SetDataSet(&d.clanovi);
+    else source.reset();
+    QVERIFY(!second);
+    // The others carry on as before.
+    Recorder after(&d.dsReversi);
+    d.reversi.Next();
+    QCOMPARE(after.events, (QStringList{"check", "moved"}));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseLinks)
