@@ -1,5 +1,6 @@
 #include "controls/TCCalendar.h"
 
+#include "controls/Clock.h"
 #include "controls/Messages.h"
 
 #include <QKeyEvent>
@@ -7,7 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TCCalendar::TCCalendar(QWidget* parent) : QWidget(parent), date_(QDate::currentDate()) {
+TCCalendar::TCCalendar(QWidget* parent) : QWidget(parent), date_(ui::Today()) {
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);

@@ -1,5 +1,6 @@
 // The month calendar: layout of a month, selecting days by mouse and keys, and that
 // month and year never change.
+#include "controls/Clock.h"
 #include "controls/TCCalendar.h"
 
 #include <QLocale>
@@ -9,13 +10,24 @@ class CalendarTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup() { ui::SetToday(QDate()); }
 
+    // A new calendar holds today, whichever day of the month or year that is.
+    void holdsTodayWhenCreated_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::newRow("a 31st") << QDate(2026, 1, 31);
+        QTest::newRow("a leap day") << QDate(2028, 2, 29);
+        QTest::newRow("new year's eve") << QDate(2026, 12, 31);
+    }
     void holdsTodayWhenCreated() {
+        QFETCH(QDate, today);
+        ui::SetToday(today);
         TCCalendar c;
-        QCOMPARE(c.CalendarDate(), QDate::currentDate());
-        QCOMPARE(c.Day(), QDate::currentDate().day());
-        QCOMPARE(c.Month(), QDate::currentDate().month());
-        QCOMPARE(c.Year(), QDate::currentDate().year());
+        QCOMPARE(c.CalendarDate(), today);
+        QCOMPARE(c.Day(), today.day());
+        QCOMPARE(c.Month(), today.month());
+        QCOMPARE(c.Year(), today.year());
+        QCOMPARE(c.CellText(c.SelectedColumn(), c.SelectedRow()), QString::number(today.day()));
         QVERIFY(c.focusPolicy() & Qt::TabFocus);
     }
 

@@ -1,6 +1,7 @@
 // The loan editor over the browser's loans: its window, its closing paths and the
 // flows of issuing and changing a loan, driven through its real controls.
 #include "browser/Unit2.h"
+#include "controls/Clock.h"
 #include "controls/DataEdit.h"
 #include "controls/DataLabel.h"
 #include "controls/LookupComboBox.h"
@@ -44,6 +45,10 @@ CREATE TABLE "Revers" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "ID_Clana" INTEGE
 INSERT INTO "Clan" VALUES (1, 'Ana', 'Antic', 'A 1'), (2, 'Boris', 'Bojic', 'B 2'), (3, 'Vera', 'Vukic', 'V 3');
 INSERT INTO "Revers" VALUES (10, 2, '2026-03-04');
 )";
+
+// The day the calendar starts on: a Wednesday, the 18th, so that a week up or down
+// stays in the month.
+const QDate kToday(2026, 3, 18);
 
 const QString kPrefix = QStringLiteral("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: ");
 
@@ -148,6 +153,8 @@ int DoubleClickLoan(int row) {
 class EditorTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { ui::SetToday(kToday); }
+
     void windowLayout_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
@@ -252,7 +259,8 @@ private slots:
             key(Qt::Key_Tab);
             auto* calendar = Child<TCCalendar>("Kalendar");
             QCOMPARE(QApplication::focusWidget(), calendar);
-            key(calendar->Day() > 7 ? Qt::Key_Up : Qt::Key_Down);
+            QCOMPARE(calendar->CalendarDate(), kToday);
+            key(Qt::Key_Up);
             chosen = calendar->CalendarDate();
             key(Qt::Key_Tab, 2);  // the date box, Button1
             key(Qt::Key_Space);
@@ -262,8 +270,9 @@ private slots:
         });
         QCOMPARE(result, TForm3::mrOk);
         QCOMPARE(p.Loans()->State(), DataSetState::Browse);
+        QCOMPARE(chosen, QDate(2026, 3, 11));
         QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana || ' ' || Datum FROM Revers WHERE ID = 10")),
-                 QStringLiteral("3 ") + chosen.toString(Qt::ISODate));
+                 QStringLiteral("3 2026-03-11"));
     }
 
     // change: "" none, "member" the next member chosen by key, "bad date" a date text
@@ -424,11 +433,10 @@ private slots:
                 QCOMPARE(Form2->tblClanovi->RecordCount(), 0);  // not stored yet
                 if (fromCalendar) {
                     auto* calendar = Child<TCCalendar>("Kalendar");
-                    date = calendar->CalendarDate();
                     int column = 0, row = 1;
                     while (calendar->DayAt(column, row) != 1) ++column;
                     QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->CellRect(column, row).center());
-                    date = QDate(date.year(), date.month(), 1);
+                    date = QDate(2026, 3, 1);  // the 1st of today's month
                     Click(Child<QPushButton>("Button1"));
                 } else {
                     TypeDate(QStringLiteral("14.9.2026"));
@@ -476,14 +484,15 @@ private slots:
         const int result = RunEditor([&] {
             auto* calendar = Child<TCCalendar>("Kalendar");
             calendar->setFocus();
-            QTest::keyClick(calendar, calendar->Day() > 7 ? Qt::Key_Up : Qt::Key_Down);
+            QTest::keyClick(calendar, Qt::Key_Up);
             chosen = calendar->CalendarDate();
             Click(Child<QPushButton>("Button1"));
-            QCOMPARE(Datum()->text(), QStringLiteral("%1.%2.%3").arg(chosen.day()).arg(chosen.month()).arg(chosen.year()));
+            QCOMPARE(Datum()->text(), QStringLiteral("11.3.2026"));
             Click(Ok());
         });
         QCOMPARE(result, TForm3::mrOk);
-        QCOMPARE(p.Stored(QStringLiteral("SELECT Datum FROM Revers WHERE ID = 10")), chosen.toString(Qt::ISODate));
+        QCOMPARE(chosen, QDate(2026, 3, 11));
+        QCOMPARE(p.Stored(QStringLiteral("SELECT Datum FROM Revers WHERE ID = 10")), QStringLiteral("2026-03-11"));
         QCOMPARE(p.Loans()->State(), DataSetState::Browse);
 
         int day = 0;
@@ -491,8 +500,7 @@ private slots:
             day = Child<TCCalendar>("Kalendar")->Day();
             Click(CancelButton());
         });
-        QCOMPARE(day, chosen.day());
-        QCOMPARE(chosen.month(), QDate::currentDate().month());
+        QCOMPARE(day, 11);
     }
 
     void badDateIsNamedThenCorrected() {
