@@ -5,16 +5,17 @@
 //
 //   timeout MS                 busy timeout of its connection
 //   hold | release             BEGIN IMMEDIATE / COMMIT: keep the write lock until told
-//   hold-for MS                take the write lock, answer "held", keep it MS, release
 //   set TABLE ID FIELD TEXT    store TEXT into FIELD of the row with that ID
 //   delete TABLE ID            delete the row with that ID
 //   loan MEMBER DATE           store a new loan; answers "ok <new ID>"
 //   get TABLE ID FIELD         the field's text, as a fresh read shows it
 //   count TABLE                the table's row count, as a fresh read shows it
-//   loans-forever [MS]         until killed: store a loan with one item, print its ID
-//                              once both Posts have returned, then change the date of
-//                              the loan before it to 31.12.2025 and print "U <its ID>";
-//                              then pause MS (none by default)
+//   loans N                    store N loans with one item each as the browser does,
+//                              printing each loan's ID once both Posts have returned;
+//                              then "done"
+//   loans-forever              until killed: as loans, and after each loan change the
+//                              date of the loan before it to 31.12.2025 and print
+//                              "U <its ID>"
 //   quit
 
 #include "database/Connection.h"
@@ -24,7 +25,6 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <QThread>
 
 #include <cstdio>
 #include <iostream>
@@ -37,6 +37,46 @@ void answer(const QString& line) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+// The browser's way of storing: a loan, then an item under it through the link.
+class Loans {
+public:
+    explicit Loans(db::Connection& conn) {
+        loans_.SetConnection(&conn);
+        loans_.SetTableName(QStringLiteral("Revers"));
+        dsLoans_.SetDataSet(&loans_);
+        items_.SetConnection(&conn);
+        items_.SetTableName(QStringLiteral("Stavke_Reversa"));
+        items_.SetMasterSource(&dsLoans_);
+        items_.SetMasterFields(QStringLiteral("ID"));
+        items_.SetIndexFieldNames(QStringLiteral("ID_Reversa"));
+        loans_.Open();
+        items_.Open();
+    }
+    // The n-th loan of a run; returns its ID.
+    qint64 Store(qint64 n) {
+        loans_.Append();
+        loans_.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + n % 3);
+        loans_.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("%1.%2.2024").arg(1 + n % 28).arg(1 + n % 12));
+        loans_.Post();
+        items_.Append();
+        items_.FieldByName(QStringLiteral("ID_Naslova"))->SetValue(10 + n % 3);
+        items_.Post();
+        return loans_.FieldByName(QStringLiteral("ID"))->Value().toLongLong();
+    }
+    void ChangeDate(qint64 id, const QString& date) {
+        loans_.MoveTo(loans_.FindRow(loans_.FieldByName(QStringLiteral("ID"))->Index(), id));
+        loans_.Edit();
+        loans_.FieldByName(QStringLiteral("Datum"))->SetText(date);
+        loans_.Post();
+    }
+
+private:
+    // The items, linked to the loans' source, go first.
+    db::TableDataset loans_;
+    db::DataSource dsLoans_;
+    db::TableDataset items_;
+};
 
 class Peer {
 public:
@@ -55,12 +95,6 @@ public:
         } else if (cmd == QLatin1String("release")) {
             handle().Exec("COMMIT");
             return QStringLiteral("released");
-        } else if (cmd == QLatin1String("hold-for")) {
-            handle().Exec("BEGIN IMMEDIATE");
-            answer(QStringLiteral("held"));
-            QThread::msleep(static_cast<unsigned long>(w.value(1).toInt()));
-            handle().Exec("COMMIT");
-            return QStringLiteral("released");
         } else if (cmd == QLatin1String("set")) {
             db::TableDataset& t = row(w.value(1), w.value(2));
             t.Edit();
@@ -74,8 +108,12 @@ public:
             return QStringLiteral("ok ") + row(w.value(1), w.value(2)).FieldByName(w.value(3))->Text();
         } else if (cmd == QLatin1String("count")) {
             return QStringLiteral("ok %1").arg(table(w.value(1)).RecordCount());
+        } else if (cmd == QLatin1String("loans")) {
+            Loans loans(conn_);
+            for (int n = 0, count = w.value(1).toInt(); n < count; ++n) answer(QString::number(loans.Store(n)));
+            return QStringLiteral("done");
         } else if (cmd == QLatin1String("loans-forever")) {
-            loansForever(w.value(1).toInt());
+            loansForever();
         } else {
             return QStringLiteral("error unknown command ") + cmd;
         }
@@ -114,41 +152,18 @@ private:
         return t.FieldByName(QStringLiteral("ID"))->Text();
     }
 
-    // The browser's way of storing: a loan, then an item under it through the link.
-    [[noreturn]] void loansForever(int pauseMs) {
-        db::TableDataset loans, items;
-        db::DataSource dsLoans;
-        loans.SetConnection(&conn_);
-        loans.SetTableName(QStringLiteral("Revers"));
-        dsLoans.SetDataSet(&loans);
-        items.SetConnection(&conn_);
-        items.SetTableName(QStringLiteral("Stavke_Reversa"));
-        items.SetMasterSource(&dsLoans);
-        items.SetMasterFields(QStringLiteral("ID"));
-        items.SetIndexFieldNames(QStringLiteral("ID_Reversa"));
-        loans.Open();
-        items.Open();
-        const int idField = loans.FieldByName(QStringLiteral("ID"))->Index();
+    // Until killed: a loan with its item, then a change of the loan stored before it.
+    [[noreturn]] void loansForever() {
+        Loans loans(conn_);
         qint64 previous = -1;
         for (qint64 n = 0;; ++n) {
-            loans.Append();
-            loans.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + n % 3);
-            loans.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("%1.%2.2024").arg(1 + n % 28).arg(1 + n % 12));
-            loans.Post();
-            items.Append();
-            items.FieldByName(QStringLiteral("ID_Naslova"))->SetValue(10 + n % 3);
-            items.Post();
-            const qint64 id = loans.FieldByName(QStringLiteral("ID"))->Value().toLongLong();
+            const qint64 id = loans.Store(n);
             answer(QString::number(id));
             if (previous >= 0) {
-                loans.MoveTo(loans.FindRow(idField, previous));
-                loans.Edit();
-                loans.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("31.12.2025"));
-                loans.Post();
+                loans.ChangeDate(previous, QStringLiteral("31.12.2025"));
                 answer(QStringLiteral("U %1").arg(previous));
             }
             previous = id;
-            if (pauseMs > 0) QThread::msleep(static_cast<unsigned long>(pauseMs));
         }
     }
 

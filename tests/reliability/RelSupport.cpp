@@ -28,31 +28,30 @@ Peer::Peer(const QString& folder, const QStringList& arguments) {
     process_.setWorkingDirectory(folder);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(REL_PEER_PATH), arguments);
-    if (!process_.waitForStarted(10000)) qFatal("rel_peer did not start: %s", qPrintable(process_.errorString()));
+    if (!process_.waitForStarted(-1)) qFatal("rel_peer did not start: %s", qPrintable(process_.errorString()));
 }
 
+// A peer still busy with a command finishes it first, then reads "quit".
 Peer::~Peer() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.write("quit\n");
     process_.closeWriteChannel();
-    if (!process_.waitForFinished(10000)) {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
+    process_.waitForFinished(-1);
 }
 
-QString Peer::NextLine(int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!process_.canReadLine()) {
-        if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return QString();
-        process_.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
-    }
+QString Peer::NextLine() {
+    while (!process_.canReadLine())
+        if (!process_.waitForReadyRead(-1)) return QString();
     return QString::fromUtf8(process_.readLine()).trimmed();
 }
 
-QString Peer::Ask(const QString& command) {
+void Peer::Send(const QString& command) {
     process_.write((command + QLatin1Char('\n')).toUtf8());
-    process_.waitForBytesWritten(10000);
+    process_.waitForBytesWritten(-1);
+}
+
+QString Peer::Ask(const QString& command) {
+    Send(command);
     return NextLine();
 }
 

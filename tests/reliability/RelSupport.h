@@ -26,10 +26,13 @@ class Peer {
 public:
     explicit Peer(const QString& folder, const QStringList& arguments = {});
     ~Peer();
-    // Sends a command and waits for its answer line (10 s at most; empty on timeout).
+    // Sends a command without waiting for its answer.
+    void Send(const QString& command);
+    // Sends a command and waits for its answer line.
     QString Ask(const QString& command);
-    // The next line the peer prints without being asked, e.g. "released".
-    QString NextLine(int timeoutMs = 10000);
+    // The next line the peer prints, waiting as long as it takes (ctest's timeout ends a
+    // hang); empty once the peer has ended.
+    QString NextLine();
     QProcess& Process() { return process_; }
 
 private:

@@ -1,5 +1,6 @@
 // Crash safety: a child stores loans (each with an item) and changes them through the
-// data layer, and is killed with SIGKILL at seeded random moments. After every kill
+// data layer, and is killed with SIGKILL as soon as it has reported a seeded random
+// number of stores, so somewhere inside one of the next ones. After every kill
 // the file must be sound, hold every loan and change the child reported stored, and
 // open normally.
 
@@ -10,7 +11,6 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
-#include <QThread>
 
 #include <csignal>
 
@@ -32,7 +32,6 @@ private slots:
         int hotJournals = 0;
         for (int round = 0; round < kRounds; ++round) {
             const int storesBeforeKill = static_cast<int>(rng.bounded(1, 30));
-            const auto pauseUs = static_cast<unsigned long>(rng.bounded(4000));
             {
                 rel::Peer child(file.Folder());
                 child.Process().write("loans-forever\n");
@@ -41,9 +40,8 @@ private slots:
                     QVERIFY2(!line.isEmpty(), "the child stopped storing");
                     note(line.toUtf8());
                 }
-                QThread::usleep(pauseUs);  // somewhere inside the next store
                 ::kill(static_cast<pid_t>(child.Process().processId()), SIGKILL);
-                QVERIFY(child.Process().waitForFinished(10000));
+                QVERIFY(child.Process().waitForFinished(-1));
                 // Lines it printed before it died count as reported; a cut-off one does not.
                 const QList<QByteArray> lines = child.Process().readAllStandardOutput().split('\n');
                 for (qsizetype i = 0; i + 1 < lines.size(); ++i) note(lines[i]);

@@ -5,7 +5,10 @@
 
 #include <QSet>
 #include <QTest>
-#include <QThread>
+
+#include <atomic>
+#include <latch>
+#include <thread>
 
 using db::DataSetState;
 
@@ -72,20 +75,39 @@ class SharedFile : public QObject {
     Q_OBJECT
 
 private slots:
-    // A write meeting the peer's lock waits for it and then goes through.
+    // A write meeting the peer's lock waits for it and then goes through: the store
+    // starts while the peer holds the lock and ends only once the peer has let it go.
+    // The store runs on a thread of its own so that this one can tell the peer when.
     void writeWaitsForShortLock_data() { addOpRows(); }
     void writeWaitsForShortLock() {
         QFETCH(Op, op);
         testing::Desk desk;
         const testing::TempDatabase& file = desk.file;
-        desk.conn.SetBusyTimeout(10000);
+        desk.conn.SetBusyTimeout(600000);  // the wait itself is not what is measured
         desk.OpenAll();
         start(desk, op);
         rel::Peer peer(file.Folder());
-        peer.Process().write("hold-for 300\n");
-        QCOMPARE(peer.NextLine(), QStringLiteral("held"));
-        finish(desk, op);
-        QCOMPARE(peer.NextLine(), QStringLiteral("released"));
+        QCOMPARE(peer.Ask(QStringLiteral("hold")), QStringLiteral("held"));
+        std::latch storing(1);
+        std::atomic<bool> releaseAsked = false;
+        bool endedAfterRelease = false;
+        QString failure;
+        std::thread store([&] {
+            storing.count_down();
+            try {
+                finish(desk, op);
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            endedAfterRelease = releaseAsked;
+        });
+        storing.wait();
+        releaseAsked = true;
+        const QString released = peer.Ask(QStringLiteral("release"));
+        store.join();
+        QCOMPARE(released, QStringLiteral("released"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(endedAfterRelease, "the store went through while the peer held the lock");
         QCOMPARE(desk.reversi.State(), DataSetState::Browse);
         verifyStored(file, op);
     }
@@ -222,45 +244,56 @@ private slots:
         QCOMPARE(peer.Ask(QStringLiteral("count Stavke_Reversa")), QStringLiteral("ok 4"));
     }
 
-    // Two desks storing at the same time, each with a short pause between stores as
-    // people make (two loops storing flat out would starve one another: the engine's
-    // wait on a lock is no queue): each store waits its turn and none is lost.
+    // Two desks storing loans, each with an item, at the same time: a store meeting the
+    // other's lock waits its turn, and none is lost or stored twice. In rounds (the
+    // peer's batch asked for, ours stored while it runs), since two loops storing flat
+    // out could starve one another: the engine's wait on a lock is no queue.
     void bothDesksStoreAtOnce() {
         testing::Desk desk;
+        desk.conn.SetBusyTimeout(600000);  // a round's stores of the peer at most
         desk.OpenAll();
         rel::Peer peer(desk.file.Folder());
-        peer.Process().write("loans-forever 5\n");
-        QVERIFY(!peer.NextLine().isEmpty());  // the peer is storing
-        constexpr int kOurs = 40;
-        QStringList ours;
-        for (int i = 0; i < kOurs; ++i) try {
-            desk.reversi.Append();
-            desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + i % 3);
-            desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("%1.11.2025").arg(1 + i % 28));
-            desk.reversi.Post();
-            ours << desk.reversi.FieldByName(QStringLiteral("ID"))->Text();
-            desk.stavke.Append();
-            desk.stavke.FieldByName(QStringLiteral("ID_Naslova"))->SetValue(12);
-            desk.stavke.Post();
-            QThread::msleep(5);
-        } catch (const db::Error& e) {
-            QFAIL(qPrintable(QStringLiteral("store %1: %2 (code %3)").arg(i).arg(e.message()).arg(e.code())));
+        QCOMPARE(peer.Ask(QStringLiteral("timeout 600000")), QStringLiteral("ok"));
+        constexpr int kRounds = 10, kPerRound = 4, kEach = kRounds * kPerRound;
+        QStringList ours, theirs;
+        for (int round = 0; round < kRounds; ++round) {
+            peer.Send(QStringLiteral("loans %1").arg(kPerRound));
+            for (int i = 0; i < kPerRound; ++i) try {
+                const int n = round * kPerRound + i;
+                desk.reversi.Append();
+                desk.reversi.FieldByName(QStringLiteral("ID_Clana"))->SetValue(1 + n % 3);
+                desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("%1.11.2025").arg(1 + n % 28));
+                desk.reversi.Post();
+                ours << desk.reversi.FieldByName(QStringLiteral("ID"))->Text();
+                desk.stavke.Append();
+                desk.stavke.FieldByName(QStringLiteral("ID_Naslova"))->SetValue(12);
+                desk.stavke.Post();
+            } catch (const db::Error& e) {
+                QFAIL(qPrintable(QStringLiteral("store %1 of round %2: %3 (code %4)").arg(i).arg(round).arg(e.message()).arg(e.code())));
+            }
+            for (QString line = peer.NextLine(); line != QLatin1String("done"); line = peer.NextLine()) {
+                QVERIFY2(!line.isEmpty() && line.toLongLong() > 0, qPrintable(QStringLiteral("the peer: ") + line));
+                theirs << line;
+            }
         }
-        peer.Process().kill();
-        QVERIFY(peer.Process().waitForFinished(10000));
-        QSet<QString> theirs;
-        for (const QByteArray& line : peer.Process().readAllStandardOutput().split('\n'))
-            if (!line.isEmpty() && !line.startsWith("U ")) theirs.insert(QString::fromLatin1(line));
-        QVERIFY(!theirs.isEmpty());
+        QCOMPARE(theirs.size(), kEach);
+        QCOMPARE(ours.size(), kEach);
+        QCOMPARE(QSet<QString>(ours.cbegin(), ours.cend()).unite(QSet<QString>(theirs.cbegin(), theirs.cend())).size(),
+                 2 * kEach);
 
-        QCOMPARE(desk.reversi.RecordCount(), 3 + kOurs);  // what this side stored, at once
+        QCOMPARE(desk.reversi.RecordCount(), 3 + kEach);  // what this side stored, at once
         rel::Reopen(desk);
-        QVERIFY(desk.reversi.RecordCount() >= 3 + kOurs + theirs.size());
+        QCOMPARE(desk.reversi.RecordCount(), 3 + 2 * kEach);
         const int id = desk.reversi.FieldByName(QStringLiteral("ID"))->Index();
-        for (const QString& loan : theirs) QVERIFY2(desk.reversi.FindRow(id, loan.toLongLong()) >= 0, qPrintable(loan));
-        QCOMPARE(desk.file.Exec(QStringLiteral("SELECT count(*) FROM Stavke_Reversa WHERE ID_Reversa IN (%1)")
-                                    .arg(ours.join(QLatin1Char(',')))),
-                 QString::number(kOurs));
+        for (const QString& loan : std::as_const(theirs) + ours)
+            QVERIFY2(desk.reversi.FindRow(id, loan.toLongLong()) >= 0, qPrintable(loan));
+        const auto items = [&desk](const QStringList& loans) {
+            return desk.file.Exec(QStringLiteral("SELECT count(*) FROM Stavke_Reversa WHERE ID_Reversa IN (%1)")
+                                      .arg(loans.join(QLatin1Char(','))));
+        };
+        QCOMPARE(items(ours), QString::number(kEach));
+        QCOMPARE(items(theirs), QString::number(kEach));
+        QCOMPARE(desk.file.Count(QStringLiteral("Stavke_Reversa")), 3 + 2 * kEach);
         QCOMPARE(desk.file.Exec(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     }
 };
