@@ -141,38 +141,34 @@ int TempDatabase::Count(const QString& table) const {
     return Exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
 }
 
-void WhenModal(std::function<void(QWidget*)> handler) {
-    QPointer<QWidget> before = QApplication::activeModalWidget();
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, before, handler = std::move(handler)]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == before.data() || !modal->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        handler(modal);
-    });
-    timer->start();
-}
-
-QString MessageText(QWidget* box) {
-    auto* mb = qobject_cast<QMessageBox*>(box);
-    return mb ? mb->text() : QString();
-}
-
-void ClickButton(QWidget* box, const QString& text) {
-    auto* mb = qobject_cast<QMessageBox*>(box);
-    if (!mb) fatal(QStringLiteral("not a message box: ") + (box ? box->objectName() : QStringLiteral("none")));
-    for (QAbstractButton* b : mb->buttons()) {
-        QString t = b->text();
-        t.remove(QLatin1Char('&'));
-        if (t.compare(text, Qt::CaseInsensitive) == 0) {
-            b->click();
-            return;
+struct WhenShown::Impl : QObject {
+    QPointer<QWidget> window;
+    std::function<void()> steps;
+    bool ran = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window && event->type() == QEvent::Show) {
+            window->removeEventFilter(this);
+            // Posted: the showing (and a modal window's exec) goes on first.
+            QMetaObject::invokeMethod(this, [this] {
+                ran = true;
+                steps();
+            }, Qt::QueuedConnection);
         }
+        return false;
     }
-    fatal(QStringLiteral("no button ") + text + QStringLiteral(" in box: ") + mb->text());
+};
+
+WhenShown::WhenShown(QWidget* window, std::function<void()> steps) : d_(std::make_unique<Impl>()) {
+    d_->window = window;
+    d_->steps = std::move(steps);
+    window->installEventFilter(d_.get());
 }
+
+WhenShown::~WhenShown() {
+    if (d_->window) d_->window->removeEventFilter(d_.get());
+}
+
+bool WhenShown::Ran() const { return d_->ran; }
 
 namespace {
 // A real box, answered from its own event loop once it is the active window.
@@ -188,41 +184,12 @@ QMessageBox::StandardButton answerRealBox(const ui::MessageBoxShown& shown, QMes
 }
 }  // namespace
 
-struct MessageWatcher::Impl {
-    QStringList texts, titles;
-    bool cancel = false;
-    ui::MessageAnswerer before;
-};
-
-MessageWatcher::MessageWatcher() : d_(std::make_unique<Impl>()) {
-    d_->before = ui::SetMessageAnswerer([d = d_.get()](const ui::MessageBoxShown& box) {
-        d->texts.append(box.text);
-        d->titles.append(box.title);
-        QMessageBox::StandardButton answer = box.defaultButton != QMessageBox::NoButton ? box.defaultButton : QMessageBox::Ok;
-        if (d->cancel && box.buttons.testFlag(QMessageBox::Cancel)) answer = QMessageBox::Cancel;
-        return answerRealBox(box, answer);
-    });
-}
-
-MessageWatcher::~MessageWatcher() { ui::SetMessageAnswerer(std::move(d_->before)); }
-// Boxes put off until the event being handled was over come first.
-const QStringList& MessageWatcher::Texts() const {
-    QCoreApplication::sendPostedEvents();
-    return d_->texts;
-}
-const QStringList& MessageWatcher::Titles() const {
-    QCoreApplication::sendPostedEvents();
-    return d_->titles;
-}
-void MessageWatcher::AnswerCancel(bool on) { d_->cancel = on; }
-
 struct AnswerBoxes::Impl {
     std::deque<QMessageBox::StandardButton> expected;
     QList<ui::MessageBoxShown> shown;
     QStringList unexpected;
     ui::MessageAnswerer before;
 };
-
 
 AnswerBoxes::AnswerBoxes(Mode mode) : d_(std::make_unique<Impl>()) {
     d_->before = ui::SetMessageAnswerer([d = d_.get(), mode](const ui::MessageBoxShown& box) {

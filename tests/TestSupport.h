@@ -1,7 +1,7 @@
 #pragma once
 // What the tests share: a temporary folder holding a fresh database made from the
-// project's schema, raw SQL on it through a second handle, and a way to answer the
-// modal windows and message boxes that a click opens.
+// project's schema, raw SQL on it through a second handle, and ways to go on in a
+// modal window and to answer the message boxes that a click opens.
 
 #include "controls/Messages.h"
 
@@ -65,27 +65,17 @@ private:
 // Runs the SQL of the schema file into a new database at path.
 void CreateDatabase(const QString& path, const QString& extraSql = QString());
 
-// Calls handler on the next modal widget that becomes active (a message box, a modal
-// window), from the event loop, once. Use before the click that opens it. The handler
-// must close it (e.g. click a button), or the test hangs until ctest's timeout.
-void WhenModal(std::function<void(QWidget*)> handler);
-
-// Text of a QMessageBox, or empty when the widget is none.
-QString MessageText(QWidget* box);
-// Clicks the button with that text (e.g. "OK", "Cancel") in a QMessageBox.
-void ClickButton(QWidget* box, const QString& text);
-
-// Records every message box shown from now until destruction: its title and text,
-// answering each (a real box, once it is active) with its default button (OK). For
-// code paths that show a box in the middle of a test.
-class MessageWatcher {
+// Runs steps once, on the window's next showing, from the event loop it is shown in
+// (a modal window's own) once the showing has been handled: the window's Show event
+// starts them, nothing polls. Make it before what opens the window; the steps must
+// close it, or the test hangs until ctest's timeout.
+class WhenShown {
 public:
-    MessageWatcher();
-    ~MessageWatcher();
-    const QStringList& Texts() const;
-    const QStringList& Titles() const;
-    // Answer the coming boxes with Cancel instead of OK.
-    void AnswerCancel(bool on);
+    WhenShown(QWidget* window, std::function<void()> steps);
+    ~WhenShown();
+    WhenShown(const WhenShown&) = delete;
+    WhenShown& operator=(const WhenShown&) = delete;
+    bool Ran() const;
 
 private:
     struct Impl;
@@ -96,7 +86,8 @@ private:
 // the boxes' own seam: each box takes the next expected answer; a box nobody expected
 // gets its default button and counts as a mismatch, and so does an expected box that
 // never came. With Real, each box still opens as a real modal box (taking the
-// activation and the focus as it would for the user) and is answered once active.
+// activation and the focus as it would for the user) and is answered once active:
+// for a box in the middle of what the user does, which goes on afterwards.
 class AnswerBoxes {
 public:
     enum Mode { Seam, Real };

@@ -63,25 +63,6 @@ public:
     }
 };
 
-struct Box {
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-};
-
-// Records the next message box and closes it with its OK button.
-void captureNextBox(Box* box) {
-    testing::WhenModal([box](QWidget* w) {
-        auto* mb = qobject_cast<QMessageBox*>(w);
-        QVERIFY(mb);
-        box->title = mb->windowTitle();
-        box->text = mb->text();
-        box->icon = mb->icon();
-        box->buttons = int(mb->buttons().size());
-        testing::ClickButton(mb, QStringLiteral("OK"));
-    });
-}
-
 }  // namespace
 
 class TestShell : public QObject {
@@ -217,7 +198,7 @@ void TestShell::menuStructure() {
 }
 
 void TestShell::menuItemsAndShortcutsDoNothing() {
-    testing::MessageWatcher boxes;
+    testing::AnswerBoxes boxes;
     const QList<QAction*> items = menuItems();
     QCOMPARE(items.size(), 28);
     for (QAction* a : items) {
@@ -241,7 +222,7 @@ void TestShell::menuItemsAndShortcutsDoNothing() {
         QCoreApplication::processEvents();
         verifyUntouched();
     }
-    QVERIFY(boxes.Texts().isEmpty());
+    QVERIFY_BOXES(boxes);
 }
 
 void TestShell::button1ShowsTheBrowserModallyAgainAndAgain() {
@@ -250,8 +231,8 @@ void TestShell::button1ShowsTheBrowserModallyAgainAndAgain() {
         QWidget* modal = nullptr;
         bool modalFlag = false, mainVisible = false;
         int clicksWhileOpen = -1;
-        testing::WhenModal([&](QWidget* w) {
-            modal = w;
+        const testing::WhenShown browser(Form2, [&] {
+            modal = QApplication::activeModalWidget();
             modalFlag = Form2->isModal();
             mainVisible = Form1->isVisible();
             // The main window takes no input meanwhile: a second click never arrives.
@@ -282,20 +263,12 @@ void TestShell::closingTheMainWindowEndsTheLoopWithTablesOpen() {
     QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Browse);
     QVERIFY(Form1->ADOConnection1->Connected());
 
-    testing::MessageWatcher boxes;
-    bool stuck = false;  // a watchdog, so that a loop that goes on fails instead of hanging
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [&] {
-        stuck = true;
-        QCoreApplication::exit(2);
-    });
-    watchdog.start(30000);
-    QTimer::singleShot(0, Form1, [] { Form1->close(); });
+    testing::AnswerBoxes boxes;
+    // A loop that goes on instead hangs until ctest's timeout ends the test.
+    QMetaObject::invokeMethod(Form1, [] { Form1->close(); }, Qt::QueuedConnection);
     QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(!stuck);
     QVERIFY(Form1->isHidden());
-    QVERIFY(boxes.Texts().isEmpty());  // no question asked
+    QVERIFY_BOXES(boxes);  // no question asked
 }
 
 void TestShell::errorDisplay_data() {
@@ -322,48 +295,50 @@ void TestShell::errorDisplay() {
 
     // Twice: the program keeps running after the first box, and shows the next one alike.
     for (int round = 1; round <= 2; ++round) {
-        Box box;
-        captureNextBox(&box);
+        testing::AnswerBoxes boxes;
+        boxes.Expect(QMessageBox::Ok);
         QTest::mouseClick(&thrower, Qt::LeftButton);
         QCOMPARE(calls, round);
+        QVERIFY_BOXES(boxes);  // one box only
+        const ui::MessageBoxShown& box = boxes.Shown().first();
         QCOMPARE(box.text, shown);
         // The executable's name up to its first ".", the rest lower case.
         QCOMPARE(box.title, QStringLiteral("test_shell"));
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttons, 1);
-        QCOMPARE(QApplication::activeModalWidget(), nullptr);  // one box only
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(Form1->isVisible());
     }
 }
 
 void TestShell::lastResortShowsAndGoesOn() {
     Thrower t;
-    Box box;
-    captureNextBox(&box);
+    testing::AnswerBoxes boxes;
+    boxes.Expect(QMessageBox::Ok);
     QEvent e(QEvent::User);
     QVERIFY(!QCoreApplication::sendEvent(&t, &e));
-    QCoreApplication::sendPostedEvents();  // the box waits until the event is over
-    QCOMPARE(box.text, QStringLiteral("Posljednja odbrana."));
-    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY_BOXES(boxes);  // the box waits until the event is over, then shows
+    QCOMPARE(boxes.Shown().first().text, QStringLiteral("Posljednja odbrana."));
+    QCOMPARE(boxes.Shown().first().icon, QMessageBox::Critical);
 
     // Later events are dispatched as ever.
     QSignalSpy clicks(button1(), &QPushButton::clicked);
-    testing::WhenModal([](QWidget* modal) { modal->close(); });
+    const testing::WhenShown browser(Form2, [] { Form2->close(); });
     clickButton1();
     QCOMPARE(clicks.count(), 1);
+    QVERIFY(browser.Ran());
 }
 
 void TestShell::entryReturnsOneAfterAFailedStartUp() {
-    Box box;
-    captureNextBox(&box);
+    testing::AnswerBoxes boxes;
+    boxes.Expect(QMessageBox::Ok);
     QCOMPARE(shell::GuardedRun([]() -> int { throw db::Error(QStringLiteral("Nema prozora")); }), 1);
-    QCOMPARE(box.text, QStringLiteral("Nema prozora."));
-    QCOMPARE(box.title, QStringLiteral("test_shell"));
+    QVERIFY_BOXES(boxes);
+    QCOMPARE(boxes.Shown().first().text, QStringLiteral("Nema prozora."));
+    QCOMPARE(boxes.Shown().first().title, QStringLiteral("test_shell"));
 
-    testing::MessageWatcher none;
     QCOMPARE(shell::GuardedRun([] { return 0; }), 0);
     QCoreApplication::processEvents();
-    QVERIFY(none.Texts().isEmpty());
+    QVERIFY_BOXES(boxes);
 }
 
 // The windows' family is not installed here: the application maps it to one of the

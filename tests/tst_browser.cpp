@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -319,12 +320,13 @@ private slots:
         if (g != loans) f.ClickCell(g, 0, 0);
         const int before = f.database.Count(table);
         const int rows = g->model()->rowCount();
-        testing::MessageWatcher watcher;
-        watcher.AnswerCancel(!ok);
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+        if (refused) boxes.Expect();
         Key(Qt::Key_Delete, Qt::ControlModifier);
-        QTRY_COMPARE(watcher.Texts().size(), refused ? 2 : 1);
-        QCOMPARE(watcher.Texts().first(), QStringLiteral("Delete record?"));
-        if (refused) QVERIFY2(watcher.Texts().last().contains(QStringLiteral("FOREIGN KEY")), qPrintable(watcher.Texts().last()));
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts().first(), QStringLiteral("Delete record?"));
+        if (refused) QVERIFY2(boxes.Texts().last().contains(QStringLiteral("FOREIGN KEY")), qPrintable(boxes.Texts().last()));
         QCOMPARE(f.database.Count(table), before - deleted);
         QCOMPARE(g->model()->rowCount(), rows - deleted);
     }
@@ -337,10 +339,11 @@ private slots:
         f.ClickCell(titles, 0, 3);
         Type(QStringLiteral("N-3"));
         {
-            testing::MessageWatcher watcher;
+            testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+            boxes.Expect();
             Key(Qt::Key_Down);
-            QCOMPARE(watcher.Texts().size(), 1);
-            QVERIFY2(watcher.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(watcher.Texts().first()));
+            QVERIFY_BOXES(boxes);
+            QVERIFY2(boxes.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(boxes.Texts().first()));
         }
         QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Edit);
         QCOMPARE(Fixture::Rows(titles), QStringList{"1|Na Drini cuprija|Ivo Andric|N-3"});
@@ -348,9 +351,10 @@ private slots:
         QVERIFY(f.Reactivate());
         DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
         {
-            testing::MessageWatcher watcher;
+            testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+            boxes.Expect();
             f.ClickCell(loans, 1, 0);
-            QCOMPARE(watcher.Texts().size(), 1);
+            QVERIFY_BOXES(boxes);
         }
         QCOMPARE(Form2->tblReversi->RecNo(), 0);
         QCOMPARE(loans->currentIndex().row(), 0);
@@ -370,10 +374,11 @@ private slots:
         Key(Qt::Key_Right);
         Type(QStringLiteral("2"));
         {
-            testing::MessageWatcher watcher;
+            testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+            boxes.Expect();
             f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
-            QCOMPARE(watcher.Texts().size(), 1);
-            QVERIFY2(watcher.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(watcher.Texts().first()));
+            QVERIFY_BOXES(boxes);
+            QVERIFY2(boxes.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(boxes.Texts().first()));
         }
         QCOMPARE(Form2->tblReversi->RecNo(), 0);
         QCOMPARE(Form2->tblStavkeReversa->State(), db::DataSetState::Insert);
@@ -386,12 +391,12 @@ private slots:
         QVERIFY(f.ShowOpen());
         DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
         QStringList seen;
-        testing::WhenModal([&](QWidget* modal) {
+        const testing::WhenShown editor(Form3, [&] {
             seen << QString::number(loans->currentIndex().row()) << loans->model()->headerData(4, Qt::Vertical).toString()
                  << Fixture::Rows(loans).value(4);
             for (const char* name : {"DBGrid2", "DBGrid3", "DBGrid4"})
                 seen << QString::number(f.Grid(QString::fromLatin1(name))->model()->rowCount());
-            seen << QString::number(modal == Form3);
+            seen << QString::number(QApplication::activeModalWidget() == Form3);
             Form3->reject();
         });
         f.Click("Button3");
@@ -402,9 +407,11 @@ private slots:
         Fixture f;
         QVERIFY(f.Show());
         ShowSpy editor(Form3);
-        testing::MessageWatcher watcher;
+        testing::AnswerBoxes boxes;
+        boxes.Expect();
         f.Click("Button3");
-        QCOMPARE(watcher.Texts(), QStringList{QStringLiteral("Cannot perform this operation on a closed dataset.")});
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Cannot perform this operation on a closed dataset.")});
         QCOMPARE(editor.shown, 0);
     }
 
@@ -435,7 +442,7 @@ private slots:
             QTest::mouseDClick(loans->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
         else
             QTest::mouseDClick(loans->viewport(), Qt::LeftButton, {}, QPoint(20, loans->viewport()->height() - 3));
-        QTRY_COMPARE(editor.shown, 1);
+        QCOMPARE(editor.shown, 1);
         // The first click of a double-click on a loan makes it current; elsewhere the
         // current loan stays.
         const bool onALoan = where == QLatin1String("cell") || where == QLatin1String("indicator");
@@ -446,7 +453,7 @@ private slots:
     void openAndCloseTwice() {
         Fixture f;
         QVERIFY(f.Show());
-        testing::MessageWatcher watcher;
+        testing::AnswerBoxes boxes;
         f.Click("Button2");
         f.Click("Button2");
         QVERIFY(!Form2->tblReversi->Active());
@@ -458,7 +465,7 @@ private slots:
         f.Click("Button2");
         for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(!t->Active());
         QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->model()->rowCount(), 0);
-        QVERIFY(watcher.Texts().isEmpty());
+        QVERIFY_BOXES(boxes);
     }
 
     // "Zatvori Bazu" with a member being typed in drops the change without a question.
@@ -467,10 +474,10 @@ private slots:
         QVERIFY(f.ShowOpen());
         f.ClickCell(f.Grid(QStringLiteral("DBGrid2")), 0, 1);
         Type(QStringLiteral("Anja"));
-        testing::MessageWatcher watcher;
+        testing::AnswerBoxes boxes;
         f.Click("Button2");
         QVERIFY(!Form2->tblClanovi->Active());
-        QVERIFY(watcher.Texts().isEmpty());
+        QVERIFY_BOXES(boxes);
         f.Click("Button1");
         QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid2"))), QStringList{"1|Ana|Antic|A 1"});
         QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Ime\" FROM \"Clan\" WHERE \"ID\" = 1")), QStringLiteral("Ana"));
@@ -480,9 +487,10 @@ private slots:
         Fixture f;
         QFile::remove(f.database.FilePath());
         QVERIFY(f.Show());
-        testing::MessageWatcher watcher;
+        testing::AnswerBoxes boxes;
+        boxes.Expect();
         f.Click("Button1");
-        QCOMPARE(watcher.Texts().size(), 1);
+        QVERIFY_BOXES(boxes);
         QVERIFY(!Form2->tblReversi->Active());
     }
 
@@ -526,7 +534,7 @@ private slots:
         QVERIFY(f.ShowOpen());
         DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
         f.ClickCell(loans, row, 2);
-        testing::MessageWatcher watcher;
+        testing::AnswerBoxes boxes;
         Key(Qt::Key(key));
         if (key == Qt::Key_Tab)  // out of the grid, on to the next in the tab order
             QCOMPARE(QApplication::focusWidget(), f.Find("DBGrid2"));
@@ -535,7 +543,7 @@ private slots:
         QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Browse);
         QCOMPARE(Form2->tblReversi->RecordCount(), 4);
         QCOMPARE(Fixture::Rows(loans), (QStringList{"10|1|4.3.2026", "11|2|5.3.2026", "12|99|6.3.2026", "13|1|"}));
-        QVERIFY(watcher.Texts().isEmpty());
+        QVERIFY_BOXES(boxes);
     }
 
     // "Zatvori Bazu" drops whatever is pending in any grid, without a question, and
@@ -573,14 +581,14 @@ private slots:
             Type(QStringLiteral("3"));
         }
         QVERIFY(g->DataSource()->DataSet()->State() != db::DataSetState::Browse);
-        testing::MessageWatcher watcher;
+        testing::AnswerBoxes boxes;
         f.Click("Button2");
-        QVERIFY(watcher.Texts().isEmpty());
+        QVERIFY_BOXES(boxes);
         for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(!t->Active());
         QCOMPARE(f.database.Exec(everything), before);
         f.Click("Button1");
         QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid1"))).size(), 4);
-        QVERIFY(watcher.Texts().isEmpty());
+        QVERIFY_BOXES(boxes);
     }
 
     // A changed loan that the engine refuses: "Novi revers" shows why, the loan keeps
@@ -591,10 +599,11 @@ private slots:
         Form2->tblReversi->Edit();
         Form2->tblReversi->FieldByName(QStringLiteral("ID_Clana"))->SetText(QStringLiteral("99"));
         ShowSpy editor(Form3);
-        testing::MessageWatcher watcher;
+        testing::AnswerBoxes boxes;
+        boxes.Expect();
         f.Click("Button3");
-        QCOMPARE(watcher.Texts().size(), 1);
-        QVERIFY2(watcher.Texts().first().contains(QStringLiteral("FOREIGN KEY")), qPrintable(watcher.Texts().first()));
+        QVERIFY_BOXES(boxes);
+        QVERIFY2(boxes.Texts().first().contains(QStringLiteral("FOREIGN KEY")), qPrintable(boxes.Texts().first()));
         QCOMPARE(editor.shown, 0);
         QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Edit);
         QCOMPARE(Form2->tblReversi->RecordCount(), 4);
@@ -626,9 +635,11 @@ private slots:
         Fixture f;
         f.database.Exec(sql);
         QVERIFY(f.Show());
-        testing::MessageWatcher watcher;
+        testing::AnswerBoxes boxes;
+        boxes.Expect();
         f.Click("Button1");
-        QCOMPARE(watcher.Texts(), QStringList{message});
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{message});
         const db::TableDataset* tables[] = {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi};
         for (int i = 0; i < 4; ++i) QCOMPARE(tables[i]->Active(), i < opened);
     }
@@ -663,7 +674,8 @@ private slots:
         DataGrid* titles = f.Grid(QStringLiteral("DBGrid4"));
         const QStringList title1{"1|Na Drini cuprija|Ivo Andric|N-1"};
         QCOMPARE(Fixture::Rows(titles), title1);
-        testing::MessageWatcher boxes;
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
         f.ClickCell(items, 0, 1);
         Key(Qt::Key_F2);
         Key(Qt::Key_A, Qt::ControlModifier);
@@ -678,6 +690,7 @@ private slots:
         f.ClickCell(items, 0, 0);
         Key(Qt::Key_Escape);
         const QString refused = QStringLiteral("'x' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)");
+        QVERIFY_BOXES(boxes);
         QCOMPARE(boxes.Texts(), QStringList{refused});
         QCOMPARE(Fixture::Rows(items), (QStringList{"10|1|", "10|2|1.4.2026"}));
         QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Browse);
@@ -689,6 +702,7 @@ private slots:
         QCOMPARE(Form2->tblStavkeReversa->State(), db::DataSetState::Edit);
         Key(Qt::Key_Escape);
         Key(Qt::Key_Escape);
+        QVERIFY_BOXES(boxes);
         QCOMPARE(boxes.Texts(), QStringList{refused});
         QCOMPARE(Form2->tblStavkeReversa->State(), db::DataSetState::Browse);
         QCOMPARE(Fixture::Rows(items), (QStringList{"10|1|", "10|2|1.4.2026"}));

@@ -302,7 +302,7 @@ private slots:
             QTest::keyClick(target, Qt::Key(key & ~Qt::KeyboardModifierMask),
                             Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
         }
-        QTRY_COMPARE(f.lookup->view()->isVisible(), open);
+        QCOMPARE(f.lookup->view()->isVisible(), open);
         QCOMPARE(f.Field("ID_Clana")->Value().toInt(), member);
         QCOMPARE(f.loans.State(), member == 2 ? db::DataSetState::Browse : db::DataSetState::Edit);
         QCOMPARE(f.lookup->currentText(), QString::number(member));
@@ -338,7 +338,7 @@ private slots:
         f.OpenAll();
         f.lookup->setFocus();
         f.lookup->showPopup();
-        QTRY_VERIFY(f.lookup->view()->isVisible());
+        QVERIFY(f.lookup->view()->isVisible());
         QScrollBar* bar = f.lookup->view()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         const int before = bar->value();

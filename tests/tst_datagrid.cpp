@@ -249,8 +249,9 @@ private slots:
         Type(QStringLiteral("7"));
         QCOMPARE(f.titles.State(), db::DataSetState::Insert);
         QCOMPARE(f.grid->EditorModified(), true);
-        Key(Qt::Key_Return);  // the cell editor commits from the event loop
-        QTRY_COMPARE(f.titles.FieldByName(QStringLiteral("ID"))->Text(), QStringLiteral("7"));
+        Key(Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();  // the cell editor commits from the event loop
+        QCOMPARE(f.titles.FieldByName(QStringLiteral("ID"))->Text(), QStringLiteral("7"));
         QCOMPARE(f.Cell(0, 0), QStringLiteral("7"));
     }
 
@@ -276,10 +277,11 @@ private slots:
         f.Click(0, 3);
         Type(QStringLiteral("S-2"));
         {
-            testing::MessageWatcher watcher;
+            testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+            boxes.Expect();
             Key(Qt::Key_Down);
-            QCOMPARE(watcher.Texts().size(), 1);
-            QVERIFY2(watcher.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(watcher.Texts().first()));
+            QVERIFY_BOXES(boxes);
+            QVERIFY2(boxes.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(boxes.Texts().first()));
         }
         QCOMPARE(f.titles.State(), db::DataSetState::Edit);
         QCOMPARE(f.titles.RecNo(), 0);
@@ -362,10 +364,11 @@ private slots:
         QVERIFY(f.ShowOpen());
         f.Click(1, 1);
         Type(typed);
-        testing::MessageWatcher watcher;
-        watcher.AnswerCancel(!ok);
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect(ok ? QMessageBox::Ok : QMessageBox::Cancel);
         Key(Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(watcher.Texts(), QStringList{QStringLiteral("Delete record?")});
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Delete record?")});
         QCOMPARE(f.database.Count(QStringLiteral("Naslov")), ok ? 4 : 5);
         QCOMPARE(f.grid->model()->rowCount(), ok ? 4 : 5);
         QCOMPARE(f.Stored(2, "Naziv"), ok ? QString() : QStringLiteral("Drugi"));

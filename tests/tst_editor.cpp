@@ -82,16 +82,17 @@ struct Program {
 
 // Shows the editor modally (by `show`, default exec()) and runs steps on it once it is
 // active. The steps close it; should a failed check end them early, it is closed here
-// so that the test goes on.
+// so that the test goes on. Returns the editor's modal result, -1 when it never opened.
 int RunEditor(const std::function<void()>& steps, const std::function<int()>& show = [] { return Form3->exec(); }) {
-    testing::WhenModal([steps](QWidget* modal) {
-        if (modal == Form3) {
-            Form3->activateWindow();
-            if (QTest::qWaitForWindowActive(Form3)) steps();
-        }
-        if (modal->isVisible()) static_cast<QDialog*>(modal)->QDialog::done(TForm3::mrNone);
+    const testing::WhenShown shown(Form3, [steps] {
+        Form3->activateWindow();
+        if (QTest::qWaitForWindowActive(Form3)) steps();
+        if (Form3->isVisible()) Form3->QDialog::done(TForm3::mrNone);
     });
-    return show();
+    const int result = show();
+    if (shown.Ran()) return result;
+    qWarning("the editor did not open");
+    return -1;
 }
 
 // What a user does: keys on the focused control, a click on a button.
@@ -314,7 +315,8 @@ private slots:
         Program p;
         p.OpenTables();
         if (newLoan) p.Loans()->Append();
-        testing::MessageWatcher messages;
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        if (refused) boxes.Expect();
         const int got = RunEditor([&] {
             QVERIFY(Form3->tblClanovi->Active());
             if (change == "member") ChooseNextMember();
@@ -327,10 +329,11 @@ private slots:
             }
             Click(button == "Ok" ? Ok() : CancelButton());
             if (!refused) return;
-            QTRY_COMPARE(messages.Texts().size(), 1);
-            QVERIFY2(messages.Texts()[0].startsWith(kPrefix), qPrintable(messages.Texts()[0]));
-            QVERIFY(messages.Texts()[0].contains(QStringLiteral("32.13.2026")));
-            QCOMPARE(messages.Titles()[0], ui::ApplicationTitle());
+            QVERIFY_BOXES(boxes);
+            const ui::MessageBoxShown& box = boxes.Shown().first();
+            QVERIFY2(box.text.startsWith(kPrefix), qPrintable(box.text));
+            QVERIFY(box.text.contains(QStringLiteral("32.13.2026")));
+            QCOMPARE(box.title, ui::ApplicationTitle());
             QVERIFY(Form3->isVisible());
             QCOMPARE(Form3->result(), TForm3::mrNone);
             QVERIFY(Form3->tblClanovi->Active());
@@ -347,7 +350,8 @@ private slots:
         QCOMPARE(p.database.Count(QStringLiteral("Revers")), loans);
         // A loan is written only when its member changed in the file.
         QCOMPARE(p.database.Count(QStringLiteral("Izmene")), stored == "2" ? 0 : 1);
-        QCOMPARE(messages.Texts().size(), refused ? 1 : 0);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Shown().size(), refused ? 1 : 0);
         if (member == "*") return;
         QCOMPARE(p.Loan("ID_Clana")->Text(), member);
         // The browser's member grid shows the loan's member, also while it is pending.
@@ -379,19 +383,17 @@ private slots:
         p.OpenTables();
         if (engineRefuses) p.Loans()->Append();
         FailsOnce failure(Form2->dsReversi, !engineRefuses);
-        QStringList boxes;
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
         const int result = RunEditor([&] {
             ChooseNextMember();
-            testing::WhenModal([&](QWidget* modal) {
-                auto* box = qobject_cast<QMessageBox*>(modal);
-                if (box)
-                    boxes << box->text() << box->windowTitle() << QString::number(int(box->icon()))
-                          << QString::number(int(box->standardButtons()));
-                static_cast<QDialog*>(modal)->done(QMessageBox::Ok);
-            });
+            boxes.Expect(QMessageBox::Ok);
             Click(Ok());
-            QCOMPARE(boxes, QStringList({text, ui::ApplicationTitle(), QString::number(int(QMessageBox::NoIcon)),
-                                         QString::number(int(QMessageBox::Ok))}));
+            QVERIFY_BOXES(boxes);
+            const ui::MessageBoxShown& box = boxes.Shown().first();
+            QCOMPARE(box.text, text);
+            QCOMPARE(box.title, ui::ApplicationTitle());
+            QCOMPARE(box.icon, QMessageBox::NoIcon);
+            QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
             QVERIFY(Form3->isVisible());
             QCOMPARE(Form3->result(), TForm3::mrNone);
             QVERIFY(Form3->tblClanovi->Active());
@@ -401,6 +403,7 @@ private slots:
             Click(Ok());
         });
         QCOMPARE(result, TForm3::mrOk);
+        QVERIFY_BOXES(boxes);
         QCOMPARE(p.Loans()->State(), DataSetState::Browse);
         QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana || ' ' || Datum FROM Revers WHERE ID = ") + p.Loan("ID")->Text()),
                  stored);
@@ -424,7 +427,7 @@ private slots:
                 QVERIFY(Child<DataLabel>("DBText1")->text().isEmpty());
                 Lookup()->setFocus();
                 QTest::keyClick(Lookup(), Qt::Key_F4);
-                QTRY_VERIFY(Lookup()->view()->isVisible());
+                QVERIFY(Lookup()->view()->isVisible());
                 // Down through the list to Boris, the second member.
                 for (int i = 0; i < 5 && Lookup()->view()->currentIndex().row() != 1; ++i)
                     QTest::keyClick(Lookup()->view(), Qt::Key_Down);
@@ -506,19 +509,21 @@ private slots:
     void badDateIsNamedThenCorrected() {
         Program p;
         p.OpenTables();
-        testing::MessageWatcher messages;
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
         const int result = RunEditor([&] {
             TypeDate(QStringLiteral("sutra"));
             Click(Ok());
-            QTRY_COMPARE(messages.Texts().size(), 1);
+            QVERIFY_BOXES(boxes);
             QVERIFY(Form3->isVisible());
             TypeDate(QStringLiteral("1.10.2026"));
             Click(Ok());
         });
         QCOMPARE(result, TForm3::mrOk);
-        QVERIFY2(messages.Texts()[0].startsWith(kPrefix), qPrintable(messages.Texts()[0]));
-        QVERIFY2(messages.Texts()[0].contains(QStringLiteral("sutra")), qPrintable(messages.Texts()[0]));
-        QCOMPARE(messages.Texts().size(), 1);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY2(boxes.Texts()[0].startsWith(kPrefix), qPrintable(boxes.Texts()[0]));
+        QVERIFY2(boxes.Texts()[0].contains(QStringLiteral("sutra")), qPrintable(boxes.Texts()[0]));
         QCOMPARE(p.Stored(QStringLiteral("SELECT Datum FROM Revers WHERE ID = 10")), QStringLiteral("2026-10-01"));
     }
 
@@ -549,7 +554,7 @@ private slots:
         QFETCH(int, result);
         Program p;
         QVERIFY(ShowBrowser());
-        testing::MessageWatcher messages;
+        testing::AnswerBoxes boxes;
         const int got = RunEditor(
             [&] {
             QVERIFY(Child<DataLabel>("DBText1")->text().isEmpty());
@@ -564,7 +569,7 @@ private slots:
             [] { return DoubleClickLoan(0); });
         QCOMPARE(got, result);
         QVERIFY(!p.Loans()->Active());
-        QCOMPARE(messages.Texts(), QStringList());
+        QVERIFY_BOXES(boxes);
     }
 
     void dropDownListsMembersAddedSinceLastShowing() {

@@ -83,10 +83,11 @@ private slots:
             },
         };
 
-        testing::MessageWatcher messages;
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
         bool stored = false;
-        testing::WhenModal([&](QWidget* modal) {
-            if (modal == Form3 && QTest::qWaitForWindowActive(Form3)) [&] {
+        const testing::WhenShown editor(Form3, [&] {
+            if (QTest::qWaitForWindowActive(Form3)) [&] {
                     auto* lookup = Child<LookupComboBox>(Form3, "DBLookupComboBox1");
                     lookup->setFocus();
                     QTest::keyClick(lookup, Qt::Key_Down);
@@ -96,8 +97,8 @@ private slots:
                     QTest::keyClicks(datum, QStringLiteral("1.2.2025"));
                     make[int(fault)]();
                     Click(Form3, "BitBtn2");  // "Ok"
-                    QTRY_COMPARE(messages.Texts().size(), 1);
-                    const QString text = messages.Texts().first();
+                    QVERIFY_BOXES(boxes);
+                    const QString text = boxes.Texts().first();
                     QVERIFY2(text.startsWith(kPrefix) && text.contains(expected), qPrintable(text));
                     QVERIFY(Form3->isVisible());
                     QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Insert);
@@ -106,11 +107,13 @@ private slots:
                     Click(Form3, "BitBtn2");
                     stored = !Form3->isVisible();
                 }();
-            if (modal->isVisible()) static_cast<QDialog*>(modal)->QDialog::done(TForm3::mrNone);
+            if (Form3->isVisible()) Form3->QDialog::done(TForm3::mrNone);
         });
         Click(Form2, "Button3");  // "Novi revers": the editor, modal
+        QVERIFY(editor.Ran());
         QVERIFY(stored);
-        QCOMPARE(messages.Texts().size(), 1);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts().size(), 1);
         QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Browse);
         const QString id = Form2->tblReversi->FieldByName(QStringLiteral("ID"))->Text();
         QCOMPARE(file.Exec(QStringLiteral("SELECT Datum FROM Revers WHERE ID = ") + id), QStringLiteral("2025-02-01"));
@@ -131,12 +134,12 @@ private slots:
         rel::Peer peer(file.Folder());
         QCOMPARE(peer.Ask(QStringLiteral("timeout 0")), QStringLiteral("ok"));
         QStringList answers;
-        testing::WhenModal([&](QWidget* modal) {
-            if (modal == Form3 && QTest::qWaitForWindowActive(Form3)) {
+        const testing::WhenShown editor(Form3, [&] {
+            if (QTest::qWaitForWindowActive(Form3)) {
                 answers << peer.Ask(QStringLiteral("loan 2 5.5.2025")) << peer.Ask(QStringLiteral("set Clan 2 Adresa Nis"));
                 Click(Form3, "BitBtn1");  // "Cancel"
             }
-            if (modal->isVisible()) static_cast<QDialog*>(modal)->QDialog::done(TForm3::mrNone);
+            if (Form3->isVisible()) Form3->QDialog::done(TForm3::mrNone);
         });
         auto* loans = Child<DataGrid>(Form2, "DBGrid1");
         QTest::mouseDClick(loans->viewport(), Qt::LeftButton, {}, loans->visualRect(loans->model()->index(0, 0)).center());

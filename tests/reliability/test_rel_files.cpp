@@ -29,9 +29,9 @@ using Action = std::function<void()>;
 // Runs an action as a slot of the program would, and returns what the standard
 // error display showed (empty when nothing failed).
 QString shown(const Action& action) {
-    testing::MessageWatcher watcher;
+    testing::AnswerBoxes boxes;
     ui::Guarded(action);
-    return watcher.Texts().join(QLatin1Char('\n'));
+    return boxes.Texts().join(QLatin1Char('\n'));
 }
 
 QByteArray readAll(const QString& path) {

@@ -137,10 +137,11 @@ private slots:
         const QString typed = fault == Fault::DiskFull ? QStringLiteral("Kraljevo ").repeated(2000) : QStringLiteral("Kraljevo");
         retype(p.members, 3, typed, fault == Fault::DiskFull);
         {
-            testing::MessageWatcher watcher;
+            testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+            boxes.Expect();
             clickCell(p.loans, 1, 0);
-            QTRY_COMPARE(watcher.Texts().size(), 1);
-            QVERIFY2(watcher.Texts().first().contains(expected), qPrintable(watcher.Texts().first()));
+            QVERIFY_BOXES(boxes);
+            QVERIFY2(boxes.Texts().first().contains(expected), qPrintable(boxes.Texts().first()));
         }
         // The program goes on, on the pending member with the typed text.
         QCOMPARE(Form2->tblReversi->RecNo(), 0);
