@@ -66,6 +66,12 @@ void TForm3::Button1Click() {
     ui->Datum->EnterText(db::text::FormatDate(date));
 }
 
+QString TForm3::StoreFailedText(const QString& reason) {
+    return StoreFailedText() + QStringLiteral(" Poruka sistema: ") + reason;
+}
+
+QString TForm3::StoreFailedText() { return QStringLiteral("Greska prilikom slanja zapisa u bazu podataka."); }
+
 void TForm3::FormCloseQuery(bool& CanClose) {
     if (result() != mrOk) return;
     db::TableDataset* loan = loans_->DataSet();
@@ -76,11 +82,10 @@ void TForm3::FormCloseQuery(bool& CanClose) {
         loan->Post();
     } catch (const std::exception& e) {
         CanClose = false;
-        ui::ShowMessage(QStringLiteral("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: ") +
-                        QString::fromUtf8(e.what()));
+        ui::ShowMessage(StoreFailedText(QString::fromUtf8(e.what())));
     } catch (...) {
         CanClose = false;
-        ui::ShowMessage(QStringLiteral("Greska prilikom slanja zapisa u bazu podataka."));
+        ui::ShowMessage(StoreFailedText());
     }
 }
 

@@ -3,6 +3,7 @@
 // source), with its own member list for the member drop-down.
 
 #include <QDialog>
+#include <QString>
 
 #include <memory>
 
@@ -27,6 +28,11 @@ public:
     // must outlive the window.
     TForm3(db::DataSource* loans, db::Connection* connection, QWidget* parent = nullptr);
     ~TForm3() override;
+
+    // The close check's message when the loan cannot be stored: the reason the failure
+    // gave follows; with no reason to give, none is named.
+    static QString StoreFailedText(const QString& reason);
+    static QString StoreFailedText();
 
     // The editor's own member list over "Clan", reopened at every showing.
     db::TableDataset* tblClanovi = nullptr;

@@ -5,6 +5,7 @@
 #include "database/Dataset.h"
 #include "editor/Unit3.h"
 #include "shell/Forms.h"
+#include "tests/ProgramFixture.h"
 #include "tests/TestSupport.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -42,7 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == dialog_ && event->type() == QEvent::Show) {
             ++shown;
-            QTimer::singleShot(0, dialog_, [d = dialog_] { d->reject(); });
+            QMetaObject::invokeMethod(dialog_, [d = dialog_] { d->reject(); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -51,55 +51,15 @@ private:
     QDialog* dialog_;
 };
 
-struct Fixture {
-    testing::TempDatabase database{QString::fromLatin1(kRows)};
-    Fixture() { CreateForms(); }
-    ~Fixture() { DestroyForms(); }
-    Fixture(const Fixture&) = delete;
-    Fixture& operator=(const Fixture&) = delete;
+using testing::ClickCell;
+using testing::Key;
+using testing::Rows;
+using testing::Type;
 
-    bool Show() {
-        Form2->show();
-        Form2->activateWindow();
-        return QTest::qWaitForWindowActive(Form2);
-    }
-    bool ShowOpen() {
-        if (!Show()) return false;
-        Click("Button1");
-        return Form2->tblReversi->Active();
-    }
-    template <class T = QWidget>
-    T* Find(const char* name) const {
-        return Form2->findChild<T*>(QString::fromLatin1(name));
-    }
-    DataGrid* Grid(const QString& name) const { return Form2->findChild<DataGrid*>(name); }
-    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
-    void ClickCell(DataGrid* grid, int row, int column) {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
-    }
-    // Every row of a grid, cells joined by "|".
-    static QStringList Rows(const DataGrid* grid) {
-        QStringList rows;
-        const QAbstractItemModel* m = grid->model();
-        for (int r = 0; r < m->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows;
-    }
-    bool Reactivate() {
-        Form2->activateWindow();
-        return QTest::qWaitForWindowActive(Form2);
-    }
+// The program over the rows above.
+struct Fixture : testing::Program {
+    Fixture() : Program(kRows) {}
 };
-
-void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), key, mods);
-}
-void Type(const QString& text) {
-    for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-}
 
 QStringList Titles(const DataGrid* grid) {
     QStringList titles;
@@ -204,20 +164,20 @@ private slots:
         Fixture f;
         QVERIFY(f.ShowOpen());
         DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
-        QCOMPARE(Fixture::Rows(loans), (QStringList{"10|1|4.3.2026", "11|2|5.3.2026", "12|99|6.3.2026", "13|1|"}));
-        f.ClickCell(loans, loan, 1);
+        QCOMPARE(Rows(loans), (QStringList{"10|1|4.3.2026", "11|2|5.3.2026", "12|99|6.3.2026", "13|1|"}));
+        ClickCell(loans, loan, 1);
         QCOMPARE(Form2->tblReversi->RecNo(), loan);
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid2"))), members);
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid3"))), items);
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), titles);
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid2"))), members);
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid3"))), items);
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid4"))), titles);
     }
 
     void theTitleFollowsTheCurrentItem() {
         Fixture f;
         QVERIFY(f.ShowOpen());
         DataGrid* items = f.Grid(QStringLiteral("DBGrid3"));
-        f.ClickCell(items, 1, 0);
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"2|Seobe|Milos Crnjanski|N-2"});
+        ClickCell(items, 1, 0);
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"2|Seobe|Milos Crnjanski|N-2"});
     }
 
     // Typed into a cell, stored when the row is left: the member, an item, a title.
@@ -240,7 +200,7 @@ private slots:
         QVERIFY(f.ShowOpen());
         const QString before = f.database.Exec(query);
         DataGrid* g = f.Grid(grid);
-        f.ClickCell(g, 0, column);
+        ClickCell(g, 0, column);
         Type(typed);
         QCOMPARE(f.database.Exec(query), before);
         Key(Qt::Key_Down);  // the next row, or a new one after the last
@@ -256,30 +216,30 @@ private slots:
     void newItemTakesTheLoan() {
         Fixture f;
         QVERIFY(f.ShowOpen());
-        f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 3, 0);  // loan 13, no items
+        ClickCell(f.Grid(QStringLiteral("DBGrid1")), 3, 0);  // loan 13, no items
         DataGrid* items = f.Grid(QStringLiteral("DBGrid3"));
         items->setFocus();
         Key(Qt::Key_Insert);
-        QCOMPARE(Fixture::Rows(items), QStringList{"13||"});
+        QCOMPARE(Rows(items), QStringList{"13||"});
         Key(Qt::Key_Right);
         Type(QStringLiteral("2"));
         f.Find("Button3")->setFocus();
         Form2->tblStavkeReversa->Post();
         QCOMPARE(f.database.Exec(QStringLiteral("SELECT count(*) FROM \"Stavke_Reversa\" WHERE \"ID_Reversa\" = 13 AND \"ID_Naslova\" = 2")),
                  QStringLiteral("1"));
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"2|Seobe|Milos Crnjanski|N-2"});
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"2|Seobe|Milos Crnjanski|N-2"});
     }
 
     void escapeDropsTheChanges() {
         Fixture f;
         QVERIFY(f.ShowOpen());
         DataGrid* members = f.Grid(QStringLiteral("DBGrid2"));
-        f.ClickCell(members, 0, 1);
+        ClickCell(members, 0, 1);
         Type(QStringLiteral("Anja"));
         Key(Qt::Key_Escape);
         Key(Qt::Key_Escape);
         QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Browse);
-        QCOMPARE(Fixture::Rows(members), QStringList{"1|Ana|Antic|A 1"});
+        QCOMPARE(Rows(members), QStringList{"1|Ana|Antic|A 1"});
         QVERIFY(Form2->isVisible());  // Esc is the grid's, not the window's
         Key(Qt::Key_Escape);
         QVERIFY(Form2->isVisible());
@@ -316,8 +276,8 @@ private slots:
         // The loan without items can go; the others' rows come from loan 10.
         DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
         DataGrid* g = f.Grid(grid);
-        f.ClickCell(loans, g == loans ? 3 : 0, 0);
-        if (g != loans) f.ClickCell(g, 0, 0);
+        ClickCell(loans, g == loans ? 3 : 0, 0);
+        if (g != loans) ClickCell(g, 0, 0);
         const int before = f.database.Count(table);
         const int rows = g->model()->rowCount();
         testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
@@ -336,7 +296,7 @@ private slots:
         Fixture f;
         QVERIFY(f.ShowOpen());
         DataGrid* titles = f.Grid(QStringLiteral("DBGrid4"));
-        f.ClickCell(titles, 0, 3);
+        ClickCell(titles, 0, 3);
         Type(QStringLiteral("N-3"));
         {
             testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
@@ -346,20 +306,20 @@ private slots:
             QVERIFY2(boxes.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(boxes.Texts().first()));
         }
         QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Edit);
-        QCOMPARE(Fixture::Rows(titles), QStringList{"1|Na Drini cuprija|Ivo Andric|N-3"});
+        QCOMPARE(Rows(titles), QStringList{"1|Na Drini cuprija|Ivo Andric|N-3"});
         // Another loan means leaving the title first: refused again, the loan stays.
         QVERIFY(f.Reactivate());
         DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
         {
             testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
             boxes.Expect();
-            f.ClickCell(loans, 1, 0);
+            ClickCell(loans, 1, 0);
             QVERIFY_BOXES(boxes);
         }
         QCOMPARE(Form2->tblReversi->RecNo(), 0);
         QCOMPARE(loans->currentIndex().row(), 0);
         QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Edit);
-        QCOMPARE(Fixture::Rows(titles), QStringList{"1|Na Drini cuprija|Ivo Andric|N-3"});
+        QCOMPARE(Rows(titles), QStringList{"1|Na Drini cuprija|Ivo Andric|N-3"});
         QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Sifra_Naslova\" FROM \"Naslov\" WHERE \"ID\" = 1")), QStringLiteral("N-1"));
     }
 
@@ -376,13 +336,13 @@ private slots:
         {
             testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
             boxes.Expect();
-            f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
+            ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
             QVERIFY_BOXES(boxes);
             QVERIFY2(boxes.Texts().first().contains(QStringLiteral("UNIQUE")), qPrintable(boxes.Texts().first()));
         }
         QCOMPARE(Form2->tblReversi->RecNo(), 0);
         QCOMPARE(Form2->tblStavkeReversa->State(), db::DataSetState::Insert);
-        QCOMPARE(Fixture::Rows(items), (QStringList{"10|2|", "10|1|", "10|2|1.4.2026"}));
+        QCOMPARE(Rows(items), (QStringList{"10|2|", "10|1|", "10|2|1.4.2026"}));
         QCOMPARE(f.database.Count(QStringLiteral("Stavke_Reversa")), 4);
     }
 
@@ -393,7 +353,7 @@ private slots:
         QStringList seen;
         const testing::WhenShown editor(Form3, [&] {
             seen << QString::number(loans->currentIndex().row()) << loans->model()->headerData(4, Qt::Vertical).toString()
-                 << Fixture::Rows(loans).value(4);
+                 << Rows(loans).value(4);
             for (const char* name : {"DBGrid2", "DBGrid3", "DBGrid4"})
                 seen << QString::number(f.Grid(QString::fromLatin1(name))->model()->rowCount());
             seen << QString::number(QApplication::activeModalWidget() == Form3);
@@ -430,7 +390,7 @@ private slots:
         Fixture f;
         QVERIFY(open ? f.ShowOpen() : f.Show());
         DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
-        if (open) f.ClickCell(loans, 1, 0);
+        if (open) ClickCell(loans, 1, 0);
         ShowSpy editor(Form3);
         if (where == QLatin1String("cell"))
             QTest::mouseDClick(loans->viewport(), Qt::LeftButton, {}, loans->visualRect(loans->model()->index(2, 0)).center());
@@ -458,10 +418,10 @@ private slots:
         f.Click("Button2");
         QVERIFY(!Form2->tblReversi->Active());
         f.Click("Button1");
-        f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
+        ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
         f.Click("Button1");
         QCOMPARE(Form2->tblReversi->RecNo(), 1);
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid2"))), QStringList{"2|Boris|Bojic|B 2"});
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid2"))), QStringList{"2|Boris|Bojic|B 2"});
         f.Click("Button2");
         for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(!t->Active());
         QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->model()->rowCount(), 0);
@@ -472,14 +432,14 @@ private slots:
     void closingDropsAPendingRecord() {
         Fixture f;
         QVERIFY(f.ShowOpen());
-        f.ClickCell(f.Grid(QStringLiteral("DBGrid2")), 0, 1);
+        ClickCell(f.Grid(QStringLiteral("DBGrid2")), 0, 1);
         Type(QStringLiteral("Anja"));
         testing::AnswerBoxes boxes;
         f.Click("Button2");
         QVERIFY(!Form2->tblClanovi->Active());
         QVERIFY_BOXES(boxes);
         f.Click("Button1");
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid2"))), QStringList{"1|Ana|Antic|A 1"});
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid2"))), QStringList{"1|Ana|Antic|A 1"});
         QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Ime\" FROM \"Clan\" WHERE \"ID\" = 1")), QStringLiteral("Ana"));
     }
 
@@ -500,11 +460,11 @@ private slots:
         QVERIFY(f.ShowOpen());
         // The second loan, then its only item; then the first loan's second item, which
         // no default would make current.
-        f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
-        f.ClickCell(f.Grid(QStringLiteral("DBGrid3")), 0, 0);
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"3|Dervis i smrt|Mesa Selimovic|N-3"});
-        f.ClickCell(f.Grid(QStringLiteral("DBGrid1")), 0, 0);
-        f.ClickCell(f.Grid(QStringLiteral("DBGrid3")), 1, 1);
+        ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);
+        ClickCell(f.Grid(QStringLiteral("DBGrid3")), 0, 0);
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"3|Dervis i smrt|Mesa Selimovic|N-3"});
+        ClickCell(f.Grid(QStringLiteral("DBGrid1")), 0, 0);
+        ClickCell(f.Grid(QStringLiteral("DBGrid3")), 1, 1);
         Form2->close();
         QVERIFY(!Form2->isVisible());
         QVERIFY(f.Show());
@@ -513,7 +473,7 @@ private slots:
         QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 0);
         QCOMPARE(Form2->tblStavkeReversa->RecNo(), 1);
         QCOMPARE(f.Grid(QStringLiteral("DBGrid3"))->currentIndex(), f.Grid(QStringLiteral("DBGrid3"))->model()->index(1, 1));
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"2|Seobe|Milos Crnjanski|N-2"});
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"2|Seobe|Milos Crnjanski|N-2"});
     }
 
     // The loans grid cannot be edited in place: no key starts, inserts or appends a loan.
@@ -533,7 +493,7 @@ private slots:
         Fixture f;
         QVERIFY(f.ShowOpen());
         DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
-        f.ClickCell(loans, row, 2);
+        ClickCell(loans, row, 2);
         testing::AnswerBoxes boxes;
         Key(Qt::Key(key));
         if (key == Qt::Key_Tab)  // out of the grid, on to the next in the tab order
@@ -542,7 +502,7 @@ private slots:
             Key(Qt::Key_Down);  // and then nothing left to append either
         QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Browse);
         QCOMPARE(Form2->tblReversi->RecordCount(), 4);
-        QCOMPARE(Fixture::Rows(loans), (QStringList{"10|1|4.3.2026", "11|2|5.3.2026", "12|99|6.3.2026", "13|1|"}));
+        QCOMPARE(Rows(loans), (QStringList{"10|1|4.3.2026", "11|2|5.3.2026", "12|99|6.3.2026", "13|1|"}));
         QVERIFY_BOXES(boxes);
     }
 
@@ -576,7 +536,7 @@ private slots:
         if (how == QLatin1String("bar")) {
             f.Find<DataNavigator>("DBNavigator1")->ButtonAt(DataNavigator::nbInsert)->click();
         } else {
-            f.ClickCell(g, row, column);
+            ClickCell(g, row, column);
             if (how == QLatin1String("new")) Key(Qt::Key_Insert);
             Type(QStringLiteral("3"));
         }
@@ -587,7 +547,7 @@ private slots:
         for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(!t->Active());
         QCOMPARE(f.database.Exec(everything), before);
         f.Click("Button1");
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid1"))).size(), 4);
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid1"))).size(), 4);
         QVERIFY_BOXES(boxes);
     }
 
@@ -607,7 +567,7 @@ private slots:
         QCOMPARE(editor.shown, 0);
         QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Edit);
         QCOMPARE(Form2->tblReversi->RecordCount(), 4);
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid1"))).first(), QStringLiteral("10|99|4.3.2026"));
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid1"))).first(), QStringLiteral("10|99|4.3.2026"));
         QCOMPARE(f.database.Exec(QStringLiteral("SELECT ID_Clana FROM Revers WHERE ID = 10")), QStringLiteral("1"));
     }
 
@@ -660,7 +620,7 @@ private slots:
         QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->model()->rowCount(), 5);
         QCOMPARE(Form2->tblReversi->RecNo(), 2);
         QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 2);
-        QCOMPARE(Fixture::Rows(f.Grid(QStringLiteral("DBGrid3"))), QStringList{"12|77|"});
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid3"))), QStringList{"12|77|"});
     }
 
     // A careless user across the items and the titles. The error a key raises inside a
@@ -673,28 +633,28 @@ private slots:
         DataGrid* items = f.Grid(QStringLiteral("DBGrid3"));
         DataGrid* titles = f.Grid(QStringLiteral("DBGrid4"));
         const QStringList title1{"1|Na Drini cuprija|Ivo Andric|N-1"};
-        QCOMPARE(Fixture::Rows(titles), title1);
+        QCOMPARE(Rows(titles), title1);
         testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
         boxes.Expect();
-        f.ClickCell(items, 0, 1);
+        ClickCell(items, 0, 1);
         Key(Qt::Key_F2);
         Key(Qt::Key_A, Qt::ControlModifier);
         Key(Qt::Key_Backspace);
         Key(Qt::Key_Return);
         QCoreApplication::processEvents();  // the cell editor takes Enter in a call it queues
-        QCOMPARE(Fixture::Rows(titles), QStringList());
+        QCOMPARE(Rows(titles), QStringList());
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         Type(QStringLiteral("x"));
         // Another cell of the item's row: a click on the current cell would start
         // editing only after the double-click time.
-        f.ClickCell(items, 0, 0);
+        ClickCell(items, 0, 0);
         Key(Qt::Key_Escape);
         const QString refused = QStringLiteral("'x' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)");
         QVERIFY_BOXES(boxes);
         QCOMPARE(boxes.Texts(), QStringList{refused});
-        QCOMPARE(Fixture::Rows(items), (QStringList{"10|1|", "10|2|1.4.2026"}));
+        QCOMPARE(Rows(items), (QStringList{"10|1|", "10|2|1.4.2026"}));
         QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Browse);
-        QCOMPARE(Fixture::Rows(titles), title1);
+        QCOMPARE(Rows(titles), title1);
         // The next keys in the items raise nothing more.
         QVERIFY(f.Reactivate());
         QCOMPARE(QApplication::focusWidget(), items);
@@ -705,8 +665,8 @@ private slots:
         QVERIFY_BOXES(boxes);
         QCOMPARE(boxes.Texts(), QStringList{refused});
         QCOMPARE(Form2->tblStavkeReversa->State(), db::DataSetState::Browse);
-        QCOMPARE(Fixture::Rows(items), (QStringList{"10|1|", "10|2|1.4.2026"}));
-        QCOMPARE(Fixture::Rows(titles), title1);
+        QCOMPARE(Rows(items), (QStringList{"10|1|", "10|2|1.4.2026"}));
+        QCOMPARE(Rows(titles), title1);
         QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 3);
         QCOMPARE(f.database.Count(QStringLiteral("Stavke_Reversa")), 4);
     }

@@ -3,18 +3,16 @@
 #include "controls/DataEdit.h"
 #include "controls/DataLabel.h"
 #include "controls/LookupComboBox.h"
-#include "database/Connection.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
+#include "tests/ControlsFixture.h"
 #include "tests/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
-#include <QVBoxLayout>
 
-#include <memory>
 
 namespace {
 
@@ -26,27 +24,17 @@ INSERT INTO "Revers" VALUES (10, 2, '2026-03-04'), (11, NULL, NULL), (12, 99, '2
 
 // A loans table and a member list over one connection, and a window holding the
 // controls bound to them, with a plain line edit to move the focus to.
-struct Fixture {
-    testing::TempDatabase database{QString::fromLatin1(kRows)};
-    db::Connection connection;
+struct Fixture : testing::ControlsWindow {
     db::TableDataset loans, members;
     db::DataSource loanSource, memberSource;
-    QWidget window;
     DataLabel* label = new DataLabel(&window);
     DataEdit* edit = new DataEdit(&window);
     LookupComboBox* lookup = new LookupComboBox(&window);
-    QLineEdit* elsewhere = new QLineEdit(&window);
 
-    Fixture() {
-        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
-        loans.SetConnection(&connection);
-        loans.SetTableName(QStringLiteral("Revers"));
-        members.SetConnection(&connection);
-        members.SetTableName(QStringLiteral("Clan"));
-        loanSource.SetDataSet(&loans);
-        memberSource.SetDataSet(&members);
-        auto* layout = new QVBoxLayout(&window);
-        for (QWidget* w : std::initializer_list<QWidget*>{label, edit, lookup, elsewhere}) layout->addWidget(w);
+    Fixture() : ControlsWindow(QString::fromLatin1(kRows)) {
+        Bind(loans, loanSource, "Revers");
+        Bind(members, memberSource, "Clan");
+        Lay({label, edit, lookup});
         label->SetDataSource(&loanSource);
         label->SetDataField(QStringLiteral("ID"));
         edit->SetDataSource(&loanSource);
@@ -56,11 +44,6 @@ struct Fixture {
         lookup->SetListSource(&memberSource);
         lookup->SetKeyField(QStringLiteral("ID"));
         lookup->SetListField(QStringLiteral("ID;Ime;Prezime"));
-    }
-    bool Show() {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
     }
     void OpenAll() {
         loans.Open();

@@ -1,9 +1,9 @@
 // The data grid and the navigator bar over a real table, without the program's windows.
 #include "controls/DataGrid.h"
 #include "controls/DataNavigator.h"
-#include "database/Connection.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
+#include "tests/ControlsFixture.h"
 #include "tests/TestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -23,60 +22,35 @@ INSERT INTO "Naslov" VALUES (1, 'Prvi', 'Autor A', 'S-1'), (2, 'Drugi', 'Autor B
   (3, 'Treci', 'Autor C', 'S-3'), (4, 'Cetvrti', 'Autor D', 'S-4'), (5, 'Peti', 'Autor E', 'S-5');
 )";
 
+using testing::Key;
+using testing::Type;
+
 // The title table in a grid with every option, a navigator on it, and a line edit
 // to take the focus elsewhere in the same window.
-struct Fixture {
-    testing::TempDatabase database;
-    db::Connection connection;
+struct Fixture : testing::ControlsWindow {
     db::TableDataset titles;
     db::DataSource source;
-    QWidget window;
     DataGrid* grid = new DataGrid(&window);
     DataNavigator* navigator = new DataNavigator(&window);
-    QLineEdit* elsewhere = new QLineEdit(&window);
 
-    explicit Fixture(const QString& rows = QString::fromLatin1(kTitles)) : database(rows) {
-        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
-        titles.SetConnection(&connection);
-        titles.SetTableName(QStringLiteral("Naslov"));
-        source.SetDataSet(&titles);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(grid);
-        layout->addWidget(navigator);
-        layout->addWidget(elsewhere);
+    explicit Fixture(const QString& rows = QString::fromLatin1(kTitles)) : ControlsWindow(rows) {
+        Bind(titles, source, "Naslov");
+        Lay({grid, navigator});
         grid->SetDataSource(&source);
         navigator->SetDataSource(&source);
         window.resize(500, 300);
     }
     bool ShowOpen() {
         titles.Open();
-        window.show();
-        window.activateWindow();
         grid->setFocus();
-        return QTest::qWaitForWindowActive(&window);
-    }
-    // A message box took the activation; the window gets it back, with its focus.
-    bool Reactivate() {
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
+        return Show();
     }
     QString Cell(int row, int column) const { return grid->model()->index(row, column).data().toString(); }
     QString Stored(int id, const char* field) const {
         return database.Exec(QStringLiteral("SELECT \"%1\" FROM \"Naslov\" WHERE \"ID\" = %2").arg(QLatin1String(field)).arg(id));
     }
-    void Click(int row, int column) {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
-    }
+    void Click(int row, int column) { testing::ClickCell(grid, row, column); }
 };
-
-// Keys and text go where the user's would: the focused widget (the grid or its cell editor).
-void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), key, mods);
-}
-// One key at a time: the first opens the cell editor, which takes the focus.
-void Type(const QString& text) {
-    for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "database/Dataset.h"
 #include "editor/Unit3.h"
 #include "shell/Forms.h"
+#include "tests/ProgramFixture.h"
 #include "tests/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -50,13 +51,14 @@ INSERT INTO "Revers" VALUES (10, 2, '2026-03-04');
 // stays in the month.
 const QDate kToday(2026, 3, 18);
 
-const QString kPrefix = QStringLiteral("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: ");
+// What the editor's message says before the reason the store failed.
+const QString kPrefix = TForm3::StoreFailedText(QString());
+
+using testing::Click;
 
 template <class T>
 T* Child(const char* name) {
-    T* w = Form3->findChild<T*>(QString::fromLatin1(name));
-    if (!w) qFatal("no %s in the editor", name);
-    return w;
+    return testing::Child<T>(Form3, name);
 }
 
 QPushButton* Ok() { return Child<QPushButton>("BitBtn2"); }
@@ -65,19 +67,8 @@ LookupComboBox* Lookup() { return Child<LookupComboBox>("DBLookupComboBox1"); }
 DataEdit* Datum() { return Child<DataEdit>("Datum"); }
 
 // The program's windows over a fresh database holding the rows above.
-struct Program {
-    testing::TempDatabase database;
-    explicit Program(const char* rows = kRows) : database(QString::fromLatin1(rows)) { CreateForms(); }
-    ~Program() { DestroyForms(); }
-    void OpenTables() const {
-        Form2->tblReversi->Open();
-        Form2->tblClanovi->Open();
-        Form2->tblStavkeReversa->Open();
-        Form2->tblNaslovi->Open();
-    }
-    db::TableDataset* Loans() const { return Form2->tblReversi; }
-    db::Field* Loan(const char* field) const { return Loans()->FieldByName(QString::fromLatin1(field)); }
-    QString Stored(const QString& sql) const { return database.Exec(sql); }
+struct Program : testing::Program {
+    explicit Program(const char* rows = kRows) : testing::Program(rows) {}
 };
 
 // Shows the editor modally (by `show`, default exec()) and runs steps on it once it is
@@ -105,7 +96,6 @@ void TypeDate(const QString& text) {
     Datum()->selectAll();
     QTest::keyClicks(Datum(), text);
 }
-void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 // Fails the next taking of the controls' text into the loan with a throw of something
 // that is no standard exception.
@@ -119,28 +109,13 @@ struct FailsOnce : db::DataLink {
     }
 };
 
-// The browser shown, as the user has it when working with loans.
-bool ShowBrowser() {
-    Form2->show();
-    Form2->activateWindow();
-    return QTest::qWaitForWindowActive(Form2);
-}
-QPushButton* BrowserButton(const char* name) {
-    auto* b = Form2->findChild<QPushButton*>(QString::fromLatin1(name));
-    if (!b) qFatal("no %s in the browser", name);
-    return b;
-}
-// Opens the editor by a double-click on a row of the loans grid (on its empty area
-// when there is no such row); returns the editor's modal result.
-QTableView* BrowserGrid(const char* name) {
-    auto* grid = Form2->findChild<QTableView*>(QString::fromLatin1(name));
-    if (!grid) qFatal("no %s in the browser", name);
-    return grid;
-}
-// What a grid shows in a cell.
+QTableView* BrowserGrid(const char* name) { return Program::Find<QTableView>(name); }
+// What a grid of the browser shows in a cell.
 QString Cell(const char* grid, int row, int column) {
     return BrowserGrid(grid)->model()->index(row, column).data().toString();
 }
+// Opens the editor by a double-click on a row of the loans grid (on its empty area
+// when there is no such row); returns the editor's modal result.
 int DoubleClickLoan(int row) {
     QTableView* grid = BrowserGrid("DBGrid1");
     const QModelIndex cell = grid->model()->index(row, 0);
@@ -371,9 +346,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stored");  // member and date of the loan in the file afterwards
         QTest::newRow("new loan with a member only, the engine wants a date")
-            << true << kPrefix + "NOT NULL constraint failed: Revers.Datum" << "1 2026-10-01";
-        QTest::newRow("a failure of another kind")
-            << false << "Greska prilikom slanja zapisa u bazu podataka." << "3 2026-03-04";
+            << true << TForm3::StoreFailedText(QStringLiteral("NOT NULL constraint failed: Revers.Datum")) << "1 2026-10-01";
+        QTest::newRow("a failure of another kind") << false << TForm3::StoreFailedText() << "3 2026-03-04";
     }
     void closeCheckMessages() {
         QFETCH(bool, engineRefuses);
@@ -417,8 +391,8 @@ private slots:
     void newLoanFromStartToEnd() {
         QFETCH(bool, fromCalendar);
         Program p;
-        QVERIFY(ShowBrowser());
-        Click(BrowserButton("Button1"));  // "Otvori Bazu"
+        QVERIFY(Program::Show());
+        Program::Click("Button1");  // "Otvori Bazu"
         QVERIFY(p.Loans()->Active());
         QDate date(2026, 9, 14);
         QString idShown;
@@ -448,7 +422,7 @@ private slots:
                 idShown = Child<DataLabel>("DBText1")->text();
             },
             [] {
-                Click(BrowserButton("Button3"));  // "Novi revers"
+                Program::Click("Button3");  // "Novi revers"
                 return Form3->result();
             });
         QCOMPARE(result, TForm3::mrOk);
@@ -472,7 +446,7 @@ private slots:
         QCOMPARE(BrowserGrid("DBGrid4")->model()->rowCount(), 1);
         QCOMPARE(Cell("DBGrid4", 0, 1), QStringLiteral("Na Drini cuprija"));
 
-        Click(BrowserButton("Button2"));  // "Zatvori Bazu"
+        Program::Click("Button2");  // "Zatvori Bazu"
         for (db::TableDataset* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi})
             QVERIFY(!t->Active());
         QCOMPARE(p.database.Count(QStringLiteral("Revers")), 4);
@@ -530,7 +504,7 @@ private slots:
     void memberChangeMovesTheBrowsersMemberGrid() {
         Program p;
         p.OpenTables();
-        QVERIFY(ShowBrowser());
+        QVERIFY(Program::Show());
         QString during;
         RunEditor(
             [&] {
@@ -553,7 +527,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, result);
         Program p;
-        QVERIFY(ShowBrowser());
+        QVERIFY(Program::Show());
         testing::AnswerBoxes boxes;
         const int got = RunEditor(
             [&] {

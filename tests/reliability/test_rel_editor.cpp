@@ -11,6 +11,7 @@
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
 #include "tests/DeskFixture.h"
+#include "tests/ProgramFixture.h"
 #include "tests/reliability/RelSupport.h"
 
 #include <QFile>
@@ -21,16 +22,16 @@
 
 namespace {
 
-const QString kPrefix = QStringLiteral("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: ");
+using testing::Child;
 
-template <class T>
-T* Child(QWidget* window, const char* name) {
-    T* w = window->findChild<T*>(QString::fromLatin1(name));
-    if (!w) qFatal("no %s in %s", name, qPrintable(window->objectName()));
-    return w;
-}
+void Click(QWidget* window, const char* button) { testing::Click(Child<QPushButton>(window, button)); }
 
-void Click(QWidget* window, const char* button) { QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton); }
+// The program on the fixture, with the connection string the desk tests use.
+struct Program : testing::Program {
+    Program() : testing::Program(testing::kDeskRows) {
+        Form1->ADOConnection1->SetConnectionString(testing::kConnectionString);
+    }
+};
 
 enum class Fault { PeerLock, Removed, Emptied };
 
@@ -52,14 +53,10 @@ private slots:
     void okFailsThenStores() {
         QFETCH(Fault, fault);
         QFETCH(QString, expected);
-        testing::TempDatabase file(testing::kDeskRows);
-        CreateForms();
-        const auto destroy = qScopeGuard([] { DestroyForms(); });
-        Form1->ADOConnection1->SetConnectionString(testing::kConnectionString);
+        Program p;
+        const testing::TempDatabase& file = p.database;
         Form1->ADOConnection1->SetBusyTimeout(100);
-        Form2->show();
-        QVERIFY(QTest::qWaitForWindowActive(Form2));
-        Click(Form2, "Button1");  // "Otvori Bazu"
+        QVERIFY(p.ShowOpen());
         rel::Peer peer(file.Folder());
         const QString path = file.FilePath(), aside = path + QStringLiteral(".aside");
         QByteArray saved;
@@ -99,7 +96,7 @@ private slots:
                     Click(Form3, "BitBtn2");  // "Ok"
                     QVERIFY_BOXES(boxes);
                     const QString text = boxes.Texts().first();
-                    QVERIFY2(text.startsWith(kPrefix) && text.contains(expected), qPrintable(text));
+                    QVERIFY2(text.startsWith(TForm3::StoreFailedText(QString())) && text.contains(expected), qPrintable(text));
                     QVERIFY(Form3->isVisible());
                     QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Insert);
                     QCOMPARE(datum->text(), QStringLiteral("1.2.2025"));
@@ -124,13 +121,9 @@ private slots:
     // With the browser's four tables and the editor's member list open, the program
     // holds no lock: another program stores at once, without waiting at all.
     void openEditorHoldsNoLock() {
-        testing::TempDatabase file(testing::kDeskRows);
-        CreateForms();
-        const auto destroy = qScopeGuard([] { DestroyForms(); });
-        Form1->ADOConnection1->SetConnectionString(testing::kConnectionString);
-        Form2->show();
-        QVERIFY(QTest::qWaitForWindowActive(Form2));
-        Click(Form2, "Button1");
+        Program p;
+        const testing::TempDatabase& file = p.database;
+        QVERIFY(p.ShowOpen());
         rel::Peer peer(file.Folder());
         QCOMPARE(peer.Ask(QStringLiteral("timeout 0")), QStringLiteral("ok"));
         QStringList answers;

@@ -10,6 +10,7 @@
 #include "shell/Unit1.h"
 #include "database/Engine.h"
 #include "tests/DeskFixture.h"
+#include "tests/ProgramFixture.h"
 #include "tests/reliability/RelSupport.h"
 
 #include <QApplication>
@@ -19,54 +20,30 @@
 
 namespace {
 
+using testing::ClickCell;
+
 // The program's windows on the fixture, the browser shown with its tables open.
-struct Program {
-    Program() {
-        CreateForms();
+struct Program : testing::Program {
+    Program() : testing::Program(testing::kDeskRows) {
         Form1->ADOConnection1->SetConnectionString(testing::kConnectionString);
-        Form2->show();
-        if (!QTest::qWaitForWindowActive(Form2)) qFatal("the browser did not become active");
-        Click("Button1");
-        loans = Form2->findChild<DataGrid*>(QStringLiteral("DBGrid1"));
-        members = Form2->findChild<DataGrid*>(QStringLiteral("DBGrid2"));
-        if (!loans || !members) qFatal("the browser has no loan or member grid");
-    }
-    static void Click(const char* button) {
-        QTest::mouseClick(Form2->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+        if (!ShowOpen()) qFatal("the browser did not open its tables");
     }
     QString Member(int column) const { return members->model()->index(0, column).data().toString(); }
-    DataGrid* loans = nullptr;
-    DataGrid* members = nullptr;
-    ~Program() { DestroyForms(); }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+    DataGrid* loans = Grid(QStringLiteral("DBGrid1"));
+    DataGrid* members = Grid(QStringLiteral("DBGrid2"));
 };
-
-void clickCell(DataGrid* grid, int row, int column) {
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
-}
-
-// One key press per character (a surrogate pair is one character), with the text a
-// keyboard layout would send; keyClicks cannot carry letters beyond Latin-1.
-void typeText(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
-        i += n - 1;
-    }
-}
 
 // Replaces the text of the member grid's cell with what the user types, or pastes
 // (a long text, key by key, would take long).
 void retype(DataGrid* grid, int column, const QString& text, bool paste = false) {
-    clickCell(grid, 0, column);
+    ClickCell(grid, 0, column);
     QTest::keyClick(grid, Qt::Key_F2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     if (paste) {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     } else {
-        typeText(text);
+        testing::Type(text);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
@@ -90,16 +67,16 @@ private slots:
     }
     void typedNameStoredAndShown() {
         QFETCH(QString, name);
-        testing::TempDatabase file(testing::kDeskRows);
         Program p;
+        const testing::TempDatabase& file = p.database;
         QCOMPARE(p.Member(1), QStringLiteral("Petar"));
         retype(p.members, 1, name);  // "Ime" of loan 1's member
-        clickCell(p.loans, 1, 0);    // leaving the loan stores its member
+        ClickCell(p.loans, 1, 0);    // leaving the loan stores its member
         QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Browse);
 
         QCOMPARE(file.Exec(QStringLiteral("SELECT hex(Ime) FROM Clan WHERE ID = 1")),
                  QString::fromLatin1(name.toUtf8().toHex().toUpper()));
-        clickCell(p.loans, 0, 0);
+        ClickCell(p.loans, 0, 0);
         QCOMPARE(p.Member(1), name);
         // And after the database is closed and opened again.
         Program::Click("Button2");
@@ -117,8 +94,8 @@ private slots:
     void failedStoreShownAndTypingKept() {
         QFETCH(Fault, fault);
         QFETCH(QString, expected);
-        testing::TempDatabase file(testing::kDeskRows);
         Program p;
+        const testing::TempDatabase& file = p.database;
         rel::Peer peer(file.Folder());
         db::Connection& conn = *Form1->ADOConnection1;
         const QString pages = file.Exec(QStringLiteral("PRAGMA page_count"));
@@ -139,7 +116,7 @@ private slots:
         {
             testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
             boxes.Expect();
-            clickCell(p.loans, 1, 0);
+            ClickCell(p.loans, 1, 0);
             QVERIFY_BOXES(boxes);
             QVERIFY2(boxes.Texts().first().contains(expected), qPrintable(boxes.Texts().first()));
         }
@@ -159,7 +136,7 @@ private slots:
         }
         if (fault == Fault::PeerLock) QCOMPARE(peer.Ask(QStringLiteral("release")), QStringLiteral("released"));
         if (fault == Fault::DiskFull) conn.Handle().Exec("PRAGMA max_page_count = 1073741823");
-        clickCell(p.loans, 1, 0);
+        ClickCell(p.loans, 1, 0);
         QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Browse);
         QCOMPARE(Form2->tblReversi->RecNo(), 1);
         QCOMPARE(file.Exec(QStringLiteral("SELECT Adresa FROM Clan WHERE ID = 1")), typed);
