@@ -1,5 +1,6 @@
 // The table datasets: the state table, leaving a pending record, storing and its
 // failures, the static cursor, values stored verbatim.
+#include "tests/AwkwardTexts.h"
 #include "tests/DeskFixture.h"
 
 #include <QtTest>
@@ -372,16 +373,7 @@ void TestDatabase::staticCursorShowsOthersChangesOnlyAfterReopen() {
 
 // --- values
 
-void TestDatabase::valuesAreStoredVerbatim_data() {
-    QTest::addColumn<QString>("value");
-    QTest::newRow("apostrophe") << "O'Brien";
-    QTest::newRow("double quotes") << "\"Marko\" \"\"";
-    QTest::newRow("semicolons") << "a;b;;c";
-    QTest::newRow("statement") << "x'); DELETE FROM Revers; --";
-    QTest::newRow("comment and wildcard") << "/* % _ */ -- ?";
-    QTest::newRow("letters beyond ASCII") << QStringLiteral("\u0110or\u0111e \u017Du\u0107i\u0107");
-    QTest::newRow("leading and trailing spaces") << "  Ana  ";
-}
+void TestDatabase::valuesAreStoredVerbatim_data() { testing::AddAwkwardTextRows("value", testing::TextUse::Plain); }
 
 void TestDatabase::valuesAreStoredVerbatim() {
     QFETCH(QString, value);

@@ -9,6 +9,7 @@
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
 #include "database/Engine.h"
+#include "tests/AwkwardTexts.h"
 #include "tests/DeskFixture.h"
 #include "tests/ProgramFixture.h"
 #include "tests/reliability/RelSupport.h"
@@ -58,13 +59,7 @@ class BrowserInUse : public QObject {
     Q_OBJECT
 
 private slots:
-    void typedNameStoredAndShown_data() {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("Serbian Latin") << QString::fromUtf8("\u0110or\u0111e \u0160\u0107eki\u0107 \u017d\u010d");
-        QTest::newRow("Serbian Cyrillic") << QString::fromUtf8("\u0402\u043e\u0440\u0452\u0435 \u0409\u0443\u0431\u0438\u0446\u0430");
-        QTest::newRow("other scripts") << QString::fromUtf8("\u738b\u5c0f\u660e \u1f08\u03b8\u03b7\u03bd\u1fb6 \u05e9\u05dc\u05d5\u05dd");
-        QTest::newRow("outside the BMP") << QString::fromUtf8("Ana \U0001F600\U00020BB7");
-    }
+    void typedNameStoredAndShown_data() { testing::AddAwkwardTextRows("name", testing::TextUse::Typed); }
     void typedNameStoredAndShown() {
         QFETCH(QString, name);
         Program p;

@@ -3,6 +3,7 @@
 // are stored and shown unchanged.
 
 #include "database/FieldText.h"
+#include "tests/AwkwardTexts.h"
 #include "tests/DeskFixture.h"
 
 #include <QDir>
@@ -44,29 +45,7 @@ class VerbatimInput : public QObject {
 
 private slots:
     void textsStoredVerbatim_data() {
-        QTest::addColumn<QString>("value");
-        // SQL fragments, quotes and parameter marks.
-        QTest::newRow("drop table") << QStringLiteral("'); DROP TABLE \"Revers\"; --");
-        QTest::newRow("or true") << QStringLiteral("x' OR '1'='1");
-        QTest::newRow("double-quote identifier") << QStringLiteral("\" OR \"\"=\"");
-        QTest::newRow("delete all") << QStringLiteral("Robert'); DELETE FROM Clan WHERE ('1'='1");
-        QTest::newRow("subselect") << QStringLiteral("' || (SELECT group_concat(name) FROM sqlite_schema) || '");
-        QTest::newRow("attach") << QStringLiteral("x'; ATTACH DATABASE 'evil.db' AS e; --");
-        QTest::newRow("parameter marks") << QStringLiteral("? ?1 :name @p $x");
-        QTest::newRow("comments") << QStringLiteral("/* a */ -- b ; c");
-        QTest::newRow("identifiers") << QStringLiteral("[ID] `rowid` \"main\".\"Clan\" Revers");
-        QTest::newRow("format codes") << QStringLiteral("%s%n%x%1 {0} \\' \\\"");
-        QTest::newRow("NUL inside") << QStringLiteral("before") + QChar(0) + QStringLiteral("after', 1); --");
-        QTest::newRow("quotes of other scripts") << QString::fromUtf8("\u2019 \u02bc \uff02 \u201e\u201c");
-        QTest::newRow("blank") << QStringLiteral("   ");
-        QTest::newRow("long") << QStringLiteral("'; --").repeated(20000);
-        // Names of any script, each exactly as typed: no normalising, no trimming.
-        QTest::newRow("Serbian Latin") << QString::fromUtf8("\u0110or\u0111e \u0160\u0107eki\u0107, \u017darko \u010ca\u010di\u0107");
-        QTest::newRow("Serbian Cyrillic") << QString::fromUtf8("\u0402\u043e\u0440\u0452\u0435 \u0428\u045b\u0435\u043a\u0438\u045b");
-        QTest::newRow("decomposed accents") << QString::fromUtf8("C\u030ca\u0301c\u030ck");
-        QTest::newRow("Greek, Chinese, Arabic") << QString::fromUtf8("\u0391\u03b8\u03b7\u03bd\u03ac \u738b\u5c0f\u660e \u0645\u062d\u0645\u062f");
-        QTest::newRow("outside the BMP") << QString::fromUtf8("\U0001F600 \U00020BB7");
-        QTest::newRow("invisible marks") << QString::fromUtf8("a\u200db\u200e\ufeffc");
+        testing::AddAwkwardTextRows("value");
     }
 
     // Into every text column: stored new, changed, read back after a reopen, deleted;
