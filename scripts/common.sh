@@ -17,13 +17,15 @@ RUN_PACKAGES=(
 # What testing needs besides (scripts/test): the benchmarks, their Qt Sql references (the
 # file's driver and the server's) and the xcb client the start-up one watches its windows
 # with, clang for the fuzz run (its sanitizer runtime is added to match, see clang_runtime),
-# Xvfb for the installed program's start, the tools that check the install and the package.
+# Xvfb for the installed program's start, the tools that check the install and the package,
+# the database server the test run starts a throwaway instance of.
 TEST_PACKAGES=(
   libbenchmark-dev libqt6sql6-sqlite libqt6sql6-psql libxcb1-dev
   clang
   xvfb xauth
   desktop-file-utils dpkg-dev
   mdbtools
+  postgresql
 )
 
 # ensure_packages PKG...: installs those that are missing; a machine that has them all
