@@ -5,8 +5,6 @@
 
 #include "tests/LinkedTables.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 
 namespace bench {
@@ -53,50 +51,39 @@ inline long long ToggleLoan(Desk& desk, int i) {
     return ReadDetails(desk);
 }
 
-// Opened and shown, closed again untimed.
-inline void OpenLinked(benchmark::State& state) {
+// Moves onto loans not shown since the tables were opened.
+struct OnNewLoans {
     Desk desk;
-    long long sum = 0;
-    for (auto _ : state) {
-        sum += ShowOpened(desk);
-        state.PauseTiming();
+    int moved = 0;
+    OnNewLoans() { desk.OpenAll(); }
+    long long Moves(int n) {
+        long long sum = 0;
+        for (int i = 0; i < n; ++i) sum += NextLoan(desk);
+        moved += n;
+        return sum;
+    }
+    // Opens again when n more moves would run out of new loans; called untimed.
+    void Renew(int n) {
+        if (moved + n < desk.reversi.RecordCount()) return;
         desk.CloseAll();
-        state.ResumeTiming();
+        desk.OpenAll();
+        moved = 0;
     }
-    benchmark::DoNotOptimize(sum);
-}
+};
 
-// moves per iteration onto loans not shown since the tables were opened.
-inline void MoveNew(benchmark::State& state, int moves) {
+// Moves back and forth between two loans, both already shown.
+struct OnShownLoans {
     Desk desk;
-    desk.OpenAll();
-    long long sum = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < moves; ++i) {
-            if (desk.reversi.Eof()) {
-                // Every loan has been shown: open again so that the next ones are new.
-                state.PauseTiming();
-                desk.CloseAll();
-                desk.OpenAll();
-                state.ResumeTiming();
-            }
-            sum += NextLoan(desk);
-        }
+    OnShownLoans() {
+        desk.OpenAll();
+        desk.reversi.Next();
     }
-    benchmark::DoNotOptimize(sum);
-}
-
-// moves per iteration back and forth between two loans, both already shown.
-inline void MoveBack(benchmark::State& state, int moves) {
-    Desk desk;
-    desk.OpenAll();
-    desk.reversi.Next();
-    long long sum = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < moves; ++i) sum += ToggleLoan(desk, i);
+    long long Moves(int n) {
+        long long sum = 0;
+        for (int i = 0; i < n; ++i) sum += ToggleLoan(desk, i);
+        return sum;
     }
-    benchmark::DoNotOptimize(sum);
-}
+};
 
 // New loans stored one by one as the editor stores them; member gives each one's member.
 template <class Member>

@@ -4,8 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -31,6 +34,10 @@ void PrintRatio(const Collecting& c, const char* what, const char* ours, const c
 // "what  value  (name; target ...)"; nothing when the counter was not set.
 void PrintCounter(const Collecting& c, const char* what, const std::string& name, const char* target);
 
+// "label: SIDE  value  (what)" for the counters RUN/SIDE + unit that were set.
+void PrintSides(const Collecting& c, const char* label, const char* run, std::initializer_list<const char*> sides,
+                const char* unit, const char* what);
+
 // Wall time and this thread's CPU time, summed over the calls timed.
 struct Timer {
     double wall = 0, cpu = 0;
@@ -45,5 +52,23 @@ struct Timer {
 private:
     static double now(bool threadCpu);
 };
+
+// Sides measured in turns: each iteration is one sample of every side, in an order that
+// rotates, so that a drift in the machine's load weighs on all alike (on a shared machine
+// separate benchmarks minutes apart may see different loads). The figures are medians
+// over the samples; a ratio is the median of the samples' ratios.
+struct Side {
+    const char* name;
+    std::function<long long()> timed;
+    std::function<void()> untimed = {};  // after each sample
+    std::vector<double> seconds = {};
+};
+
+void TakeTurns(benchmark::State& state, std::vector<Side>& sides);
+
+// Counters NAME + unit (the median sample in seconds, times scale) and "A/B" (the median
+// ratio of A's samples to B's) for each pair whose sides both ran.
+void SetTurnCounters(benchmark::State& state, const std::vector<Side>& sides, const char* unit, double scale,
+                     std::initializer_list<std::pair<const char*, const char*>> ratios);
 
 }  // namespace bench

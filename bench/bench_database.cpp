@@ -1,6 +1,10 @@
 // The data layer against its references, measured in one run and reported as ratios.
 //
-//   bench_database [--loans=N] [benchmark options]     (N = 100000 unless given)
+//   bench_database [--loans=N] [--samples=S] [--first-open-samples=F] [benchmark options]
+//
+// N loans (100000 unless given); S samples of each side of the warm open and the moves
+// (15 unless given), taken in turns (see bench::TakeTurns); F fresh processes of each
+// side for the first open (7 unless given).
 //
 // The database has N loans, N/5 members, N/2 titles and 3 items per loan; it is made
 // once per size in the build tree and copied for each run, since the stores write to it.
@@ -13,9 +17,9 @@
 // its pages dropped before each sample. The heap after the first open is measured in
 // that fresh process.
 //
-// Moving: a move onto a loan not shown since the open, and a move back onto one shown,
-// each with its three detail tables following, against one indexed SELECT per detail
-// table. Storing: 1,000 Posts against the same inserts through the C API.
+// Moving (1,000 moves a sample): onto loans not shown since the open, and back and forth
+// between two shown, each with its three detail tables following, against one indexed
+// SELECT per detail table. Storing: 1,000 Posts against the same inserts through the C API.
 //
 // Build it as Release.
 #include "bench/BenchDatabase.h"
@@ -47,11 +51,12 @@
 namespace {
 
 const char* const kTables[] = {"Revers", "Clan", "Stavke_Reversa", "Naslov"};
-constexpr int kMoves = 10000;
+constexpr int kMoves = 1000;  // a sample
 constexpr int kStores = 1000;
 
 int gLoans = 100000;
 int gFirstOpenSamples = 7;
+int gSamples = 15;
 
 struct RawDb {
     sqlite3* db = nullptr;
@@ -118,31 +123,28 @@ std::vector<std::unique_ptr<QSqlTableModel>> openModels() {
 using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// --- open, warm
+// --- open, warm: the sides in turns (see bench::TakeTurns), the tables closed untimed
 
-void Open_Linked(benchmark::State& state) { bench::OpenLinked(state); }
-
-void Open_CApiLoans(benchmark::State& state) {
+void Open(benchmark::State& state) {
+    bench::Desk desk;
     RawDb raw;
-    for (auto _ : state) benchmark::DoNotOptimize(stepTable(raw, "Revers"));
-}
-
-void Open_CApiFourTables(benchmark::State& state) {
-    RawDb raw;
-    for (auto _ : state) {
-        long long sum = 0;
-        for (const char* name : kTables) sum += stepTable(raw, name);
-        benchmark::DoNotOptimize(sum);
-    }
-}
-
-void Open_QSqlTableModel(benchmark::State& state) {
-    for (auto _ : state) {
-        auto models = openModels();
-        state.PauseTiming();
-        models.clear();
-        state.ResumeTiming();
-    }
+    std::vector<std::unique_ptr<QSqlTableModel>> models;
+    std::vector<bench::Side> sides;
+    sides.push_back({"Linked", [&] { return bench::ShowOpened(desk); }, [&] { desk.CloseAll(); }});
+    sides.push_back({"CApiLoans", [&] { return stepTable(raw, "Revers"); }});
+    sides.push_back({"CApiFourTables", [&] {
+                         long long sum = 0;
+                         for (const char* name : kTables) sum += stepTable(raw, name);
+                         return sum;
+                     }});
+    sides.push_back({"QSqlTableModel", [&] {
+                         models = openModels();
+                         return 0LL;
+                     },
+                     [&] { models.clear(); }});
+    bench::TakeTurns(state, sides);
+    bench::SetTurnCounters(state, sides, "_ms", 1e3,
+                           {{"Linked", "CApiLoans"}, {"Linked", "CApiFourTables"}, {"Linked", "QSqlTableModel"}});
 }
 
 // --- open, first in a fresh process
@@ -243,50 +245,70 @@ void FirstOpen(benchmark::State& state, bool coldFile) {
         bench::Median(heap) / static_cast<double>(QFileInfo(QStringLiteral("Projekat.mdb")).size());
 }
 
-// --- move
+// --- move: the sides in turns, kMoves a sample
 
-// Onto loans not shown since the tables were opened.
-void Move_New(benchmark::State& state) { bench::MoveNew(state, kMoves); }
-// Back and forth between two loans, both already shown.
-void Move_Back(benchmark::State& state) { bench::MoveBack(state, kMoves); }
-
-void Move_Selects(benchmark::State& state) {
-    // Its lookups touch pages all over the file, which the linked tables read whole.
-    loadIntoPageCache("Projekat.mdb");
-    RawDb raw;
-    std::vector<std::pair<long long, long long>> loans;  // ID, ID_Clana
-    {
-        sqlite3_stmt* st = raw.prepare("SELECT ID, ID_Clana FROM Revers");
-        while (sqlite3_step(st) == SQLITE_ROW) loans.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
-        sqlite3_finalize(st);
-    }
-    sqlite3_stmt* member = raw.prepare("SELECT * FROM Clan WHERE ID = ?");
-    sqlite3_stmt* items = raw.prepare("SELECT * FROM Stavke_Reversa WHERE ID_Reversa = ?");
-    sqlite3_stmt* title = raw.prepare("SELECT * FROM Naslov WHERE ID = ?");
-    size_t at = 0;
-    long long sum = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kMoves; ++i) {
-            const auto& [id, memberId] = loans[at];
-            at = (at + 1) % loans.size();
-            sqlite3_bind_int64(member, 1, memberId);
-            sum += stepAll(member);
-            // The items, keeping the first one's title for the title grid.
-            sqlite3_bind_int64(items, 1, id);
-            long long firstTitle = -1;
-            while (sqlite3_step(items) == SQLITE_ROW) {
-                if (firstTitle < 0) firstTitle = sqlite3_column_int64(items, 1);
-                sum += sqlite3_column_int64(items, 0) + sqlite3_column_bytes(items, 2);
-            }
-            sqlite3_reset(items);
-            sqlite3_bind_int64(title, 1, firstTitle);
-            sum += stepAll(title);
+// One indexed SELECT per detail table, onto the next loan each time.
+class Selects {
+public:
+    Selects() {
+        {
+            sqlite3_stmt* st = raw_.prepare("SELECT ID, ID_Clana FROM Revers");
+            while (sqlite3_step(st) == SQLITE_ROW)
+                loans_.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
+            sqlite3_finalize(st);
         }
+        member_ = raw_.prepare("SELECT * FROM Clan WHERE ID = ?");
+        items_ = raw_.prepare("SELECT * FROM Stavke_Reversa WHERE ID_Reversa = ?");
+        title_ = raw_.prepare("SELECT * FROM Naslov WHERE ID = ?");
     }
-    benchmark::DoNotOptimize(sum);
-    sqlite3_finalize(member);
-    sqlite3_finalize(items);
-    sqlite3_finalize(title);
+    ~Selects() {
+        sqlite3_finalize(member_);
+        sqlite3_finalize(items_);
+        sqlite3_finalize(title_);
+    }
+    Selects(const Selects&) = delete;
+    Selects& operator=(const Selects&) = delete;
+
+    long long Moves(int n) {
+        long long sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const auto& [id, memberId] = loans_[at_];
+            at_ = (at_ + 1) % loans_.size();
+            sqlite3_bind_int64(member_, 1, memberId);
+            sum += stepAll(member_);
+            // The items, keeping the first one's title for the title grid.
+            sqlite3_bind_int64(items_, 1, id);
+            long long firstTitle = -1;
+            while (sqlite3_step(items_) == SQLITE_ROW) {
+                if (firstTitle < 0) firstTitle = sqlite3_column_int64(items_, 1);
+                sum += sqlite3_column_int64(items_, 0) + sqlite3_column_bytes(items_, 2);
+            }
+            sqlite3_reset(items_);
+            sqlite3_bind_int64(title_, 1, firstTitle);
+            sum += stepAll(title_);
+        }
+        return sum;
+    }
+
+private:
+    RawDb raw_;
+    std::vector<std::pair<long long, long long>> loans_;  // ID, ID_Clana
+    sqlite3_stmt *member_ = nullptr, *items_ = nullptr, *title_ = nullptr;
+    size_t at_ = 0;
+};
+
+void Move(benchmark::State& state) {
+    // The SELECTs' lookups touch pages all over the file, which the linked tables read whole.
+    loadIntoPageCache("Projekat.mdb");
+    bench::OnNewLoans onNew;
+    bench::OnShownLoans onShown;
+    Selects selects;
+    std::vector<bench::Side> sides;
+    sides.push_back({"New", [&] { return onNew.Moves(kMoves); }, [&] { onNew.Renew(kMoves); }});
+    sides.push_back({"Back", [&] { return onShown.Moves(kMoves); }});
+    sides.push_back({"Selects", [&] { return selects.Moves(kMoves); }});
+    bench::TakeTurns(state, sides);
+    bench::SetTurnCounters(state, sides, "_us", 1e6 / kMoves, {{"New", "Selects"}, {"Back", "Selects"}});
 }
 
 // --- store
@@ -356,15 +378,10 @@ void Memory(benchmark::State& state) {
 void registerBenchmarks() {
     using benchmark::RegisterBenchmark;
     const auto ms = benchmark::kMillisecond;
-    RegisterBenchmark("Open_CApiLoans", Open_CApiLoans)->Unit(ms)->MinTime(2.0);
-    RegisterBenchmark("Open_CApiFourTables", Open_CApiFourTables)->Unit(ms)->MinTime(2.0);
-    RegisterBenchmark("Open_Linked", Open_Linked)->Unit(ms)->MinTime(2.0);
-    RegisterBenchmark("Open_QSqlTableModel", Open_QSqlTableModel)->Unit(ms)->MinTime(2.0);
+    RegisterBenchmark("Open", Open)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("FirstOpen_CachedFile", FirstOpen, false)->Unit(ms)->UseManualTime()->Iterations(gFirstOpenSamples);
     RegisterBenchmark("FirstOpen_ColdFile", FirstOpen, true)->Unit(ms)->UseManualTime()->Iterations(gFirstOpenSamples);
-    RegisterBenchmark("Move_Selects", Move_Selects)->Unit(ms)->MinTime(1.0);
-    RegisterBenchmark("Move_New", Move_New)->Unit(ms)->MinTime(1.0);
-    RegisterBenchmark("Move_Back", Move_Back)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("Memory", Memory)->Unit(ms)->Iterations(1);
     // Last: it adds loans to the file.
     RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(3);
@@ -379,8 +396,10 @@ int main(int argc, char** argv) {
         return firstOpenChild(child);
     }
     gLoans = bench::TakeLoansArgument(argc, argv, gLoans);
-    const QString samples = bench::TakeArgument(argc, argv, "first-open-samples");
-    if (!samples.isEmpty()) gFirstOpenSamples = std::max(1, samples.toInt());
+    const QString firstOpenSamples = bench::TakeArgument(argc, argv, "first-open-samples");
+    if (!firstOpenSamples.isEmpty()) gFirstOpenSamples = std::max(1, firstOpenSamples.toInt());
+    const QString samples = bench::TakeArgument(argc, argv, "samples");
+    if (!samples.isEmpty()) gSamples = std::max(1, samples.toInt());
 
     QCoreApplication app(argc, argv);
     const bench::Sizes sizes = bench::Sizes::ForLoans(gLoans);
@@ -404,18 +423,18 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios at %d loans (lower is better; load average now %s):\n", gLoans,
                 qPrintable(bench::LoadAverages()));
-    bench::PrintRatio(reporter, "open + first details / C API, loans table, warm", "Open_Linked", "Open_CApiLoans", "<= 1.3");
-    bench::PrintRatio(reporter, "open + first details / C API, four tables, warm", "Open_Linked", "Open_CApiFourTables", "-");
+    bench::PrintCounter(reporter, "open + first details / C API, loans table, warm", "Open/Linked/CApiLoans", "<= 1.3");
+    bench::PrintCounter(reporter, "open + first details / C API, four tables, warm", "Open/Linked/CApiFourTables", "-");
+    bench::PrintCounter(reporter, "open four linked tables / QSqlTableModel, warm", "Open/Linked/QSqlTableModel", "< 1");
+    bench::PrintSides(reporter, "open, warm", "Open", {"Linked", "CApiLoans", "CApiFourTables", "QSqlTableModel"}, "_ms",
+                      "ms, median");
     bench::PrintCounter(reporter, "first open in a fresh process / C API, loans", "FirstOpen_CachedFile/ratio", "<= 1.3");
     bench::PrintCounter(reporter, "  same, file dropped from the page cache", "FirstOpen_ColdFile/ratio", "-");
     bench::PrintCounter(reporter, "heap after the first open, MB", "FirstOpen_CachedFile/heap_MB", "<= 0.3x before");
     bench::PrintCounter(reporter, "heap after the first open / file size", "FirstOpen_CachedFile/heap_vs_file", "<= 0.3x before");
-    bench::PrintRatio(reporter, "open four linked tables / QSqlTableModel, warm", "Open_Linked", "Open_QSqlTableModel", "< 1");
-    bench::PrintRatio(reporter, "10,000 moves onto new loans / indexed SELECTs", "Move_New", "Move_Selects", "<= 1.5");
-    bench::PrintRatio(reporter, "10,000 moves back onto shown loans / SELECTs", "Move_Back", "Move_Selects", "as before");
-    for (const char* name : {"Move_New", "Move_Back", "Move_Selects"})
-        if (reporter.seconds.count(name))
-            std::printf("%-52s %8.2f   (us per move)\n", name, reporter.seconds[name] / kMoves * 1e6);
+    bench::PrintCounter(reporter, "moves onto new loans / indexed SELECTs", "Move/New/Selects", "<= 1.5");
+    bench::PrintCounter(reporter, "moves back onto shown loans / SELECTs", "Move/Back/Selects", "as before");
+    bench::PrintSides(reporter, "move", "Move", {"New", "Back", "Selects"}, "_us", "us per move, median");
     bench::PrintCounter(reporter, "1,000 Posts / C API inserts, CPU", "Store/cpu_ratio", "<= 1.2");
     bench::PrintCounter(reporter, "1,000 Posts / C API inserts, wall", "Store/wall_ratio", "-");
     bench::PrintCounter(reporter, "memory of the open tables / QSqlTableModel, warm", "Memory/vs_QSqlTableModel", "< 1");

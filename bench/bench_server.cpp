@@ -50,8 +50,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -213,55 +211,6 @@ struct ModelDetails {
     }
 };
 
-// --- samples in turns
-//
-// Each iteration is one sample of every side, in an order that rotates, so that a drift
-// in the machine's load (the server is a process of its own) weighs on all alike. The
-// figures are medians over the samples; a ratio is the median of the samples' ratios.
-
-struct Side {
-    const char* name;
-    std::function<long long()> timed;
-    std::function<void()> untimed = {};  // after each sample
-    std::vector<double> seconds = {};
-};
-
-void takeTurns(benchmark::State& state, std::vector<Side>& sides) {
-    size_t first = 0;
-    long long sum = 0;
-    for (auto _ : state) {
-        for (size_t k = 0; k < sides.size(); ++k) {
-            Side& side = sides[(first + k) % sides.size()];
-            bench::Timer t;
-            t.Time([&] { sum += side.timed(); });
-            side.seconds.push_back(t.wall);
-            if (side.untimed) side.untimed();
-        }
-        ++first;
-    }
-    benchmark::DoNotOptimize(sum);
-}
-
-const Side* find(const std::vector<Side>& sides, const char* name) {
-    for (const Side& s : sides)
-        if (!std::strcmp(s.name, name)) return &s;
-    return nullptr;
-}
-
-// Counters "NAME" + unit (the median sample, in seconds, times scale) and "A/B" (the
-// median ratio).
-void setCounters(benchmark::State& state, const std::vector<Side>& sides, const char* unit, double scale,
-                 std::initializer_list<std::pair<const char*, const char*>> ratios) {
-    for (const Side& s : sides) state.counters[std::string(s.name) + unit] = bench::Median(s.seconds) * scale;
-    for (const auto& [a, b] : ratios) {
-        const Side *x = find(sides, a), *y = find(sides, b);
-        if (!x || !y) continue;
-        std::vector<double> r;
-        for (size_t i = 0; i < x->seconds.size(); ++i) r.push_back(x->seconds[i] / y->seconds[i]);
-        state.counters[std::string(a) + "/" + b] = bench::Median(r);
-    }
-}
-
 // --- open, warm
 
 // What an open keeps, let go of untimed as the program's tables are closed untimed.
@@ -293,7 +242,7 @@ void Open(benchmark::State& state) {
     const Pq pq(gConnInfo);
     prepareDetails(pq);
     std::optional<bench::Desk> desk;
-    std::vector<Side> sides;
+    std::vector<bench::Side> sides;
     if (gProgram) {
         desk.emplace();
         sides.push_back({"Program", [&] { return bench::ShowOpened(*desk); }, [&] { desk->CloseAll(); }});
@@ -303,8 +252,8 @@ void Open(benchmark::State& state) {
     sides.push_back({"LibpqText", [&] { return openLibpq(pq, kText, kept); }, clear});
     sides.push_back({"LibpqBinary", [&] { return openLibpq(pq, kBinary, kept); }, clear});
     sides.push_back({"QSqlTableModel", [&] { return openModels(kept); }, clear});
-    takeTurns(state, sides);
-    setCounters(state, sides, "_ms", 1e3,
+    bench::TakeTurns(state, sides);
+    bench::SetTurnCounters(state, sides, "_ms", 1e3,
                 {{"Program", "LibpqBinary"}, {"Program", "LibpqText"}, {"Program", "QSqlTableModel"},
                  {"LibpqText", "LibpqBinary"}, {"QSqlTableModel", "LibpqBinary"}});
 }
@@ -321,31 +270,14 @@ void Move(benchmark::State& state) {
     size_t at = 0;
     int modelAt = 0;
 
-    std::optional<bench::Desk> onNew, onShown;
-    int moved = 0;
-    std::vector<Side> sides;
+    std::optional<bench::OnNewLoans> onNew;
+    std::optional<bench::OnShownLoans> onShown;
+    std::vector<bench::Side> sides;
     if (gProgram) {
-        onNew.emplace().OpenAll();
-        onShown.emplace().OpenAll();
-        onShown->reversi.Next();
-        sides.push_back({"ProgramNew",
-                         [&] {
-                             long long sum = 0;
-                             for (int i = 0; i < kMovesPerSample; ++i) sum += bench::NextLoan(*onNew);
-                             return sum;
-                         },
-                         [&] {
-                             // Every loan shown before the next sample ends: open again so that the next ones are new.
-                             if ((moved += kMovesPerSample) + kMovesPerSample < onNew->reversi.RecordCount()) return;
-                             onNew->CloseAll();
-                             onNew->OpenAll();
-                             moved = 0;
-                         }});
-        sides.push_back({"ProgramBack", [&] {
-                             long long sum = 0;
-                             for (int i = 0; i < kMovesPerSample; ++i) sum += bench::ToggleLoan(*onShown, i);
-                             return sum;
-                         }});
+        onNew.emplace();
+        onShown.emplace();
+        sides.push_back({"ProgramNew", [&] { return onNew->Moves(kMovesPerSample); }, [&] { onNew->Renew(kMovesPerSample); }});
+        sides.push_back({"ProgramBack", [&] { return onShown->Moves(kMovesPerSample); }});
     }
     sides.push_back({"LibpqSelects", [&] {
                          long long sum = 0;
@@ -364,8 +296,8 @@ void Move(benchmark::State& state) {
                          }
                          return sum;
                      }});
-    takeTurns(state, sides);
-    setCounters(state, sides, "_us", 1e6 / kMovesPerSample,
+    bench::TakeTurns(state, sides);
+    bench::SetTurnCounters(state, sides, "_us", 1e6 / kMovesPerSample,
                 {{"ProgramNew", "LibpqSelects"}, {"ProgramBack", "LibpqSelects"}, {"ProgramNew", "QSqlTableModel"},
                  {"QSqlTableModel", "LibpqSelects"}});
 }
@@ -501,12 +433,9 @@ void report(const bench::Collecting& c) {
     bench::PrintCounter(c, "moves back onto shown loans / prepared SELECTs", "Move/ProgramBack/LibpqSelects", "-");
     bench::PrintCounter(c, "moves onto new loans / QSqlTableModel", "Move/ProgramNew/QSqlTableModel", "< 1");
     bench::PrintCounter(c, "moves: QSqlTableModel / prepared SELECTs", "Move/QSqlTableModel/LibpqSelects", "-");
-    for (const char* side : {"Program", "LibpqText", "LibpqBinary", "QSqlTableModel"})
-        if (const double* v = c.Counter(std::string("Open/") + side + "_ms"))
-            std::printf("%-52s %8.2f   (ms, median)\n", (std::string("open: ") + side).c_str(), *v);
-    for (const char* side : {"ProgramNew", "ProgramBack", "LibpqSelects", "QSqlTableModel"})
-        if (const double* v = c.Counter(std::string("Move/") + side + "_us"))
-            std::printf("%-52s %8.1f   (us per move, median)\n", (std::string("move: ") + side).c_str(), *v);
+    bench::PrintSides(c, "open", "Open", {"Program", "LibpqText", "LibpqBinary", "QSqlTableModel"}, "_ms", "ms, median");
+    bench::PrintSides(c, "move", "Move", {"ProgramNew", "ProgramBack", "LibpqSelects", "QSqlTableModel"}, "_us",
+                      "us per move, median");
     const double *libpq = c.Counter("Store/libpq_ms"), *libpqCpu = c.Counter("Store/libpq_cpu_ms");
     if (!libpq || !libpqCpu) return;
     std::printf("%-52s %8.2f   (ms per 1,000)\n", "stores: libpq inserts with their commits", *libpq);
