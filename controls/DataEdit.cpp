@@ -3,78 +3,49 @@
 #include "controls/Messages.h"
 
 #include <QKeyEvent>
-#include <QScopedValueRollback>
 
-class DataEdit::Link : public db::FieldDataLink {
-public:
-    explicit Link(DataEdit* owner) : owner_(owner) {}
-    void FieldActiveChanged() override { owner_->UpdateState(); }
-    void FieldStateChanged() override { owner_->UpdateState(); }
-    void FieldDataChanged() override {
-        if (!owner_->entering_) owner_->Reload();
-    }
-    // Exceptions from here stop the store or move that asked, which is what we want.
-    void FieldUpdateData() override { owner_->UpdateField(); }
-
-private:
-    DataEdit* owner_;
-};
-
-DataEdit::DataEdit(QWidget* parent) : QLineEdit(parent), link_(std::make_unique<Link>(this)) {
+DataEdit::DataEdit(QWidget* parent)
+    : QLineEdit(parent),
+      FieldBound({
+          [this] { UpdateState(); },
+          [this] {
+              if (!link_.Entering()) Reload();
+          },
+          [this] { UpdateState(); },
+          [this] { UpdateField(); },
+      }) {
     connect(this, &QLineEdit::textEdited, this, [this] { ui::Guarded([&] { TextEdited(); }, ui::Report::Later); });
     UpdateState();
 }
 
-DataEdit::~DataEdit() = default;
-
-// The link tells the box of a new source or field, which updates and reloads it.
-void DataEdit::SetDataSource(db::DataSource* source) { link_->SetDataSource(source); }
-
-db::DataSource* DataEdit::DataSource() const { return link_->GetDataSource(); }
-
-void DataEdit::SetDataField(const QString& name) { link_->SetFieldName(name); }
-
-QString DataEdit::DataField() const { return link_->FieldName(); }
-
 void DataEdit::Reload() {
-    const db::Field* field = link_->GetField();
-    modified_ = false;
+    const db::Field* field = link_.GetField();
+    link_.SetTyped(false);
     setText(field ? field->Text() : QString());
 }
 
 void DataEdit::UpdateState() {
-    setEnabled(link_->GetField() != nullptr);
-    setReadOnly(!link_->CanModify());
+    setEnabled(link_.GetField() != nullptr);
+    setReadOnly(!link_.CanModify());
 }
 
 void DataEdit::TextEdited() {
-    if (modified_) return;
-    bool editing = false;
-    {
-        // Entering Edit (or Insert with a new record) re-sends the record's values;
-        // they must not overwrite what was just typed.
-        const QScopedValueRollback<bool> keepTyped(entering_, true);
-        editing = link_->Edit();
-    }
-    if (!editing) {
-        Reload();
-        return;
-    }
-    modified_ = true;
+    // Refused: the box shows the field again.
+    if (!link_.EditTyped()) Reload();
 }
 
 void DataEdit::UpdateField() {
-    if (!modified_) return;
-    db::Field* field = link_->GetField();
+    if (!link_.Typed()) return;
+    db::Field* field = link_.GetField();
     if (!field) return;
     field->SetText(text());
-    modified_ = false;
+    link_.SetTyped(false);
 }
 
 void DataEdit::EnterText(const QString& text) {
-    if (!link_->CanModify()) return;
+    if (!link_.CanModify()) return;
     setText(text);
-    modified_ = false;
+    link_.SetTyped(false);
     TextEdited();
     UpdateField();
 }
@@ -82,7 +53,7 @@ void DataEdit::EnterText(const QString& text) {
 void DataEdit::focusInEvent(QFocusEvent* event) {
     ui::Guarded(
         [&] {
-            if (!modified_) Reload();
+            if (!link_.Typed()) Reload();
         },
         ui::Report::Later);
     QLineEdit::focusInEvent(event);
@@ -95,7 +66,7 @@ void DataEdit::focusOutEvent(QFocusEvent* event) {
 
 void DataEdit::keyPressEvent(QKeyEvent* event) {
     ui::Guarded([&] {
-        if (event->key() == Qt::Key_Escape && modified_) {
+        if (event->key() == Qt::Key_Escape && link_.Typed()) {
             Reload();
             selectAll();
             event->accept();

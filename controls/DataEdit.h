@@ -7,26 +7,18 @@
 // leaving the record). Esc restores the field's text. While the dataset is closed the
 // box is empty and disabled.
 
-#include "database/DataSource.h"
+#include "controls/FieldBound.h"
 
 #include <QLineEdit>
 
-#include <memory>
-
-class DataEdit : public QLineEdit {
+class DataEdit : public QLineEdit, public FieldBound {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
 public:
     explicit DataEdit(QWidget* parent = nullptr);
-    ~DataEdit() override;
-
-    void SetDataSource(db::DataSource* source);
-    db::DataSource* DataSource() const;
-    void SetDataField(const QString& name);
-    QString DataField() const;
 
     // Whether the box holds typed text not yet in the field.
-    bool Modified() const { return modified_; }
+    bool Modified() const { return link_.Typed(); }
     // Puts text into the field as if the user had typed it and left the box. Does
     // nothing when the field cannot be changed now (dataset closed).
     void EnterText(const QString& text);
@@ -37,13 +29,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    class Link;
     void Reload();
     void UpdateState();
     void TextEdited();
     void UpdateField();
-
-    std::unique_ptr<Link> link_;
-    bool modified_ = false;
-    bool entering_ = false;  // automatic editing in progress: keep the typed text
 };

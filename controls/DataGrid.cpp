@@ -36,7 +36,7 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         // Entering Edit redraws the row; the text being typed must survive that.
-        if (grid_->editorModified_ || grid_->entering_) return;
+        if (grid_->model_->Typed() || grid_->model_->Entering()) return;
         static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
@@ -219,59 +219,54 @@ void DataGrid::StateChanged() {
     const bool pending = ds && ds->Pending();
     if (!pending && editor_) {
         // Stored or dropped: the editor's text has no record to go to any more.
-        editorModified_ = false;
+        model_->SetTyped(false);
         closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
     }
 }
 
 void DataGrid::UpdateData() {
-    if (!editor_ || !editorModified_) return;
+    if (!editor_ || !model_->Typed()) return;
     if (db::Field* field = model_->FieldOf(currentIndex().column())) field->SetText(editor_->text());
-    editorModified_ = false;
+    model_->SetTyped(false);
 }
+
+bool DataGrid::EditorModified() const { return model_->Typed(); }
 
 void DataGrid::EditorCreated(QLineEdit* editor) {
     editor_ = editor;
-    editorModified_ = false;
+    model_->SetTyped(false);
     connect(editor, &QLineEdit::textEdited, this, [this] { EditorTextEdited(); });
 }
 
 void DataGrid::EditorTextEdited() {
-    if (editorModified_ || !editor_) return;
+    if (!editor_) return;
     bool editing = false;
-    {
-        QScopedValueRollback guard(entering_, true);
-        ui::Guarded([&] { editing = model_->Edit(); }, ui::Report::Later);
-    }
-    if (editing) {
-        editorModified_ = true;
-    } else if (editor_) {
-        // The dataset refuses: the typed key is not taken.
-        closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
-    }
+    ui::Guarded([&] { editing = model_->EditTyped(); }, ui::Report::Later);
+    // The dataset refuses: the typed key is not taken.
+    if (!editing && editor_) closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
 }
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     if (editor == editor_) {
         editor_ = nullptr;
-        editorModified_ = false;
+        model_->SetTyped(false);
     }
     QTableView::closeEditor(editor, hint);
 }
 
 void DataGrid::CommitEditor(QLineEdit* editor, const QModelIndex& index) {
-    if (!editorModified_ || editor != editor_) return;
+    if (!model_->Typed() || editor != editor_) return;
     ui::Guarded(
         [&] {
             model_->setData(index, editor->text());
-            editorModified_ = false;
+            model_->SetTyped(false);
         },
         ui::Report::Later);
 }
 
 void DataGrid::EditorEscape() {
-    const bool restoreOnly = editorModified_;
-    editorModified_ = false;
+    const bool restoreOnly = model_->Typed();
+    model_->SetTyped(false);
     if (editor_) closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
     if (!restoreOnly)
         if (db::TableDataset* ds = OpenDataSet()) ds->Cancel();
@@ -312,7 +307,7 @@ bool DataGrid::TabMove(bool forward) {
 }
 
 bool DataGrid::UntouchedInsert(const db::TableDataset* ds) const {
-    return ds->State() == db::DataSetState::Insert && !ds->Modified() && !editorModified_;
+    return ds->State() == db::DataSetState::Insert && !ds->Modified() && !model_->Typed();
 }
 
 bool DataGrid::NextRow() {
@@ -362,7 +357,7 @@ void DataGrid::ConfirmAndDelete() {
 void DataGrid::DeleteNow(db::TableDataset* ds) {
     if (editor_) {
         // What the cell holds goes with the record.
-        editorModified_ = false;
+        model_->SetTyped(false);
         closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
     }
     ds->Delete();

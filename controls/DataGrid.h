@@ -57,7 +57,7 @@ public:
 
     // Whether the open cell editor holds text typed since it was last taken into
     // its field.
-    bool EditorModified() const { return editorModified_; }
+    bool EditorModified() const;
 
 signals:
     // A double-click anywhere on the grid: cells, titles, indicator, empty area.
@@ -112,8 +112,6 @@ private:
     Delegate* delegate_;
     Options options_ = DefaultOptions;
     QPointer<QLineEdit> editor_;
-    bool editorModified_ = false;
-    bool entering_ = false;  // automatic editing under way: keep the editor's text
     int syncing_ = 0;        // moving the grid to the dataset, not the other way round
     int column_ = 0;         // the current column, kept while the grid has no rows
     quint64 lastDblClick_ = 0;  // a double-click seen by a child and then by the grid counts once

@@ -53,7 +53,10 @@ void DataGridModel::SetEditable(bool on) {
     if (rows_ > 0 && !shown_.empty()) emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
 }
 
-bool DataGridModel::Edit() { return link_->Edit(); }
+bool DataGridModel::EditTyped() { return link_->EditTyped(); }
+bool DataGridModel::Typed() const { return link_->Typed(); }
+void DataGridModel::SetTyped(bool on) { link_->SetTyped(on); }
+bool DataGridModel::Entering() const { return link_->Entering(); }
 
 db::Field* DataGridModel::FieldOf(int column) const {
     if (!Active() || column < 0 || column >= int(shown_.size()) || shown_[column].field < 0) return nullptr;

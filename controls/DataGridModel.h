@@ -54,8 +54,12 @@ public:
     // The width a column asks for, -1 when it leaves it to the grid.
     int ColumnWidth(int column) const;
     void SetEditable(bool on);
-    // Automatic editing through the data source; false when the dataset cannot edit.
-    bool Edit();
+    // Automatic editing for the text typed into the grid's cell editor (see
+    // db::DataLink::EditTyped): false when the dataset cannot edit.
+    bool EditTyped();
+    bool Typed() const;  // typed text not yet in the field
+    void SetTyped(bool on);
+    bool Entering() const;  // the dataset is entering Edit for the typed text
     void SetListener(Listener listener) { listener_ = std::move(listener); }
 
     // The indicator of a row: "▶" browse, "I" edit, "*" insert, empty elsewhere.

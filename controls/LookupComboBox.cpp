@@ -10,17 +10,6 @@
 
 #include <vector>
 
-class LookupComboBox::DataLink : public db::FieldDataLink {
-public:
-    explicit DataLink(LookupComboBox* owner) : owner_(owner) {}
-    void FieldActiveChanged() override { owner_->UpdateState(); }
-    void FieldStateChanged() override { owner_->UpdateState(); }
-    void FieldDataChanged() override { owner_->Sync(); }
-
-private:
-    LookupComboBox* owner_;
-};
-
 // The list records as a table: one row per record, one column per list field.
 class LookupComboBox::Model : public QAbstractTableModel {
 public:
@@ -94,7 +83,12 @@ private:
 
 LookupComboBox::LookupComboBox(QWidget* parent)
     : QComboBox(parent),
-      data_(std::make_unique<DataLink>(this)),
+      FieldBound({
+          [this] { UpdateState(); },
+          [this] { Sync(); },
+          [this] { UpdateState(); },
+          {},
+      }),
       list_(std::make_unique<ListLink>(this)),
       model_(new Model(this)),
       view_(new QTableView(this)) {
@@ -114,18 +108,8 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     UpdateState();
 }
 
-// The links leave their sources quietly as members go; unbinding them here would
-// disable the box and move the focus while the window is being destroyed.
+// Here, where the list link is complete; it goes quietly, as the field's link does.
 LookupComboBox::~LookupComboBox() = default;
-
-// The links tell the box of a new source or field, which updates and refills it.
-void LookupComboBox::SetDataSource(db::DataSource* source) { data_->SetDataSource(source); }
-
-db::DataSource* LookupComboBox::DataSource() const { return data_->GetDataSource(); }
-
-void LookupComboBox::SetDataField(const QString& name) { data_->SetFieldName(name); }
-
-QString LookupComboBox::DataField() const { return data_->FieldName(); }
 
 void LookupComboBox::SetListSource(db::DataSource* source) { list_->SetDataSource(source); }
 
@@ -149,10 +133,10 @@ void LookupComboBox::SetListField(const QString& names) {
 
 QString LookupComboBox::ListField() const { return model_->names.join(QLatin1Char(';')); }
 
-void LookupComboBox::UpdateState() { setEnabled(data_->GetField() != nullptr); }
+void LookupComboBox::UpdateState() { setEnabled(link_.GetField() != nullptr); }
 
 void LookupComboBox::Sync() {
-    const db::Field* field = data_->GetField();
+    const db::Field* field = link_.GetField();
     int row = -1;
     if (field && model_->dataset && model_->key >= 0 && !field->IsNull())
         row = model_->dataset->FindRow(model_->key, field->Value());
@@ -161,13 +145,13 @@ void LookupComboBox::Sync() {
 
 void LookupComboBox::Choose(int row) {
     ui::Guarded([&] {
-        db::Field* field = data_->GetField();
+        db::Field* field = link_.GetField();
         if (!field || !model_->dataset || model_->key < 0 || row < 0) return;
         const QVariant key = model_->dataset->ValueAt(row, model_->key);
         if (!field->IsNull() && field->Value() == key) return;
-        if (!data_->CanModify() || !data_->Edit()) return;
+        if (!link_.CanModify() || !link_.Edit()) return;
         // Entering Insert on an empty dataset makes a new record with new fields.
-        if ((field = data_->GetField())) field->SetValue(key);
+        if ((field = link_.GetField())) field->SetValue(key);
     }, ui::Report::Later);
     // Whatever happened, the box shows the field's value.
     Sync();

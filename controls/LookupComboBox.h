@@ -9,7 +9,7 @@
 // list, Alt+Down or F4 opens it, Enter in the open list chooses, Esc closes it unchosen.
 // The wheel over the closed box chooses nothing (the open list still scrolls).
 
-#include "database/DataSource.h"
+#include "controls/FieldBound.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -18,7 +18,7 @@
 
 class QTableView;
 
-class LookupComboBox : public QComboBox {
+class LookupComboBox : public QComboBox, public FieldBound {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
     Q_PROPERTY(QString KeyField READ KeyField WRITE SetKeyField)
@@ -26,11 +26,6 @@ class LookupComboBox : public QComboBox {
 public:
     explicit LookupComboBox(QWidget* parent = nullptr);
     ~LookupComboBox() override;
-
-    void SetDataSource(db::DataSource* source);
-    db::DataSource* DataSource() const;
-    void SetDataField(const QString& name);
-    QString DataField() const;
 
     void SetListSource(db::DataSource* source);
     db::DataSource* ListSource() const;
@@ -47,14 +42,12 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    class DataLink;
     class ListLink;
     class Model;
     void Sync();
     void UpdateState();
     void Choose(int row);
 
-    std::unique_ptr<DataLink> data_;
     std::unique_ptr<ListLink> list_;
     Model* model_;
     QTableView* view_;

@@ -2,6 +2,8 @@
 
 #include "database/DatasetImpl.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace db {
@@ -97,6 +99,15 @@ bool DataLink::Edit() {
         source_->Edit();
     }
     return ds->Pending();
+}
+
+bool DataLink::EditTyped() {
+    if (typed_) return true;
+    {
+        const QScopedValueRollback<bool> keepTyped(entering_, true);
+        typed_ = Edit();
+    }
+    return typed_;
 }
 
 // --- FieldDataLink

@@ -82,6 +82,17 @@ public:
     // Automatic editing through the data source; false when the dataset cannot edit.
     bool Edit();
 
+    // Automatic editing for text typed into the control. The first change of the text
+    // edits as above and marks the text typed; while the dataset enters Edit (or Insert
+    // with a new record), Entering() holds, and the control keeps what was typed rather
+    // than showing the record's values sent meanwhile. False, and nothing typed, when
+    // the dataset cannot edit.
+    bool EditTyped();
+    // Typed text the control has not put into the field yet.
+    bool Typed() const { return typed_; }
+    void SetTyped(bool on) { typed_ = on; }
+    bool Entering() const { return entering_; }
+
     // Notifications. RowsInserted/RowsRemoved are sent after the rows changed, with the
     // visible-row positions concerned; DataSetChanged means the visible rows were
     // re-selected or re-read as a whole.
@@ -110,6 +121,8 @@ public:
 private:
     friend class DataSource;
     DataSource* source_ = nullptr;
+    bool typed_ = false;
+    bool entering_ = false;
 };
 
 // A link to one field of the data source's dataset, for single-field controls.
