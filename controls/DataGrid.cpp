@@ -258,7 +258,7 @@ void DataGrid::CommitEditor(QLineEdit* editor, const QModelIndex& index) {
     if (!model_->Typed() || editor != editor_) return;
     ui::Guarded(
         [&] {
-            model_->setData(index, editor->text());
+            model_->SetText(index, editor->text());
             model_->SetTyped(false);
         },
         ui::Report::Later);

@@ -1,5 +1,7 @@
 #include "controls/DataGridModel.h"
 
+#include <exception>
+
 class DataGridModel::Link : public db::DataLink {
 public:
     explicit Link(DataGridModel* owner) : owner_(owner) {}
@@ -231,10 +233,21 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
     return f;
 }
 
-bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid()) return false;
+bool DataGridModel::SetText(const QModelIndex& index, const QString& text) {
+    if (!index.isValid()) return false;
     db::Field* field = FieldOf(index.column());
     if (!field || index.row() != DataSet()->RecNo()) return false;
-    field->SetText(value.toString());
+    field->SetText(text);
     return true;
+}
+
+bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole) return false;
+    // Qt's callers know only true or false; the grid's own commit calls SetText inside
+    // its guard, which shows the reason.
+    try {
+        return SetText(index, value.toString());
+    } catch (const std::exception&) {
+        return false;
+    }
 }

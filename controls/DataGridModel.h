@@ -70,7 +70,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Puts a text into the field of the current record (only the current row edits).
+    // Puts a text into the field of the current record (only the current row edits);
+    // false for another row or a cell without a field. Throws when the field refuses.
+    bool SetText(const QModelIndex& index, const QString& text);
+    // SetText for Qt's callers: false also when the field refuses.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:

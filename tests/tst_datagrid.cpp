@@ -115,6 +115,20 @@ private slots:
         QVERIFY(!f.titles.Active());
     }
 
+    // Qt's own callers hear of a text the field refuses as false, not as an exception,
+    // and the field keeps what it held.
+    void setDataRefusesWithFalse() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        QAbstractItemModel* m = f.grid->model();
+        QVERIFY(!m->setData(m->index(0, 1), QStringLiteral("Novi")));  // browsing: not editing
+        QCOMPARE(f.Cell(0, 1), QStringLiteral("Prvi"));
+        f.titles.Edit();
+        QVERIFY(!m->setData(m->index(1, 1), QStringLiteral("Novi")));  // only the current row edits
+        QVERIFY(m->setData(m->index(0, 1), QStringLiteral("Novi")));
+        QCOMPARE(f.titles.FieldByName(QStringLiteral("Naziv"))->Text(), QStringLiteral("Novi"));
+    }
+
     void keysAndClicksMoveTheDataset_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("key");  // 0: click on row `to`, -1: on its indicator
