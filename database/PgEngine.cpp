@@ -75,11 +75,19 @@ std::unique_ptr<db::engine::Statement> Database::prepare(std::string sql) {
 
 db::engine::TableInfo Database::ReadTable(const QString& name) {
     db::engine::TableInfo info;
-    info.name = name;
     info.rowIds = false;
-    const std::string table = QuoteIdentifier(name.toStdString());
+    // A name is found as the file finds it, whatever its case: the one written so first,
+    // else the one of another case (a table made without quotes is lower case here).
+    const std::string asked = name.toStdString();
+    const Result found = client_.Exec(
+        "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+        "  AND lower(c.relname) = lower($1) "
+        "ORDER BY c.relname = $1 DESC, array_position(current_schemas(false), n.nspname::text), c.relname LIMIT 1",
+        std::array{Param::Text(asked)});
+    info.name = found.Rows() > 0 ? found.Text(0, 0) : name;
+    const std::string table = QuoteIdentifier(info.name.toStdString());
     const std::array params{Param::Text(table)};
-    // Names are matched as written, since the data layer quotes them as written.
     const Result columns = client_.Exec(
         "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, a.atthasdef OR a.attidentity <> '', "
         "  coalesce((SELECT k.n FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n) "

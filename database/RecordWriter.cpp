@@ -68,16 +68,21 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
     const engine::Dialect& dialect = session.SqlDialect();
     SqlText sql(dialect);
     sql << "INSERT INTO " << schema_.QuotedTable();
-    if (buffer.Empty()) {
+    // A counted key left empty is left out, so that the engine counts it: the file takes
+    // NULL for "the next one", a server's identity column refuses it.
+    std::vector<const BufferEntry*> given;
+    for (const BufferEntry& e : buffer.Entries())
+        if (!(e.value.type == ValueType::Null && schema_.Column(e.field).engineAssigned)) given.push_back(&e);
+    if (given.empty()) {
         sql << " DEFAULT VALUES";
     } else {
         QByteArray names, marks;
-        for (const BufferEntry& e : buffer.Entries()) {
+        for (const BufferEntry* e : given) {
             if (!names.isEmpty()) {
                 names += ", ";
                 marks += ", ";
             }
-            names += schema_.Column(e.field).quoted;
+            names += schema_.Column(e->field).quoted;
             marks += sql.Param();
         }
         sql << " (" << names << ") VALUES (" << marks << ")";
@@ -89,7 +94,7 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
     {
         engine::Kept insert(session, sql.Text());
         int n = 1;
-        for (const BufferEntry& e : buffer.Entries()) insert->Bind(n++, e.value.ref());
+        for (const BufferEntry* e : given) insert->Bind(n++, e->value.ref());
         if (returning) {
             if (!insert->Step()) throw Error(kNotReadBack);
             row = store_.Append(*insert);

@@ -8,7 +8,8 @@ void TableSchema::Load(engine::Session& session, const QString& table) {
     Clear();
     const engine::Dialect& dialect = session.SqlDialect();
     info_ = session.ReadTable(table);
-    quotedTable_ = dialect.Quote(table);
+    // As the engine names it: it may have found it under another case.
+    quotedTable_ = dialect.Quote(info_.name);
     for (const engine::ColumnInfo& c : info_.columns) {
         ColumnSchema column;
         column.name = c.name;
@@ -16,6 +17,7 @@ void TableSchema::Load(engine::Session& session, const QString& table) {
         column.kind = KindOf(c.declaredType);
         column.primaryKey = c.primaryKey > 0;
         column.required = c.notNull && !c.hasDefault && !c.engineAssigned;
+        column.engineAssigned = c.engineAssigned;
         columns_.push_back(std::move(column));
     }
     keyColumns_ = info_.KeyColumns();

@@ -20,6 +20,8 @@ struct ColumnSchema {
     bool primaryKey = false;
     // NOT NULL without a default or an engine-assigned value: a new record needs it.
     bool required = false;
+    // The engine gives it a value when a new row leaves it out (a key it counts).
+    bool engineAssigned = false;
 };
 
 class TableSchema {

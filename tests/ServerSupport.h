@@ -19,6 +19,10 @@ QString WithDatabase(const QString& conninfo, const QString& name);
 // Bare table and column names of the desk's schema double-quoted, so SQL written for
 // the file (whose names ignore case) runs on the server; literals are left alone.
 QString QuoteSchemaNames(const QString& sql);
+// SQL written for the file's fixtures made to run on the server: the names quoted, and
+// the few things the file says its own way (the links pragma, AUTOINCREMENT, a one-line
+// row trigger, a dropped table's links, the integrity check) said the server's way.
+QString ForServer(const QString& sql);
 
 // A fresh database on a server, made from data/schema-pg.sql unless told otherwise,
 // dropped at the end. Exec runs SQL through a connection of its own (another desk, as
@@ -31,7 +35,7 @@ public:
     ServerDatabase& operator=(const ServerDatabase&) = delete;
     QString ConnInfo() const { return WithDatabase(server_, name_); }
     QString Name() const { return name_; }
-    // Bare schema names are quoted first (QuoteSchemaNames).
+    // The SQL goes through ForServer first.
     QString Exec(const QString& sql) const;
     QStringList Column(const QString& sql) const;
     int Count(const QString& table) const;

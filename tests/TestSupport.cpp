@@ -97,6 +97,13 @@ bool OnServer() { return qgetenv("PROJEKAT_TEST_ENGINE") == "server"; }
 
 TempDatabase::TempDatabase(const QString& sql) {
     if (!dir_.isValid()) fatal(QStringLiteral("no temporary folder"));
+    // Once per suite, so that the run's log says which engine each suite used.
+    static bool told = false;
+    if (!told) {
+        std::printf("engine: %s\n", OnServer() ? qPrintable(QStringLiteral("database server (%1)").arg(TestServer()))
+                                               : "the file (SQLite)");
+        told = true;
+    }
     if (OnServer()) {
         if (TestServer().isEmpty()) {
             // ctest counts the suite as skipped (its SKIP_REGULAR_EXPRESSION).
@@ -104,9 +111,6 @@ TempDatabase::TempDatabase(const QString& sql) {
             std::fflush(stdout);
             std::_Exit(0);
         }
-        static bool told = false;
-        if (!told) std::printf("engine: database server (%s)\n", qPrintable(TestServer()));
-        told = true;
         server_ = std::make_unique<ServerDatabase>(sql);
         qputenv("PROJEKAT_SERVER", server_->ConnInfo().toUtf8());
     } else {

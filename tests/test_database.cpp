@@ -332,6 +332,7 @@ void TestDatabase::changeOfAnotherFieldElsewhereDoesNotConflict() {
 }
 
 void TestDatabase::busyDatabaseKeepsRecordPending() {
+    FILE_ONLY("the file's lock; a row another desk holds is the server's busy case");
     Desk d;
     d.conn.SetBusyTimeout(50);
     d.reversi.Open();
@@ -430,6 +431,7 @@ void TestDatabase::fieldKindsFollowDeclaredTypes_data() {
 }
 
 void TestDatabase::fieldKindsFollowDeclaredTypes() {
+    FILE_ONLY("the file's declared types; the server's own are tested with the server");
     QFETCH(QString, declared);
     QFETCH(int, kind);
     Desk d(QStringLiteral("CREATE TABLE T (V %1); INSERT INTO T VALUES (NULL);").arg(declared));
@@ -439,6 +441,7 @@ void TestDatabase::fieldKindsFollowDeclaredTypes() {
 }
 
 void TestDatabase::tableWithoutKeyIsUpdatedByRowid() {
+    FILE_ONLY("the file's row ids; the server refuses such a table for storing");
     Desk d(QStringLiteral("CREATE TABLE Biljeska (Tekst TEXT, Broj REAL); INSERT INTO Biljeska VALUES ('a', 1.5), ('a', 1.5);"));
     db::TableDataset t;
     d.OpenTable(t, "Biljeska");

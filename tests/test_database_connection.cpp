@@ -47,7 +47,7 @@ void TestDatabaseConnection::connectsAtFirstOpenAndStaysConnected() {
     QVERIFY(!d.conn.Connected());
     d.OpenAll();
     QVERIFY(d.conn.Connected());
-    QCOMPARE(d.conn.FilePath(), QFileInfo(d.file.FilePath()).absoluteFilePath());
+    if (!testing::OnServer()) QCOMPARE(d.conn.FilePath(), QFileInfo(d.file.FilePath()).absoluteFilePath());
     d.reversi.Close();
     d.clanovi.Close();
     d.stavke.Close();
@@ -62,7 +62,9 @@ void TestDatabaseConnection::connectsAtFirstOpenAndStaysConnected() {
     d.reversi.FieldByName("Datum")->SetText("1.1.2024");
     d.reversi.Post();
     d.reversi.Delete();
-    d.file.Exec("BEGIN EXCLUSIVE; INSERT INTO Clan VALUES (50, 'X', 'Y', 'Z'); COMMIT;");
+    d.file.Exec(testing::OnServer()
+                    ? "BEGIN; LOCK TABLE Revers, Clan IN ACCESS EXCLUSIVE MODE NOWAIT; INSERT INTO Clan VALUES (50, 'X', 'Y', 'Z'); COMMIT;"
+                    : "BEGIN EXCLUSIVE; INSERT INTO Clan VALUES (50, 'X', 'Y', 'Z'); COMMIT;");
     d.reversi.Append();
     d.reversi.Post();
     QCOMPARE(d.file.Count("Revers"), 4);
@@ -95,6 +97,7 @@ void TestDatabaseConnection::unusableFileFailsClearlyAndWritesNothing_data() {
 }
 
 void TestDatabaseConnection::unusableFileFailsClearlyAndWritesNothing() {
+    FILE_ONLY("what the file holds");
     QFETCH(QByteArray, contents);
     QFETCH(QString, message);
     Desk d;
@@ -125,6 +128,7 @@ void TestDatabaseConnection::unusableFileFailsClearlyAndWritesNothing() {
 }
 
 void TestDatabaseConnection::failedConnectIsRetriedAtNextOpen() {
+    FILE_ONLY("a file renamed away and back");
     Desk d;
     const QString path = d.file.FilePath();
     QVERIFY(QFile::rename(path, path + ".x"));
@@ -194,7 +198,7 @@ void TestDatabaseConnection::nestedUsesOfOneTextKeepTheirPlace() {
     Desk d;
     d.conn.Open();
     db::engine::Session& db = d.conn.Handle();
-    const std::string sql = "SELECT ID FROM Revers ORDER BY ID";
+    const std::string sql = "SELECT \"ID\" FROM \"Revers\" ORDER BY \"ID\"";
     {
         db::engine::Kept outer(db, sql);
         QVERIFY(outer->Step());

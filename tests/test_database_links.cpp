@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using db::DataSetState;
 using testing::Desk;
 using testing::Recorder;
@@ -118,9 +120,12 @@ void TestDatabaseLinks::noRowsWhileMasterIsInserting() {
 }
 
 void TestDatabaseLinks::emptyMasterFieldSelectsRowsWithEmptyIndexField() {
+    // The file's integer column may hold '' too; the server's cannot.
+    const bool emptyText = !testing::OnServer();
     Desk d(testing::kDeskRows +
            "CREATE TABLE Napomena (ID_Clana INTEGER, Tekst TEXT);"
-           "INSERT INTO Napomena VALUES (NULL, 'bez clana'), (1, 'prvi'), (NULL, 'opet bez'), ('', 'prazno');");
+           "INSERT INTO Napomena VALUES (NULL, 'bez clana'), (1, 'prvi'), (NULL, 'opet bez');" +
+           (emptyText ? "INSERT INTO Napomena VALUES ('', 'prazno');" : ""));
     db::TableDataset notes;
     notes.SetConnection(&d.conn);
     notes.SetTableName("Napomena");
@@ -129,15 +134,17 @@ void TestDatabaseLinks::emptyMasterFieldSelectsRowsWithEmptyIndexField() {
     notes.Open();
     QCOMPARE(Texts(notes, "Tekst"), QStringList{"prvi"});
     d.reversi.Last();  // loan 3 has no member
-    QCOMPARE(Texts(notes, "Tekst"), (QStringList{"bez clana", "opet bez", "prazno"}));
+    QCOMPARE(Texts(notes, "Tekst"), (emptyText ? QStringList{"bez clana", "opet bez", "prazno"} : QStringList{"bez clana", "opet bez"}));
 }
 
 void TestDatabaseLinks::linkOverTwoFieldsPairsThemInOrder() {
+    // 1.0 in an integer column is the number 1 to the file; the server takes no 1.0 there.
     Desk d(QStringLiteral(
-        "CREATE TABLE Polica (Red INTEGER, Mesto TEXT, PRIMARY KEY (Red, Mesto));"
-        "INSERT INTO Polica VALUES (1,'a'),(1,'b'),(2,'a');"
-        "CREATE TABLE Knjiga (Naziv TEXT, Mesto TEXT, Red INTEGER);"
-        "INSERT INTO Knjiga VALUES ('x','a',1),('y','b',1),('z','a',2),('w','1',1),('v','a',1.0);"));
+               "CREATE TABLE Polica (Red INTEGER, Mesto TEXT, PRIMARY KEY (Red, Mesto));"
+               "INSERT INTO Polica VALUES (1,'a'),(1,'b'),(2,'a');"
+               "CREATE TABLE Knjiga (Br INTEGER PRIMARY KEY, Naziv TEXT, Mesto TEXT, Red INTEGER);"
+               "INSERT INTO Knjiga VALUES (1,'x','a',1),(2,'y','b',1),(3,'z','a',2),(4,'w','1',1),(5,'v','a',%1);")
+               .arg(testing::OnServer() ? "1" : "1.0"));
     db::TableDataset shelves, books;
     db::DataSource dsShelves;
     for (db::TableDataset* t : {&shelves, &books}) t->SetConnection(&d.conn);
@@ -196,7 +203,7 @@ void TestDatabaseLinks::masterMoveStoresModifiedDetailFirst() {
     d.stavke.Append();  // unmodified new item: dropped when the loan changes
     d.reversi.Next();
     QCOMPARE(d.stavke.State(), DataSetState::Browse);
-    QCOMPARE(d.file.Column("SELECT ifnull(Datum_Vracanja, '-') FROM Stavke_Reversa WHERE ID_Reversa = 1"),
+    QCOMPARE(d.file.Column("SELECT coalesce(Datum_Vracanja || '', '-') FROM Stavke_Reversa WHERE ID_Reversa = 1 ORDER BY ID_Naslova"),
              (QStringList{"2024-04-01", "-"}));
     QCOMPARE(d.file.Count("Stavke_Reversa"), 3);
     QCOMPARE(Texts(d.stavke, "ID_Naslova"), QStringList{"12"});
@@ -267,7 +274,7 @@ void TestDatabaseLinks::closingTheRootDropsChangesAllTheWayDown() {
         QCOMPARE(d->naslovi.State(), DataSetState::Browse);
         QCOMPARE(d->naslovi.RecordCount(), 0);
     }
-    QCOMPARE(file.Exec("SELECT group_concat(Sifra_Naslova) FROM (SELECT Sifra_Naslova FROM Naslov ORDER BY ID)"), QStringLiteral("A-1,S-1,C-1"));
+    QCOMPARE(file.Exec("SELECT group_concat(Sifra_Naslova) FROM (SELECT Sifra_Naslova FROM Naslov ORDER BY ID) AS t"), QStringLiteral("A-1,S-1,C-1"));
 }
 
 void TestDatabaseLinks::changedLinkValueMovesRowBetweenMasters() {
@@ -306,6 +313,13 @@ const QString kNoLinkIndex = QStringLiteral(
     "CREATE TABLE Stavke_Reversa (ID_Reversa INTEGER NOT NULL, ID_Naslova INTEGER NOT NULL, Datum_Vracanja DATE,"
     " PRIMARY KEY (ID_Naslova, ID_Reversa));");
 
+// The items of one loan as shown: on the file in the order they were stored, on a server
+// in its key's order, which within one loan is the titles' order.
+QStringList shown(QStringList stored) {
+    if (testing::OnServer()) std::sort(stored.begin(), stored.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    return stored;
+}
+
 // The statements run and the rows read from one table's rows (not its schema), through
 // the engine's seam.
 struct TableReads : db::engine::Trace {
@@ -334,13 +348,18 @@ void TestDatabaseLinks::detailRowsAreReadPerLinkValue() {
     QFETCH(QString, rows);
     QFETCH(bool, perValue);
     Desk d(rows);
-    const QString indexes = d.file.Exec("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'");
+    const QString listIndexes = testing::OnServer()
+                                    ? QStringLiteral("SELECT string_agg(indexname, ',' ORDER BY indexname) FROM pg_indexes "
+                                                     "WHERE schemaname = current_schema()")
+                                    : QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'");
+    const QString indexes = d.file.Exec(listIndexes);
+    const QStringList firstLoan = shown({"11", "10"});
     TableReads items("Stavke_Reversa");
     d.conn.Open();
     d.conn.Handle().SetTrace(&items);
     d.OpenAll();
     // Either way the rows show as stored, and each loan shows only its own.
-    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"11", "10"}));
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), firstLoan);
     if (perValue) {
         QCOMPARE(items.Take(), QStringLiteral("1/2"));  // the first loan's two items only
     } else {
@@ -355,15 +374,15 @@ void TestDatabaseLinks::detailRowsAreReadPerLinkValue() {
     QCOMPARE(items.Take(), perValue ? QStringLiteral("1/0") : QStringLiteral("0/0"));
     // A loan shown before costs no statement.
     d.reversi.First();
-    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"11", "10"}));
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), firstLoan);
     d.reversi.Last();
     QCOMPARE(d.stavke.RecordCount(), 0);
     QCOMPARE(items.Take(), QStringLiteral("0/0"));
     // The titles follow the items either way; nothing was added to the file to help.
     d.reversi.First();
     d.stavke.Next();
-    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Na Drini cuprija"});
-    QCOMPARE(d.file.Exec("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'"), indexes);
+    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{QLatin1String(firstLoan.at(1) == "10" ? "Na Drini cuprija" : "Dervis i smrt")});
+    QCOMPARE(d.file.Exec(listIndexes), indexes);
     d.conn.Handle().SetTrace(nullptr);
 }
 
@@ -384,12 +403,12 @@ void TestDatabaseLinks::anotherDesksNewItemShowsWithItsLoan() {
     d.OpenAll();
     d.file.Exec("INSERT INTO Stavke_Reversa VALUES (2,10,NULL),(1,12,NULL)");
     d.reversi.Next();
-    QCOMPARE(Texts(d.stavke, "ID_Naslova"), secondLoan);
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), shown(secondLoan));
     d.reversi.First();
-    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"11", "10"}));
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), shown({"11", "10"}));
     d.stavke.Close();
     d.stavke.Open();
-    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"11", "10", "12"}));
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), shown({"11", "10", "12"}));
 }
 
 // --- notifications

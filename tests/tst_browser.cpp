@@ -444,6 +444,7 @@ private slots:
     }
 
     void openWithoutTheFileShowsTheError() {
+        FILE_ONLY("a missing file");
         Fixture f;
         QFile::remove(f.database.FilePath());
         QVERIFY(f.Show());
@@ -527,10 +528,10 @@ private slots:
         Fixture f;
         QVERIFY(f.ShowOpen());
         const QString everything = QStringLiteral(
-            "SELECT group_concat(x, ';') FROM (SELECT ID || ID_Clana || coalesce(Datum, '') AS x FROM Revers "
-            "UNION ALL SELECT ID || Ime || Prezime || coalesce(Adresa, '') FROM Clan "
-            "UNION ALL SELECT ID_Reversa || ID_Naslova || coalesce(Datum_Vracanja, '') FROM Stavke_Reversa "
-            "UNION ALL SELECT ID || Naziv || Ime_Autora || Sifra_Naslova FROM Naslov)");
+            "SELECT group_concat(x, ';') FROM (SELECT ID || ' ' || ID_Clana || coalesce(Datum || '', '') AS x FROM Revers "
+            "UNION ALL SELECT ID || ' ' || Ime || Prezime || coalesce(Adresa, '') FROM Clan "
+            "UNION ALL SELECT ID_Reversa || ' ' || ID_Naslova || coalesce(Datum_Vracanja || '', '') FROM Stavke_Reversa "
+            "UNION ALL SELECT ID || ' ' || Naziv || Ime_Autora || Sifra_Naslova FROM Naslov) AS everything");
         const QString before = f.database.Exec(everything);
         DataGrid* g = f.Grid(grid);
         if (how == QLatin1String("bar")) {

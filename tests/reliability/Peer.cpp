@@ -1,10 +1,12 @@
-// A second copy of the program, as far as the database file knows: it opens
-// "Projekat.mdb" in its current directory through the data layer and carries out one
+// A second copy of the program, as far as the database knows: it opens "Projekat.mdb"
+// in its current directory, or the server PROJEKAT_SERVER names, through the data
+// layer and carries out one
 // command per line read from standard input, answering one line each ("ok ..." or
 // "error <message>"). Tests drive it with QProcess.
 //
 //   timeout MS                 busy timeout of its connection
 //   hold | release             BEGIN IMMEDIATE / COMMIT: keep the write lock until told
+//                              (on a server: the desk's tables locked against writers)
 //   set TABLE ID FIELD TEXT    store TEXT into FIELD of the row with that ID
 //   delete TABLE ID            delete the row with that ID
 //   loan MEMBER DATE           store a new loan; answers "ok <new ID>"
@@ -22,6 +24,7 @@
 #include "database/DataSource.h"
 #include "database/Dataset.h"
 #include "database/Engine.h"
+#include "database/PgEngine.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -90,7 +93,7 @@ public:
         if (cmd == QLatin1String("timeout")) {
             conn_.SetBusyTimeout(w.value(1).toInt());
         } else if (cmd == QLatin1String("hold")) {
-            handle().Exec("BEGIN IMMEDIATE");
+            hold();
             return QStringLiteral("held");
         } else if (cmd == QLatin1String("release")) {
             handle().Exec("COMMIT");
@@ -121,6 +124,15 @@ public:
     }
 
 private:
+    // What the file's write lock does to other desks, on a server: their writes wait.
+    void hold() {
+        db::engine::Session& session = handle();
+        if (dynamic_cast<pg::Database*>(&session)) {
+            session.Exec("BEGIN; LOCK TABLE \"Revers\", \"Stavke_Reversa\", \"Clan\", \"Naslov\" IN EXCLUSIVE MODE");
+        } else {
+            session.Exec("BEGIN IMMEDIATE");
+        }
+    }
     db::engine::Session& handle() {
         conn_.Open();
         return conn_.Handle();

@@ -53,6 +53,7 @@ private slots:
     void okFailsThenStores() {
         QFETCH(Fault, fault);
         QFETCH(QString, expected);
+        if (fault != Fault::PeerLock) FILE_ONLY("the file itself taken away");
         Program p;
         const testing::TempDatabase& file = p.database;
         Form1->ADOConnection1->SetBusyTimeout(100);
@@ -114,7 +115,7 @@ private slots:
         QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Browse);
         const QString id = Form2->tblReversi->FieldByName(QStringLiteral("ID"))->Text();
         QCOMPARE(file.Exec(QStringLiteral("SELECT Datum FROM Revers WHERE ID = ") + id), QStringLiteral("2025-02-01"));
-        QCOMPARE(file.Exec(QStringLiteral("SELECT ID_Clana IS NOT NULL FROM Revers WHERE ID = ") + id), QStringLiteral("1"));
+        QCOMPARE(file.Exec(QStringLiteral("SELECT count(*) FROM Revers WHERE ID_Clana IS NOT NULL AND ID = ") + id), QStringLiteral("1"));
         QCOMPARE(file.Exec(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     }
 

@@ -89,11 +89,12 @@ private slots:
     void failedStoreShownAndTypingKept() {
         QFETCH(Fault, fault);
         QFETCH(QString, expected);
+        if (fault == Fault::DiskFull) FILE_ONLY("the file's page limit");
         Program p;
         const testing::TempDatabase& file = p.database;
         rel::Peer peer(file.Folder());
         db::Connection& conn = *Form1->ADOConnection1;
-        const QString pages = file.Exec(QStringLiteral("PRAGMA page_count"));
+        const QString pages = fault == Fault::DiskFull ? file.Exec(QStringLiteral("PRAGMA page_count")) : QString();
         switch (fault) {
         case Fault::PeerLock:
             conn.SetBusyTimeout(100);

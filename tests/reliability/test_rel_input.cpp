@@ -17,7 +17,11 @@ const char* const kTables[] = {"Clan", "Naslov", "Revers", "Stavke_Reversa"};
 QStringList census(const testing::TempDatabase& file) {
     QStringList out;
     for (const char* t : kTables) out << QStringLiteral("%1=%2").arg(QLatin1String(t)).arg(file.Count(QLatin1String(t)));
-    out << file.Exec(QStringLiteral("SELECT group_concat(type || ' ' || name || ' ' || sql, '|') FROM sqlite_schema"));
+    out << file.Exec(testing::OnServer()
+                         ? QStringLiteral("SELECT string_agg(table_name || ' ' || column_name || ' ' || data_type, '|' "
+                                          "ORDER BY table_name, ordinal_position) FROM information_schema.columns "
+                                          "WHERE table_schema = current_schema()")
+                         : QStringLiteral("SELECT group_concat(type || ' ' || name || ' ' || sql, '|') FROM sqlite_schema"));
     return out;
 }
 
@@ -55,6 +59,20 @@ private slots:
         testing::Desk desk;
         const testing::TempDatabase& file = desk.file;
         const QStringList before = census(file);
+        if (testing::OnServer() && value.contains(QChar(0))) {
+            // The server stores no NUL in a text: refused with a message, typing kept.
+            db::TableDataset ds;
+            ds.SetConnection(&desk.conn);
+            ds.SetTableName(QStringLiteral("Clan"));
+            ds.Open();
+            ds.Append();
+            ds.FieldByName(QStringLiteral("Ime"))->SetText(value);
+            QVERIFY_THROWS_EXCEPTION(db::Error, ds.Post());
+            QCOMPARE(ds.FieldByName(QStringLiteral("Ime"))->Text(), value);
+            ds.Cancel();
+            QCOMPARE(census(file), before);
+            return;
+        }
         for (const TextTable& t : kTextTables) {
             const QString table = QString::fromLatin1(t.name);
             db::TableDataset ds;
@@ -142,9 +160,11 @@ private slots:
             const bool takes = typed.isEmpty() || (isDate ? date.has_value() : number.has_value());
             // Keys 1-3 are taken: the engine refuses those, by its own message.
             const bool duplicate = !isDate && number && *number >= 1 && *number <= 3;
+            // The server's keys are 32-bit integers; the file's take 64 bits.
+            const bool outOfRange = testing::OnServer() && !isDate && number && *number != static_cast<qint32>(*number);
             try {
                 ds.Post();
-                QVERIFY2(takes && !duplicate, "a text the field cannot take was stored");
+                QVERIFY2(takes && !duplicate && !outOfRange, "a text the field cannot take was stored");
             } catch (const db::ConversionError& e) {
                 QVERIFY2(!takes, qPrintable(e.message()));
                 // The whole text is quoted, a NUL in it shown as a replacement character.
@@ -153,7 +173,7 @@ private slots:
                 ds.Cancel();
                 continue;
             } catch (const db::Error& e) {
-                QVERIFY2(duplicate, qPrintable(e.message()));
+                QVERIFY2(duplicate || (outOfRange && e.message().contains(QLatin1String("out of range"))), qPrintable(e.message()));
                 ds.Cancel();
                 continue;
             }
