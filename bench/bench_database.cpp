@@ -390,6 +390,9 @@ void registerBenchmarks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // These figures are the file's: a server named in the environment would take the desk
+    // (and the fresh processes it starts) there instead.
+    qunsetenv("PROJEKAT_SERVER");
     const QString child = bench::TakeArgument(argc, argv, "first-open");
     if (!child.isEmpty()) {
         QCoreApplication app(argc, argv);

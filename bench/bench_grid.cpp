@@ -108,6 +108,9 @@ BENCHMARK(Open_GridOverTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Scroll_LargeOverSmall)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
+    // These figures are the file's: a server named in the environment would take the
+    // grid's tables there instead.
+    qunsetenv("PROJEKAT_SERVER");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const int loans = bench::TakeLoansArgument(argc, argv, 100000);
     QApplication app(argc, argv);
