@@ -4,9 +4,10 @@
 -- Keys are identities "by default", so that rows copied from a file keep their IDs and
 -- a member entered under a loan may take the loan's member ID. A row stored with its
 -- own ID moves the counter past it, as the file engine's keys do, so the next row
--- given no ID never collides with it.
+-- given no ID never collides with it. The trigger doing so runs with the owner's rights,
+-- so that a desk's user needs none on the counters.
 
-CREATE FUNCTION "Projekat_ID_past"() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION "Projekat_ID_past"() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   seq text := pg_get_serial_sequence(quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), 'ID');
   top bigint;

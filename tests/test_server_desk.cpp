@@ -72,6 +72,7 @@ private slots:
     void lostUpdateIsFoundBothWays();
     void deleteOfARowTheOtherDeskChangedIsRefused();
     void serverStoppedWhileARecordIsPending();
+    void deskUserNeedsOnlyRowRights();
     void namedServerIsUsedOrSaidToBeMissing_data();
     void namedServerIsUsedOrSaidToBeMissing();
 };
@@ -382,6 +383,45 @@ void TestServerDesk::serverStoppedWhileARecordIsPending() {
     d.stavke.FieldByName("ID_Naslova")->SetValue(10);
     d.stavke.Post();
     QCOMPARE(s.server.Exec("SELECT count(*) FROM Stavke_Reversa WHERE ID_Reversa = 4"), QStringLiteral("1"));
+}
+
+// The rights the README gives a desk's user, and no more: loans stored, one with an ID
+// typed by hand (which moves the counter), changed and their items deleted.
+void TestServerDesk::deskUserNeedsOnlyRowRights() {
+    ServerDesk s;
+    const QString role = s.server.Name() + QStringLiteral("_desk");
+    s.server.Exec(QStringLiteral("CREATE ROLE %1 LOGIN; REVOKE ALL ON DATABASE %2 FROM PUBLIC; GRANT CONNECT ON DATABASE %2 TO %1;"
+                                 "GRANT USAGE ON SCHEMA public TO %1;"
+                                 "GRANT SELECT, INSERT, UPDATE, DELETE ON Clan, Naslov, Revers, Stavke_Reversa TO %1")
+                      .arg(role, s.server.Name()));
+    qputenv("PROJEKAT_SERVER", (s.server.ConnInfo() + QStringLiteral(" user=") + role).toUtf8());
+    {
+        Station d;
+        d.OpenAll();
+        for (const int id : {0, 40, 0}) {
+            d.reversi.Append();
+            if (id) d.reversi.FieldByName("ID")->SetValue(id);
+            d.reversi.FieldByName("ID_Clana")->SetValue(1);
+            d.reversi.Post();
+        }
+        d.reversi.Edit();
+        d.reversi.FieldByName("Datum")->SetText(QStringLiteral("2.2.2025"));
+        d.reversi.Post();
+        d.stavke.Append();
+        d.stavke.FieldByName("ID_Naslova")->SetValue(10);
+        d.stavke.Post();
+        d.stavke.Delete();
+        d.members.SetConnection(&d.conn);
+        d.members.SetTableName(QStringLiteral("Clan"));
+        d.members.Open();
+        d.members.Last();
+        d.members.Delete();
+    }
+    QCOMPARE(s.server.Exec("SELECT string_agg(ID || ' ' || coalesce(Datum || '', '-'), ',' ORDER BY ID) FROM Revers WHERE ID > 3"),
+             QStringLiteral("4 -,40 -,41 2025-02-02"));
+    QCOMPARE(s.server.Count("Stavke_Reversa"), 3);
+    QCOMPARE(s.server.Count("Clan"), 2);
+    s.server.Exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
 }
 
 void TestServerDesk::namedServerIsUsedOrSaidToBeMissing_data() {
