@@ -8,6 +8,14 @@
 #include <QFile>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+
 using namespace testing;
 
 namespace {
@@ -51,6 +59,70 @@ const QString kChanged = QStringLiteral(
     "The record was changed by another user since it was read. Close and open the tables to see the current values.");
 const QString kDeleted = QStringLiteral("The record was deleted by another user.");
 
+// A listener on the loopback that answers no protocol: it reads what a client sends
+// first on each connection (TLS asked for or not), refuses TLS and hangs up.
+class FirstWords {
+public:
+    FirstWords() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            qFatal("no loopback listener: %s", strerror(errno));
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FirstWords() {
+        ::shutdown(fd_, SHUT_RDWR);  // wakes the accept
+        thread_.join();
+        ::close(fd_);
+    }
+    int Port() const { return port_; }
+    QStringList Heard() {
+        const std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+private:
+    static bool readAll(int fd, char* p, size_t n) {
+        while (n > 0) {
+            const ssize_t got = ::read(fd, p, n);
+            if (got <= 0) return false;
+            p += got;
+            n -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+    void serve() {
+        for (;;) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            for (;;) {
+                unsigned char head[8];
+                if (!readAll(c, reinterpret_cast<char*>(head), sizeof head)) break;
+                const std::uint32_t length = (head[0] << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+                const std::uint32_t code = (head[4] << 24) | (head[5] << 16) | (head[6] << 8) | head[7];
+                const bool tls = code == 80877103;
+                {
+                    const std::lock_guard lock(mutex_);
+                    heard_.append(tls ? QStringLiteral("TLS?") : code == 196608 ? QStringLiteral("startup") : QString::number(code));
+                }
+                if (!tls) break;
+                if (length != 8 || ::write(c, "N", 1) != 1) break;
+            }
+            ::close(c);
+        }
+    }
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    QStringList heard_;
+};
+
 }  // namespace
 
 class TestServerDesk : public QObject {
@@ -75,10 +147,13 @@ private slots:
     void deskUserNeedsOnlyRowRights();
     void namedServerIsUsedOrSaidToBeMissing_data();
     void namedServerIsUsedOrSaidToBeMissing();
+    void tlsSettingsAreLibpqs_data();
+    void tlsSettingsAreLibpqs();
 };
 
 void TestServerDesk::init() {
-    if (TestServer().isEmpty()) QSKIP("no test server (PROJEKAT_TEST_SERVER)");
+    if (TestServer().isEmpty() && !QByteArray(QTest::currentTestFunction()).startsWith("tls"))
+        QSKIP("no test server (PROJEKAT_TEST_SERVER)");
 }
 
 void TestServerDesk::newLoanTakesTheServersKey() {
@@ -463,6 +538,48 @@ void TestServerDesk::namedServerIsUsedOrSaidToBeMissing() {
     QVERIFY2(failure.isEmpty() ? message.isEmpty() : message.startsWith(failure), qPrintable(message));
     // No file made where there was none, and one that was there left as it was.
     QCOMPARE(QFileInfo::exists(file), fileThere);
+}
+
+void TestServerDesk::tlsSettingsAreLibpqs_data() {
+    QTest::addColumn<QString>("sslmode");
+    QTest::addColumn<QStringList>("heard");    // what the server heard first, connection by connection
+    QTest::addColumn<QString>("reason");       // in the message
+    QTest::newRow("required") << "require" << QStringList{"TLS?"} << "SSL was required";
+    QTest::newRow("certificate checked") << "verify-full" << QStringList{"TLS?"} << "SSL was required";
+    QTest::newRow("preferred") << "prefer" << QStringList{"TLS?", "startup"} << "closed the connection";
+    QTest::newRow("off") << "disable" << QStringList{"startup"} << "closed the connection";
+}
+
+// The TLS settings of a desk's Projekat.ini reach libpq as written: it asks the server
+// for TLS, or not, and refuses to go on without it, as libpq has them. (A unix socket
+// never carries TLS, so this server listens on the loopback.)
+void TestServerDesk::tlsSettingsAreLibpqs() {
+    QFETCH(QString, sslmode);
+    QFETCH(QStringList, heard);
+    QFETCH(QString, reason);
+    FirstWords server;
+    QTemporaryDir folder;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    {
+        QFile f(folder.filePath(QStringLiteral("Projekat.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Server]\nConnection=host=127.0.0.1 port=%1 dbname=biblioteka gssencmode=disable sslmode=%2\n")
+                    .arg(server.Port())
+                    .arg(sslmode)
+                    .toUtf8());
+    }
+    QString message;
+    {
+        Station d;
+        message = failureOf([&] { d.conn.Open(); });
+    }
+    QDir::setCurrent(old);
+    QVERIFY2(message.startsWith(QLatin1String("Could not connect to the database server (host 127.0.0.1, database biblioteka): ")),
+             qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QCOMPARE(server.Heard(), heard);
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("Projekat.mdb"))));
 }
 
 QTEST_GUILESS_MAIN(TestServerDesk)
