@@ -16,6 +16,8 @@ struct Run {
     QString out, err;
 };
 
+const QString kFixtures = QStringLiteral(PROJEKAT_JET_FIXTURES);
+
 Run tool(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(PROJEKAT_DB_TOOL), args);
@@ -34,6 +36,10 @@ private slots:
     void copyMovesEveryRowAndContinuesCounters();
     void copyIsAllOrNothing_data();
     void copyIsAllOrNothing();
+    void orphansAreLeftOutWithWhatNamesThem();
+    void accessFileIsBroughtOver_data();
+    void accessFileIsBroughtOver();
+    void progressOnlyOnATerminal();
     void wrongUseIsTold();
 };
 
@@ -92,7 +98,7 @@ void TestServerTool::copyIsAllOrNothing_data() {
     QTest::newRow("no date") << "INSERT INTO Clan VALUES (1,'a','b','c'); INSERT INTO Revers VALUES (1,1,'5.3.2024');" << QString()
                              << "The value is not a valid date";
     QTest::newRow("broken link") << "PRAGMA foreign_keys = OFF; INSERT INTO Revers VALUES (1,9,NULL);" << QString()
-                                 << "FOREIGN KEY constraint failed";
+                                 << "1 row of Revers names a Clan.ID that is not there (the first: ID_Clana = 9)";
 }
 
 void TestServerTool::copyIsAllOrNothing() {
@@ -115,6 +121,81 @@ void TestServerTool::copyIsAllOrNothing() {
     }
 }
 
+void TestServerTool::orphansAreLeftOutWithWhatNamesThem() {
+    // Loan 1 names a member who is not there; its items go with it, and an item of loan
+    // 2 names a missing title.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("desk.mdb");
+    testing::CreateDatabase(file, "PRAGMA foreign_keys = OFF;"
+                                  "INSERT INTO Clan VALUES (1,'a','b','c'); INSERT INTO Naslov VALUES (10,'n','a','A-1');"
+                                  "INSERT INTO Revers VALUES (1,9,NULL),(2,1,NULL),(3,NULL,NULL);"
+                                  "INSERT INTO Stavke_Reversa VALUES (1,10,NULL),(2,10,NULL),(2,77,NULL),(3,10,NULL);");
+    ServerDatabase server(QString(), false);
+    const Run r = tool({"copy", "--leave-out-orphans", file, server.ConnInfo()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QLatin1String("Clan 1, Naslov 1, Revers 2, Stavke_Reversa 2 rows")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("Left out of Revers: 1 row naming")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("Left out of Stavke_Reversa: 2 rows naming")), qPrintable(r.out));
+    QCOMPARE(server.Column("SELECT ID_Reversa || '/' || ID_Naslova FROM Stavke_Reversa ORDER BY 1"), (QStringList{"2/10", "3/10"}));
+    // The loan left out still counts: the next one does not take its number.
+    QCOMPARE(server.Exec("INSERT INTO Revers (Datum) VALUES (NULL) RETURNING ID"), QStringLiteral("4"));
+}
+
+void TestServerTool::accessFileIsBroughtOver_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Jet 4") << "desk-jet4.mdb";
+    QTest::newRow("ACE") << "desk-ace.accdb";
+}
+
+void TestServerTool::accessFileIsBroughtOver() {
+    QFETCH(QString, file);
+    const QString path = kFixtures + QLatin1Char('/') + file;
+    if (!QFileInfo::exists(path)) QSKIP("the old files are not here");
+    // One item names a title that is not there: refused, with nothing left behind.
+    ServerDatabase refused(QString(), false);
+    Run r = tool({"copy", path, refused.ConnInfo()});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QLatin1String("1 row of Stavke_Reversa names a Naslov.ID that is not there (the first: ID_Naslova = 99999)")),
+             qPrintable(r.err));
+    QCOMPARE(refused.Exec("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), QStringLiteral("0"));
+
+    ServerDatabase server(QString(), false);
+    r = tool({"copy", "--leave-out-orphans", path, server.ConnInfo()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QLatin1String("Clan 283, Naslov 800, Revers 2869, Stavke_Reversa 7845 rows")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("Left out of Stavke_Reversa: 1 row")), qPrintable(r.out));
+    // The file's own columns come along, its texts whole, an empty text not taken for none.
+    QCOMPARE(server.Exec("SELECT Adresa FROM Clan WHERE ID = 3"), QStringLiteral("Robert'); DROP TABLE Clan;--"));
+    QCOMPARE(server.Exec("SELECT Adresa IS NOT NULL AND Adresa = '' FROM Clan WHERE ID = 4"), QStringLiteral("t"));
+    QCOMPARE(server.Exec("SELECT length(\"Opis\") FROM Naslov WHERE ID = 2"), QStringLiteral("40032"));
+    QCOMPARE(server.Exec("SELECT \"Cena\" FROM Naslov WHERE ID = 1"), QStringLiteral("1826.2600"));
+    QCOMPARE(server.Exec("SELECT \"Napomena\" FROM Revers WHERE ID = 1"), QString::fromUtf8("Napomena uz revers 1: \"knjiga oštećena\""));
+    QCOMPARE(server.Column("SELECT coalesce(Datum || '', '-') FROM Revers WHERE ID BETWEEN 2 AND 5 ORDER BY ID"),
+             (QStringList{"1899-12-29", "1899-12-30", "2024-02-29", "-"}));
+    // Loan 3000 was the file's last autonumber, though deleted.
+    QCOMPARE(server.Exec("INSERT INTO Revers (Datum) VALUES (NULL) RETURNING ID"), QStringLiteral("3001"));
+}
+
+void TestServerTool::progressOnlyOnATerminal() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("desk.mdb");
+    testing::CreateDatabase(file, "INSERT INTO Clan VALUES (1,'a','b','c'),(2,'d','e','f');");
+    ServerDatabase plain(QString(), false);
+    const Run r = tool({"copy", file, plain.ConnInfo()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    // On a terminal (script gives it one) the rows are counted as they go.
+    ServerDatabase shown(QString(), false);
+    QProcess p;
+    p.start(QStringLiteral("script"), {"-qec", QStringLiteral("'%1' copy '%2' '%3'").arg(QStringLiteral(PROJEKAT_DB_TOOL), file, shown.ConnInfo()),
+                                       "/dev/null"});
+    p.waitForFinished(-1);
+    const QString screen = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == 0, qPrintable(screen));
+    QVERIFY2(screen.contains(QLatin1String("\rClan: 2 of 2 rows")), qPrintable(screen));
+    QCOMPARE(shown.Count("Clan"), 2);
+}
+
 void TestServerTool::wrongUseIsTold() {
     QCOMPARE(tool({}).code, 2);
     QCOMPARE(tool({"frobnicate"}).code, 2);
@@ -122,7 +203,7 @@ void TestServerTool::wrongUseIsTold() {
     QCOMPARE(tool({"copy", "a"}).code, 2);
     Run r = tool({"--help"});
     QCOMPARE(r.code, 0);
-    QVERIFY(r.out.contains(QLatin1String("copy FILE CONNINFO")));
+    QVERIFY(r.out.contains(QLatin1String("copy [--leave-out-orphans] FILE CONNINFO")));
     r = tool({"init", "host=db1 password=secret"});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QLatin1String("holds a password")) && !r.err.contains(QLatin1String("secret")), qPrintable(r.err));

@@ -1,19 +1,23 @@
-// projekat-db init and copy: the desk's tables on a database server, and an SQLite
-// file's rows moved into them.
+// projekat-db init and copy: the desk's tables on a database server, and a desk file's
+// rows (SQLite, or an Access file brought over first) moved into them.
 #include "database/Connection.h"
 #include "database/Error.h"
 #include "database/Postgres.h"
 #include "database/ServerSettings.h"
+#include "import/Importer.h"
 #include "tools/Command.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -159,47 +163,188 @@ void appendCopyValue(std::string& out, sqlite3_stmt* st, int c, const QString& t
     }
 }
 
+// The server's type for a column the file has and the server's table lacks, from the
+// file's declared type as the file engine reads it.
+std::string serverType(const QString& declared) {
+    const QString t = declared.trimmed().toUpper();
+    static const QRegularExpression decimal(QStringLiteral("^(?:DECIMAL|NUMERIC)\\s*\\(\\s*(\\d{1,4})\\s*,\\s*(\\d{1,4})\\s*\\)$"));
+    if (const QRegularExpressionMatch m = decimal.match(t); m.hasMatch())
+        return "numeric(" + m.captured(1).toStdString() + "," + m.captured(2).toStdString() + ")";
+    if (t.contains(QLatin1String("INT"))) return "bigint";
+    if (t.startsWith(QLatin1String("DECIMAL")) || t.startsWith(QLatin1String("NUMERIC"))) return "numeric";
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return "double precision";
+    // An old file's dates carry a time of day where it is not midnight.
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) return "timestamp(0)";
+    if (t.contains(QLatin1String("BLOB"))) return "bytea";
+    return "text";
+}
+
+QString fileQuoted(const QString& name) { return QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'); }
+
+// One column's reference to another table, as the server's table enforces it.
+struct Reference {
+    QString column;        // the file's name of the referring column
+    const char* parent;    // the desk's table referred to
+    QString parentColumn;  // the file's name of the column referred to
+};
+
+struct FileTable {
+    QString name;  // the file's spelling; empty: the file has no such table
+    QStringList columns, types;
+    QString Column(const QString& serverName) const {
+        for (const QString& c : columns)
+            if (c.compare(serverName, Qt::CaseInsensitive) == 0) return c;
+        return QString();
+    }
+};
+
+FileTable readFileTable(File& f, const char* name) {
+    FileTable t;
+    t.name = fileTableName(f, name);
+    if (t.name.isEmpty()) return t;
+    Query info(f, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    const QByteArray n = t.name.toUtf8();
+    sqlite3_bind_text(info.st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+    while (info.step()) {
+        t.columns.append(info.text(0));
+        t.types.append(info.text(1));
+    }
+    return t;
+}
+
+// Everything the copy reads from the file, table by table.
+struct Source {
+    explicit Source(File& f) : file(f) {}
+    File& file;
+    std::map<std::string, FileTable> tables;
+    std::map<std::string, std::vector<Reference>> references;
+    bool leaveOutOrphans = false;
+
+    // The condition on the rows of table (as alias) that the server would take: each
+    // reference names a row that is copied too. "1" when orphans are not left out.
+    QString Passing(const char* table, const QString& alias, int depth = 0) const {
+        if (!leaveOutOrphans) return QStringLiteral("1");
+        QStringList parts;
+        for (const Reference& r : references.at(table)) {
+            const FileTable& parent = tables.at(r.parent);
+            const QString column = alias + QLatin1Char('.') + fileQuoted(r.column);
+            if (parent.name.isEmpty() || r.parentColumn.isEmpty()) {
+                parts.append(column + QStringLiteral(" IS NULL"));
+                continue;
+            }
+            const QString p = QStringLiteral("p%1").arg(depth);
+            parts.append(QStringLiteral("(%1 IS NULL OR EXISTS (SELECT 1 FROM %2 %3 WHERE %3.%4 = %1 AND %5))")
+                             .arg(column, fileQuoted(parent.name), p, fileQuoted(r.parentColumn),
+                                  Passing(r.parent, p, depth + 1)));
+        }
+        return parts.isEmpty() ? QStringLiteral("1") : parts.join(QLatin1String(" AND "));
+    }
+};
+
+// The server table's single-column references to the desk's other tables.
+std::vector<Reference> readReferences(pg::Client& s, const char* serverName, const Source& source) {
+    std::vector<Reference> out;
+    const pg::Result refs = s.Exec(
+        "SELECT ca.attname, pc.relname, pa.attname FROM pg_constraint k "
+        "JOIN pg_class pc ON pc.oid = k.confrelid "
+        "JOIN pg_attribute ca ON ca.attrelid = k.conrelid AND ca.attnum = k.conkey[1] "
+        "JOIN pg_attribute pa ON pa.attrelid = k.confrelid AND pa.attnum = k.confkey[1] "
+        "WHERE k.contype = 'f' AND k.conrelid = to_regclass($1) AND cardinality(k.conkey) = 1 ORDER BY k.conname",
+        std::array{pg::Param::Text(pg::QuoteIdentifier(serverName))});
+    const FileTable& mine = source.tables.at(serverName);
+    for (int r = 0; r < refs.Rows(); ++r) {
+        const QString parentName = refs.Text(r, 1);
+        const char* parent = nullptr;
+        for (const char* t : kDeskTables)
+            if (parentName == QLatin1String(t)) parent = t;
+        const QString column = mine.Column(refs.Text(r, 0));
+        if (!parent || column.isEmpty()) continue;
+        out.push_back({column, parent, source.tables.at(parent).Column(refs.Text(r, 2))});
+    }
+    return out;
+}
+
+// Rows naming a row that is not there are refused by the server; said here with the
+// table, the column and a value, before anything is sent.
+void refuseOrphans(const Source& source, const char* table) {
+    const FileTable& t = source.tables.at(table);
+    for (const Reference& r : source.references.at(table)) {
+        const FileTable& parent = source.tables.at(r.parent);
+        const QString column = QStringLiteral("t.") + fileQuoted(r.column);
+        const QString exists = parent.name.isEmpty() || r.parentColumn.isEmpty()
+                                   ? QStringLiteral("0")
+                                   : QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2 = %3)")
+                                         .arg(fileQuoted(parent.name), fileQuoted(r.parentColumn), column);
+        Query q(source.file, QStringLiteral("SELECT count(*), min(%1) FROM %2 t WHERE %1 IS NOT NULL AND NOT %3")
+                                 .arg(column, fileQuoted(t.name), exists));
+        q.step();
+        const std::int64_t n = sqlite3_column_int64(q.st, 0);
+        if (n == 0) continue;
+        throw db::Error(QStringLiteral("%1 %2 a %3 that is not there (the first: %4 = %5), which the server "
+                                       "refuses: nothing was copied. projekat-db copy --leave-out-orphans copies the rest "
+                                       "and counts the rows left out.")
+                            .arg(n)
+                            .arg(n == 1 ? QStringLiteral("row of %1 names").arg(QLatin1String(table))
+                                        : QStringLiteral("rows of %1 name").arg(QLatin1String(table)),
+                                 QStringLiteral("%1.%2").arg(QLatin1String(r.parent), r.parentColumn.isEmpty() ? r.column : r.parentColumn),
+                                 r.column, q.text(1)));
+    }
+}
+
 struct Copied {
     QString table;
     std::int64_t rows = 0;
+    std::int64_t leftOut = 0;  // rows naming a missing row
+    QStringList added;         // columns the server's table was given
 };
 
-Copied copyTable(File& f, pg::Client& s, const char* serverName, const QString& fileName) {
+Copied copyTable(Source& source, pg::Client& s, const char* serverName) {
+    File& f = source.file;
+    const FileTable& ft = source.tables.at(serverName);
+    const QString fileName = ft.name;
+    Copied copied;
+    copied.table = QLatin1String(serverName);
     const std::string target = pg::QuoteIdentifier(serverName);
     if (s.Exec(("SELECT EXISTS (SELECT 1 FROM " + target + ")").c_str()).Bytes(0, 0).starts_with('t'))
         throw db::Error(QStringLiteral("The server's table %1 already holds rows: a copy goes only into empty tables. "
                                        "Nothing was copied.")
                             .arg(QLatin1String(serverName)));
-    // The file's columns, under the server's spelling of their names.
-    const pg::Result serverColumns = s.Exec(("SELECT * FROM " + target + " LIMIT 0").c_str());
-    QStringList fileColumns, names, missing;
-    {
-        Query info(f, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(QString(fileName).replace('\'', "''")));
-        while (info.step()) fileColumns.append(info.text(0));
-    }
-    for (const QString& fc : fileColumns) {
+    // The file's columns, under the server's spelling of their names; a column of the
+    // file's own (an old file's memo, price, ...) is added to the server's table.
+    pg::Result serverColumns = s.Exec(("SELECT * FROM " + target + " LIMIT 0").c_str());
+    QStringList names;
+    for (int i = 0; i < ft.columns.size(); ++i) {
+        const QString& fc = ft.columns[i];
         QString match;
         for (int c = 0; c < serverColumns.Columns(); ++c)
             if (serverColumns.Name(c).compare(fc, Qt::CaseInsensitive) == 0) match = serverColumns.Name(c);
-        if (match.isEmpty())
-            missing.append(fc);
-        else
-            names.append(match);
+        if (match.isEmpty()) {
+            s.Exec(("ALTER TABLE " + target + " ADD COLUMN " + pg::QuoteIdentifier(fc.toStdString()) + " " +
+                    serverType(ft.types[i]))
+                       .c_str());
+            copied.added.append(fc);
+            match = fc;
+        }
+        names.append(match);
     }
-    if (!missing.isEmpty())
-        throw db::Error(QStringLiteral("The server's table %1 has no column %2 of the file's: nothing was copied.")
-                            .arg(QLatin1String(serverName), missing.join(QLatin1String(", "))));
+    if (!source.leaveOutOrphans) refuseOrphans(source, serverName);
+    const QString passing = source.Passing(serverName, QStringLiteral("t"));
     std::int64_t total = 0;
     {
-        Query count(f, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(fileName));
-        if (count.step()) total = sqlite3_column_int64(count.st, 0);
+        Query count(f, QStringLiteral("SELECT count(*), sum(%1) FROM %2 t").arg(passing, fileQuoted(fileName)));
+        if (count.step()) {
+            total = sqlite3_column_int64(count.st, 1);
+            copied.leftOut = sqlite3_column_int64(count.st, 0) - total;
+        }
     }
     QStringList quotedFile, quotedServer;
     for (int i = 0; i < names.size(); ++i) {
-        quotedFile.append(QStringLiteral("\"%1\"").arg(QString(fileColumns[i]).replace('"', "\"\"")));
+        quotedFile.append(QStringLiteral("t.") + fileQuoted(ft.columns[i]));
         quotedServer.append(QString::fromStdString(pg::QuoteIdentifier(names[i].toStdString())));
     }
-    Query rows(f, QStringLiteral("SELECT %1 FROM \"%2\"").arg(quotedFile.join(QLatin1String(", ")), fileName));
+    Query rows(f, QStringLiteral("SELECT %1 FROM %2 t WHERE %3")
+                      .arg(quotedFile.join(QLatin1String(", ")), fileQuoted(fileName), passing));
     const std::string copy = "COPY " + target + " (" + quotedServer.join(QLatin1String(", ")).toStdString() + ") FROM STDIN";
     std::int64_t done = 0;
     const bool progress = ProgressShown();
@@ -217,7 +362,8 @@ Copied copyTable(File& f, pg::Client& s, const char* serverName, const QString& 
         return true;
     });
     if (progress) std::fprintf(stderr, "\r%s: %" PRId64 " of %" PRId64 " rows\n", serverName, done, total);
-    return {QLatin1String(serverName), done};
+    copied.rows = done;
+    return copied;
 }
 
 // The counter of each engine-assigned column goes past the highest value copied and
@@ -240,40 +386,80 @@ void continueCounters(File& f, pg::Client& s, const char* serverName, const QStr
     }
 }
 
+// An Access file is brought over into a file of its own first, as "import" does, and
+// copied from there; what the import changed on the way is told as import tells it.
+QString importFirst(const QString& path, const QTemporaryDir& scratch) {
+    if (!scratch.isValid()) throw db::Error(QStringLiteral("No folder for the file's rows on the way: %1").arg(scratch.errorString()));
+    const QString target = scratch.filePath(QStringLiteral("imported.mdb"));
+    imp::Options options;
+    if (ProgressShown())
+        options.progress = [](std::int64_t done, std::int64_t total, const QString& table) {
+            std::fprintf(stderr, "\rReading %s: %" PRId64 " of %" PRId64 " rows\033[K", table.toLocal8Bit().constData(), done, total);
+        };
+    imp::Report report = imp::ImportFile(path, target, options);
+    if (ProgressShown()) std::fprintf(stderr, "\r\033[K");
+    report.target = QStringLiteral("the server's tables (below)");
+    std::fputs(report.Text().toLocal8Bit().constData(), stdout);
+    return target;
+}
+
 int runCopy(const QStringList& args) {
-    if (args.size() != 2) {
-        Complain(QStringLiteral("usage: projekat-db copy FILE CONNINFO"));
+    QStringList files;
+    bool leaveOutOrphans = false;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--leave-out-orphans"))
+            leaveOutOrphans = true;
+        else
+            files.append(a);
+    }
+    if (files.size() != 2) {
+        Complain(QStringLiteral("usage: projekat-db copy [--leave-out-orphans] FILE CONNINFO"));
         return 2;
     }
-    const QString path = args.at(0);
+    const QString& path = files.at(0);
+    const QString& conninfo = files.at(1);
+    // Checked before the file is read: a password on the command line is refused at once.
+    db::CheckConnectionString(conninfo, QStringLiteral("the command line"));
+    QTemporaryDir scratch;
+    QString readFrom = path;
     switch (db::ClassifyFile(path)) {
     case db::FileKind::SQLite: break;
     case db::FileKind::Missing: throw db::Error(QStringLiteral("There is no file %1.").arg(path));
     case db::FileKind::Jet:
-    case db::FileKind::Ace:
-        throw db::Error(QStringLiteral("%1 is an Access database: import it into a file first, then copy that file.").arg(path));
+    case db::FileKind::Ace: readFrom = importFirst(path, scratch); break;
     default: throw db::Error(QStringLiteral("%1 is not a database this program can read.").arg(path));
     }
-    File file(path);
-    auto s = connect(args.at(1));
+    File file(readFrom);
+    auto s = connect(conninfo);
     // All of it or nothing: one transaction, the tables made in it when there are none.
     s->Exec("BEGIN");
     if (existingTables(*s).isEmpty()) s->Exec(schemaSql().toUtf8().constData());
+    Source source(file);
+    source.leaveOutOrphans = leaveOutOrphans;
+    for (const char* t : kDeskTables) source.tables[t] = readFileTable(file, t);
+    for (const char* t : kDeskTables) source.references[t] = readReferences(*s, t, source);
     std::vector<Copied> copied;
     QStringList skipped;
     for (const char* t : kDeskTables) {
-        const QString fileName = fileTableName(file, t);
-        if (fileName.isEmpty()) {
+        if (source.tables.at(t).name.isEmpty()) {
             skipped.append(QLatin1String(t));
             continue;
         }
-        copied.push_back(copyTable(file, *s, t, fileName));
-        continueCounters(file, *s, t, fileName);
+        copied.push_back(copyTable(source, *s, t));
+        continueCounters(file, *s, t, source.tables.at(t).name);
     }
     s->Exec("COMMIT");
     QStringList counts;
     for (const Copied& c : copied) counts.append(QStringLiteral("%1 %2").arg(c.table).arg(c.rows));
     std::printf("Copied into %s: %s rows.\n", s->Where().toLocal8Bit().constData(), counts.join(QLatin1String(", ")).toLocal8Bit().constData());
+    for (const Copied& c : copied) {
+        if (c.leftOut)
+            std::printf("Left out of %s: %" PRId64 " %s naming a row that is not there.\n", c.table.toLocal8Bit().constData(),
+                        c.leftOut, c.leftOut == 1 ? "row" : "rows");
+        if (!c.added.isEmpty())
+            std::printf("Added to the server's %s, as the file has them: %s.\n", c.table.toLocal8Bit().constData(),
+                        c.added.join(QLatin1String(", ")).toLocal8Bit().constData());
+    }
     if (!skipped.isEmpty())
         std::printf("The file has no table %s.\n", skipped.join(QLatin1String(", ")).toLocal8Bit().constData());
     return 0;
@@ -281,8 +467,11 @@ int runCopy(const QStringList& args) {
 
 const Command kCommands[] = {
     {"init", "CONNINFO", "creates the desk's tables in an empty server database", runInit},
-    {"copy", "FILE CONNINFO",
-     "copies a desk's SQLite file into the server's tables (made when missing, else empty), in one transaction", runCopy},
+    {"copy", "[--leave-out-orphans] FILE CONNINFO",
+     "copies a desk's file (SQLite, or an Access file brought over as import does) into the server's\n"
+     "  tables (made when missing, else empty) in one transaction; the counters go on past the file's IDs.\n"
+     "  Rows naming a row that is not there are refused, or left out and counted with --leave-out-orphans",
+     runCopy},
 };
 
 }  // namespace
