@@ -19,9 +19,11 @@ void CheckConnectionString(const QString& conninfo, const QString& origin) {
         PQfreemem(error);
         throw Error(QStringLiteral("The database server connection string in %1 cannot be read: %2").arg(origin, reason));
     }
+    // The client key's pass phrase is as much a password as the login's.
     bool password = false;
     for (const PQconninfoOption* o = options; o->keyword; ++o)
-        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
+        if ((qstrcmp(o->keyword, "password") == 0 || qstrcmp(o->keyword, "sslpassword") == 0) && o->val && *o->val)
+            password = true;
     PQconninfoFree(options);
     if (password)
         throw Error(QStringLiteral("The database server connection string in %1 holds a password. A password does not "

@@ -75,6 +75,7 @@ void TestServerSettings::passwordIsRefused_data() {
     QTest::newRow("key") << QByteArray("[Server]\nConnection=host=db1 password=secret\n") << QByteArray();
     QTest::newRow("uri") << QByteArray("[Server]\nConnection=postgresql://desk:secret@db1/biblioteka\n") << QByteArray();
     QTest::newRow("environment") << QByteArray() << QByteArray("host=db1 password='s e'");
+    QTest::newRow("client key's pass phrase") << QByteArray("[Server]\nConnection=host=db1 sslkey=/k sslpassword=secret\n") << QByteArray();
 }
 
 void TestServerSettings::passwordIsRefused() {
