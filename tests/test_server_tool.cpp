@@ -151,6 +151,11 @@ void TestServerTool::accessFileIsBroughtOver() {
     QFETCH(QString, file);
     const QString path = kFixtures + QLatin1Char('/') + file;
     if (!QFileInfo::exists(path)) QSKIP("the old files are not here");
+    // A server that is not there is found out before the file is brought over.
+    const Run down = tool({"copy", path, QStringLiteral("host=%1/no-server-here dbname=b").arg(QDir::tempPath())});
+    QCOMPARE(down.code, 1);
+    QVERIFY2(down.err.contains(QLatin1String("Could not connect to the database server")), qPrintable(down.err));
+    QVERIFY2(!down.out.contains(QLatin1String("Imported")), qPrintable(down.out));
     // One item names a title that is not there: refused, with nothing left behind.
     ServerDatabase refused(QString(), false);
     Run r = tool({"copy", path, refused.ConnInfo()});

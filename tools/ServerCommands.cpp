@@ -420,17 +420,18 @@ int runCopy(const QStringList& args) {
     const QString& conninfo = files.at(1);
     // Checked before the file is read: a password on the command line is refused at once.
     db::CheckConnectionString(conninfo, QStringLiteral("the command line"));
-    QTemporaryDir scratch;
-    QString readFrom = path;
-    switch (db::ClassifyFile(path)) {
-    case db::FileKind::SQLite: break;
-    case db::FileKind::Missing: throw db::Error(QStringLiteral("There is no file %1.").arg(path));
+    const db::FileKind kind = db::ClassifyFile(path);
+    switch (kind) {
+    case db::FileKind::SQLite:
     case db::FileKind::Jet:
-    case db::FileKind::Ace: readFrom = importFirst(path, scratch); break;
+    case db::FileKind::Ace: break;
+    case db::FileKind::Missing: throw db::Error(QStringLiteral("There is no file %1.").arg(path));
     default: throw db::Error(QStringLiteral("%1 is not a database this program can read.").arg(path));
     }
-    File file(readFrom);
+    // The server is reached before an old file is brought over, which takes a while.
     auto s = connect(conninfo);
+    QTemporaryDir scratch;
+    File file(kind == db::FileKind::SQLite ? path : importFirst(path, scratch));
     // All of it or nothing: one transaction, the tables made in it when there are none.
     s->Exec("BEGIN");
     if (existingTables(*s).isEmpty()) s->Exec(schemaSql().toUtf8().constData());
