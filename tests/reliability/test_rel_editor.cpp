@@ -1,6 +1,6 @@
-// The loan editor's Ok when the file fails under it: the editor's own message says
-// what went wrong, the editor stays open on the loan as typed, and once the fault is
-// gone the same Ok stores it.
+// The loan editor's Ok when the file or the server fails under it: the editor's own
+// message says what went wrong, the editor stays open on the loan as typed, and once the
+// fault is gone the same Ok stores it.
 
 #include "browser/Unit2.h"
 #include "controls/DataEdit.h"
@@ -12,6 +12,7 @@
 #include "shell/Unit1.h"
 #include "tests/DeskFixture.h"
 #include "tests/ProgramFixture.h"
+#include "tests/ServerSupport.h"
 #include "tests/reliability/RelSupport.h"
 
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -33,7 +36,7 @@ struct Program : testing::Program {
     }
 };
 
-enum class Fault { PeerLock, Removed, Emptied };
+enum class Fault { PeerLock, Removed, Emptied, ServerStopped };
 
 }  // namespace
 
@@ -49,20 +52,32 @@ private slots:
         QTest::newRow("another program's lock") << Fault::PeerLock << "The database is busy";
         QTest::newRow("file removed") << Fault::Removed << "was removed or renamed while it was open";
         QTest::newRow("file emptied") << Fault::Emptied << "was emptied while it was open";
+        QTest::newRow("server stopped") << Fault::ServerStopped << "The connection to the database server was lost";
     }
     void okFailsThenStores() {
         QFETCH(Fault, fault);
         QFETCH(QString, expected);
-        if (fault != Fault::PeerLock) FILE_ONLY("the file itself taken away");
+        if (fault == Fault::Removed || fault == Fault::Emptied) FILE_ONLY("the file itself taken away");
+        if (fault == Fault::ServerStopped && !testing::OnServer()) QSKIP("on the server only: the server stopped");
+        // A server of its own to stop, with the desk's database on it.
+        std::unique_ptr<testing::OwnServer> ownServer;
+        std::unique_ptr<testing::ServerDatabase> own;
+        if (fault == Fault::ServerStopped) {
+            ownServer = std::make_unique<testing::OwnServer>();
+            own = std::make_unique<testing::ServerDatabase>(testing::kDeskRows, true, ownServer->ConnInfo());
+        }
         Program p;
+        if (own) qputenv("PROJEKAT_SERVER", own->ConnInfo().toUtf8());
         const testing::TempDatabase& file = p.database;
+        const auto inDatabase = [&](const QString& sql) { return own ? own->Exec(sql) : file.Exec(sql); };
         Form1->ADOConnection1->SetBusyTimeout(100);
         QVERIFY(p.ShowOpen());
-        rel::Peer peer(file.Folder());
+        std::optional<rel::Peer> peer;
+        if (fault == Fault::PeerLock) peer.emplace(file.Folder());
         const QString path = file.FilePath(), aside = path + QStringLiteral(".aside");
         QByteArray saved;
         const std::function<void()> make[] = {
-            [&] { QCOMPARE(peer.Ask(QStringLiteral("hold")), QStringLiteral("held")); },
+            [&] { QCOMPARE(peer->Ask(QStringLiteral("hold")), QStringLiteral("held")); },
             [&] { QVERIFY(QFile::rename(path, aside)); },
             [&] {
                 QFile f(path);
@@ -70,15 +85,17 @@ private slots:
                 saved = f.readAll();
                 QVERIFY(f.resize(0));
             },
+            [&] { ownServer->Kill(); },
         };
         const std::function<void()> remove[] = {
-            [&] { QCOMPARE(peer.Ask(QStringLiteral("release")), QStringLiteral("released")); },
+            [&] { QCOMPARE(peer->Ask(QStringLiteral("release")), QStringLiteral("released")); },
             [&] { QVERIFY(QFile::rename(aside, path)); },
             [&] {
                 QFile f(path);
                 QVERIFY(f.open(QIODevice::ReadWrite));
                 QCOMPARE(f.write(saved), saved.size());
             },
+            [&] { ownServer->Restart(); },
         };
 
         testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
@@ -114,9 +131,11 @@ private slots:
         QCOMPARE(boxes.Texts().size(), 1);
         QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Browse);
         const QString id = Form2->tblReversi->FieldByName(QStringLiteral("ID"))->Text();
-        QCOMPARE(file.Exec(QStringLiteral("SELECT Datum FROM Revers WHERE ID = ") + id), QStringLiteral("2025-02-01"));
-        QCOMPARE(file.Exec(QStringLiteral("SELECT count(*) FROM Revers WHERE ID_Clana IS NOT NULL AND ID = ") + id), QStringLiteral("1"));
-        QCOMPARE(file.Exec(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(inDatabase(QStringLiteral("SELECT Datum FROM Revers WHERE ID = ") + id), QStringLiteral("2025-02-01"));
+        QCOMPARE(inDatabase(QStringLiteral("SELECT count(*) FROM Revers WHERE ID_Clana IS NOT NULL AND ID = ") + id), QStringLiteral("1"));
+        // Stored once: the failed Ok left no loan behind.
+        QCOMPARE(inDatabase(QStringLiteral("SELECT count(*) FROM Revers")), QStringLiteral("4"));
+        QCOMPARE(inDatabase(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     }
 
     // With the browser's four tables and the editor's member list open, the program
