@@ -50,9 +50,7 @@ QMessageBox::StandardButton ask(const MessageBoxShown& shown) {
         s.log.append(shown);
         return answer;
     }
-    QMessageBox box(shown.icon, shown.title, shown.text, shown.buttons, QApplication::activeWindow());
-    if (shown.defaultButton != QMessageBox::NoButton) box.setDefaultButton(shown.defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return ExecMessageBox(shown);
 }
 
 void showBox(QMessageBox::Icon icon, const QString& text) {
@@ -117,5 +115,11 @@ qsizetype UnusedAnswers() { return static_cast<qsizetype>(seam().next.size()); }
 QList<MessageBoxShown> TakeAnsweredMessages() { return std::exchange(seam().log, {}); }
 
 void ResetMessageSeam() { seam() = Seam{}; }
+
+QMessageBox::StandardButton ExecMessageBox(const MessageBoxShown& shown) {
+    QMessageBox box(shown.icon, shown.title, shown.text, shown.buttons, QApplication::activeWindow());
+    if (shown.defaultButton != QMessageBox::NoButton) box.setDefaultButton(shown.defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
 
 }  // namespace ui

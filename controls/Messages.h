@@ -56,6 +56,10 @@ qsizetype UnusedAnswers();
 QList<MessageBoxShown> TakeAnsweredMessages();
 // Back to real boxes: no queued answers, no answerer, an empty log.
 void ResetMessageSeam();
+// The real box, as every box is when no answer stands in for the user: modal over the
+// active window, its default button set. Returns the button pressed. An answerer may
+// open it too, to let the box take the focus and the activation as it would.
+QMessageBox::StandardButton ExecMessageBox(const MessageBoxShown& shown);
 
 // The standard error display, once the event being handled is over: a box runs an
 // event loop of its own, in which the widget whose handler failed may be destroyed

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -175,16 +174,31 @@ WhenShown::~WhenShown() {
 bool WhenShown::Ran() const { return d_->ran; }
 
 namespace {
-// A real box, answered from its own event loop once it is the active window.
+// Answers the first message box shown once it is the active window, from its own
+// event loop.
+struct AnswerOnShow : QObject {
+    QMessageBox::StandardButton answer;
+    explicit AnswerOnShow(QMessageBox::StandardButton a) : answer(a) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (!box || event->type() != QEvent::Show) return false;
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(box, [box, a = answer] {
+            if (!QTest::qWaitForWindowActive(box)) fatal(QStringLiteral("the box never became active: ") + box->text());
+            if (QAbstractButton* b = box->button(a)) b->click();
+            else fatal(QStringLiteral("no such button in box: ") + box->text());
+        }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+// The program's own real box, answered as the user would once it is active.
 QMessageBox::StandardButton answerRealBox(const ui::MessageBoxShown& shown, QMessageBox::StandardButton answer) {
-    QMessageBox box(shown.icon, shown.title, shown.text, shown.buttons, QApplication::activeWindow());
-    if (shown.defaultButton != QMessageBox::NoButton) box.setDefaultButton(shown.defaultButton);
-    QTimer::singleShot(0, &box, [&box, answer] {
-        if (!QTest::qWaitForWindowActive(&box)) fatal(QStringLiteral("the box never became active: ") + box.text());
-        if (QAbstractButton* b = box.button(answer)) b->click();
-        else fatal(QStringLiteral("no such button in box: ") + box.text());
-    });
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    AnswerOnShow answering(answer);
+    qApp->installEventFilter(&answering);
+    const QMessageBox::StandardButton pressed = ui::ExecMessageBox(shown);
+    qApp->removeEventFilter(&answering);
+    return pressed;
 }
 }  // namespace
 

@@ -175,7 +175,7 @@ bool ranUnprivileged(const char* function) {
     const QString test = QString::fromLatin1(function) + QLatin1Char(':') + tag;
     child.start(setpriv, {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
                           QStringLiteral("--clear-groups"), copy, test});
-    const bool finished = child.waitForFinished(120000);
+    const bool finished = child.waitForFinished(-1);  // ctest's timeout ends a hang
     const QString output = QString::fromLocal8Bit(child.readAll());
     [&] {
         QVERIFY2(finished, qPrintable(output));
