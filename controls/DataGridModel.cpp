@@ -30,10 +30,8 @@ private:
 
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent), link_(std::make_unique<Link>(this)) {}
 
-DataGridModel::~DataGridModel() {
-    // Unhook first: the link must not call back into a half-destroyed model.
-    link_->SetDataSource(nullptr);
-}
+// The link leaves its source quietly as it goes, as every control's link does.
+DataGridModel::~DataGridModel() = default;
 
 // The link tells the model of the new source, which rebuilds it.
 void DataGridModel::SetDataSource(db::DataSource* source) { link_->SetDataSource(source); }

@@ -54,7 +54,8 @@ DataNavigator::DataNavigator(QWidget* parent) : QWidget(parent), link_(std::make
     UpdateButtons();
 }
 
-DataNavigator::~DataNavigator() { link_->SetDataSource(nullptr); }
+// The link leaves its source quietly as it goes, as every control's link does.
+DataNavigator::~DataNavigator() = default;
 
 // The link tells the bar of the new source, which updates the buttons.
 void DataNavigator::SetDataSource(db::DataSource* source) { link_->SetDataSource(source); }
