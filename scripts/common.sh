@@ -56,10 +56,11 @@ clang_runtime() {
 }
 
 # build DIR [cmake options...]: configures and builds everything into $REPO/DIR.
-# With BUILD_TARGET set, builds only that target.
+# With BUILD_TARGET set (names separated by spaces), builds only those targets.
 build() {
-  local dir="$REPO/$1"
+  local dir="$REPO/$1" targets=()
   shift
+  if [[ -n "${BUILD_TARGET:-}" ]]; then read -ra targets <<< "$BUILD_TARGET"; targets=(--target "${targets[@]}"); fi
   cmake -S "$REPO" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$dir" -j "$JOBS" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
+  cmake --build "$dir" -j "$JOBS" "${targets[@]}"
 }
