@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 using db::DataSetState;
@@ -33,6 +35,7 @@ private slots:
     void detailRowsAreReadPerLinkValue();
     void anotherDesksNewItemShowsWithItsLoan_data();
     void anotherDesksNewItemShowsWithItsLoan();
+    void loanNotReadYetWhileTheFileIsLocked();
     void notificationsOfOneOperation_data();
     void notificationsOfOneOperation();
     void leavingOrderDetailsThenControlsThenStore();
@@ -409,6 +412,36 @@ void TestDatabaseLinks::anotherDesksNewItemShowsWithItsLoan() {
     d.stavke.Close();
     d.stavke.Open();
     QCOMPARE(Texts(d.stavke, "ID_Naslova"), shown({"11", "10", "12"}));
+}
+
+// Showing a loan not shown before reads the file: while another program holds it locked
+// the move is refused as busy, and everything stays on the loan shown; once the lock
+// goes, the same move goes through.
+void TestDatabaseLinks::loanNotReadYetWhileTheFileIsLocked() {
+    FILE_ONLY("the file's lock");
+    Desk d;
+    d.conn.SetBusyTimeout(50);
+    d.OpenAll();
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open_v2(qPrintable(d.file.FilePath()), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    db::ErrorKind kind = db::ErrorKind::Other;
+    try {
+        d.reversi.Next();
+    } catch (const db::Error& e) {
+        kind = e.kind();
+    }
+    QCOMPARE(kind, db::ErrorKind::Busy);
+    QCOMPARE(d.reversi.RecNo(), 0);
+    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Petar"});
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"10", "11"}));
+    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Na Drini cuprija"});
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    d.reversi.Next();
+    QCOMPARE(Texts(d.clanovi, "Ime"), QStringList{"Ana"});
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), QStringList{"12"});
+    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Seobe"});
 }
 
 // --- notifications
