@@ -1,9 +1,10 @@
 #pragma once
 // The inner working of TableDataset: its state machine, its link to a master, and the
 // notices to its data sources' links. The rest is done by its parts, each in its own
-// file: the table's schema (TableSchema), the rows read (RowStore), the link values'
-// rows (LinkIndex), the record's changed values (EditBuffer) and the storing of a
-// record (RecordWriter); all of them reach the database through the engine interface.
+// file: the table's schema (TableSchema), the rows read (RowStore), their reading
+// (RowReader), the link values' rows (LinkIndex), the record's changed values
+// (EditBuffer) and the storing of a record (RecordWriter); only the reader and the
+// writer reach the database, through the engine interface.
 // Internal to the data layer.
 //
 // Visible rows: a list of the store's row numbers, kNewRow standing for the pending new
@@ -15,6 +16,7 @@
 #include "database/EditBuffer.h"
 #include "database/LinkIndex.h"
 #include "database/RecordWriter.h"
+#include "database/RowReader.h"
 #include "database/RowStore.h"
 #include "database/TableSchema.h"
 
@@ -24,8 +26,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -125,9 +125,6 @@ private:
     bool isPending() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
 
     void readLinkColumns();
-    void readWholeTable(engine::Session& session);
-    // " ORDER BY ..." putting rows in the order of the table's row ids, else of its key.
-    QByteArray readOrder(const engine::Dialect& dialect) const;
     void makeFields();
     void resetRows();
     void showAllRows();
@@ -143,10 +140,8 @@ private:
     // Shows the rows of the value (none for nullopt) and remembers it; on failure the
     // rows shown stay as they were.
     void select(std::optional<LinkValue> value);
+    // Found in the index, else read now.
     std::vector<int> rowsOf(const LinkValue& value);
-    // On demand: reads the rows of a value from the engine.
-    void readRowsOf(const LinkValue& value);
-    std::string rowsOfSql(const engine::Dialect& dialect, const LinkValue& value) const;
 
     void setBuffer(int field, OwnedValue value, bool invalid);
     void rowsChanged() { findCache_.clear(); }
@@ -189,6 +184,7 @@ private:
     TableSchema schema_;
     RowStore store_;
     EditBuffer buffer_;
+    RowReader reader_{schema_, store_};
     RecordWriter writer_{schema_, store_};
     LinkIndex index_;
 
@@ -198,8 +194,6 @@ private:
     QStringList masterNames_;       // MasterFields split, as of Open
     // The master values the rows were selected for; nullopt: no rows (master empty...).
     std::optional<LinkValue> selectedValue_;
-    // The statement texts of readRowsOf, by which of the values are empty.
-    std::unordered_map<std::string, std::string> rowsOfSql_;
 
     // FindRow: per field, the visible positions sorted by the hash of their value.
     using FindIndex = std::vector<std::pair<std::uint64_t, int>>;
