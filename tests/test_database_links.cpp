@@ -356,6 +356,12 @@ void TestDatabaseLinks::detailRowsAreReadPerLinkValue() {
                                                      "WHERE schemaname = current_schema()")
                                     : QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'");
     const QString indexes = d.file.Exec(listIndexes);
+    // On the file, not a byte of it changes either.
+    const auto fileBytes = [&d] {
+        QFile f(d.file.FilePath());
+        return testing::OnServer() || !f.open(QIODevice::ReadOnly) ? QByteArray() : f.readAll();
+    };
+    const QByteArray bytes = fileBytes();
     const QStringList firstLoan = shown({"11", "10"});
     TableReads items("Stavke_Reversa");
     d.conn.Open();
@@ -386,6 +392,7 @@ void TestDatabaseLinks::detailRowsAreReadPerLinkValue() {
     d.stavke.Next();
     QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{QLatin1String(firstLoan.at(1) == "10" ? "Na Drini cuprija" : "Dervis i smrt")});
     QCOMPARE(d.file.Exec(listIndexes), indexes);
+    QVERIFY2(fileBytes() == bytes, "the file was written to");
     d.conn.Handle().SetTrace(nullptr);
 }
 
