@@ -11,10 +11,11 @@
 //
 // Opening: the browser's four linked tables opened and the first loan's details read,
 // against SQLite's C API stepping the loans table alone (what any program showing the
-// loans must read), and against stepping all four tables and QSqlTableModel. The warm
-// figure repeats the open in one process; the first open is measured in a fresh process
-// per sample (as the user meets it), once with the file in the page cache and once with
-// its pages dropped before each sample. The heap after the first open is measured in
+// loans must read; warm also without the API's mutex, as the data layer opens it), and
+// against stepping all four tables and QSqlTableModel. The warm figure repeats the open
+// in one process; the first open is measured in a fresh process per sample (as the user
+// meets it), once with the file in the page cache and once with its pages dropped
+// before each sample. The heap after the first open is measured in
 // that fresh process.
 //
 // Moving (1,000 moves a sample): onto loans not shown since the open, and back and forth
@@ -58,10 +59,12 @@ int gLoans = 100000;
 int gFirstOpenSamples = 7;
 int gSamples = 15;
 
+// The C API as a program meets it: SQLite's own defaults, its per-call mutex included;
+// extraFlags e.g. SQLITE_OPEN_NOMUTEX, as the data layer opens its file.
 struct RawDb {
     sqlite3* db = nullptr;
-    RawDb() {
-        if (sqlite3_open_v2("Projekat.mdb", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
+    explicit RawDb(int extraFlags = 0) {
+        if (sqlite3_open_v2("Projekat.mdb", &db, SQLITE_OPEN_READWRITE | extraFlags, nullptr) != SQLITE_OK) std::abort();
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 5000);
         sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
@@ -127,11 +130,12 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 void Open(benchmark::State& state) {
     bench::Desk desk;
-    RawDb raw;
+    RawDb raw, rawNoMutex(SQLITE_OPEN_NOMUTEX);
     std::vector<std::unique_ptr<QSqlTableModel>> models;
     std::vector<bench::Side> sides;
     sides.push_back({"Linked", [&] { return bench::ShowOpened(desk); }, [&] { desk.CloseAll(); }});
     sides.push_back({"CApiLoans", [&] { return stepTable(raw, "Revers"); }});
+    sides.push_back({"CApiLoansNoMutex", [&] { return stepTable(rawNoMutex, "Revers"); }});
     sides.push_back({"CApiFourTables", [&] {
                          long long sum = 0;
                          for (const char* name : kTables) sum += stepTable(raw, name);
@@ -144,7 +148,8 @@ void Open(benchmark::State& state) {
                      [&] { models.clear(); }});
     bench::TakeTurns(state, sides);
     bench::SetTurnCounters(state, sides, "_ms", 1e3,
-                           {{"Linked", "CApiLoans"}, {"Linked", "CApiFourTables"}, {"Linked", "QSqlTableModel"}});
+                           {{"Linked", "CApiLoans"}, {"Linked", "CApiLoansNoMutex"}, {"Linked", "CApiFourTables"},
+                            {"Linked", "QSqlTableModel"}});
 }
 
 // --- open, first in a fresh process
@@ -427,9 +432,10 @@ int main(int argc, char** argv) {
     std::printf("\nRatios at %d loans (lower is better; load average now %s):\n", gLoans,
                 qPrintable(bench::LoadAverages()));
     bench::PrintCounter(reporter, "open + first details / C API, loans table, warm", "Open/Linked/CApiLoans", "<= 1.3");
+    bench::PrintCounter(reporter, "  same, C API without its mutex", "Open/Linked/CApiLoansNoMutex", "-");
     bench::PrintCounter(reporter, "open + first details / C API, four tables, warm", "Open/Linked/CApiFourTables", "-");
     bench::PrintCounter(reporter, "open four linked tables / QSqlTableModel, warm", "Open/Linked/QSqlTableModel", "< 1");
-    bench::PrintSides(reporter, "open, warm", "Open", {"Linked", "CApiLoans", "CApiFourTables", "QSqlTableModel"}, "_ms",
+    bench::PrintSides(reporter, "open, warm", "Open", {"Linked", "CApiLoans", "CApiLoansNoMutex", "CApiFourTables", "QSqlTableModel"}, "_ms",
                       "ms, median");
     bench::PrintCounter(reporter, "first open in a fresh process / C API, loans", "FirstOpen_CachedFile/ratio", "<= 1.3");
     bench::PrintCounter(reporter, "  same, file dropped from the page cache", "FirstOpen_ColdFile/ratio", "-");
