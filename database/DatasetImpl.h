@@ -3,8 +3,8 @@
 // notices to its data sources' links. The rest is done by its parts, each in its own
 // file: the table's schema (TableSchema), the rows read (RowStore), their reading
 // (RowReader), the link values' rows (LinkIndex), the record's changed values
-// (EditBuffer) and the storing of a record (RecordWriter); only the reader and the
-// writer reach the database, through the engine interface.
+// (EditBuffer) and the storing of a record (RecordWriter). Of them, the schema, the
+// reader and the writer reach the database, through the engine interface.
 // Internal to the data layer.
 //
 // Visible rows: a list of the store's row numbers, kNewRow standing for the pending new
