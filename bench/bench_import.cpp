@@ -4,6 +4,8 @@
 // wrong). Ours also builds keys, indexes and foreign keys, runs the engine's checks
 // and writes the report. Both measured in the same run, by wall clock, since each
 // runs processes of its own; the figure is their ratio.
+#include "bench/BenchDatabase.h"
+#include "bench/BenchReport.h"
 #include "import/Importer.h"
 
 #include <QCoreApplication>
@@ -13,18 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 const QString kFile = QStringLiteral(PROJEKAT_JET_FIXTURES "/desk-big-jet4.mdb");
-
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Import(benchmark::State& state) {
     if (!QFileInfo::exists(kFile)) {
@@ -36,7 +33,8 @@ void Import(benchmark::State& state) {
             state.SkipWithError("mdbtools' programs or sqlite3 are missing");
             return;
         }
-    double ours = 0, reference = 0;
+    std::vector<double> ratios;
+    bench::Timer ours, reference;
     int n = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
@@ -47,25 +45,27 @@ void Import(benchmark::State& state) {
                            "mdb-export -I sqlite \"$F\" \"$t\"; done; echo 'COMMIT;'; } | sqlite3 '%2'")
                 .arg(kFile, byHand)
                 .toLocal8Bit();
-        // In turns, so that a machine busy for a while weighs on both.
+        const double oursBefore = ours.wall, referenceBefore = reference.wall;
         auto runOurs = [&] {
-            ours += seconds([&] {
+            ours.Time([&] {
                 const imp::Report report = imp::ImportFile(kFile, target, {});
                 imp::WriteReport(report);
             });
         };
         auto runReference = [&] {
-            reference += seconds([&] {
+            reference.Time([&] {
                 if (std::system(command.constData()) != 0) std::abort();
             });
         };
+        // In turns, so that a machine busy for a while weighs on both.
         if (n++ % 2) runOurs(), runReference();
         else runReference(), runOurs();
+        ratios.push_back((ours.wall - oursBefore) / (reference.wall - referenceBefore));
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["import_s"] = ours / runs;
-    state.counters["by_hand_s"] = reference / runs;
-    state.counters["wall_ratio"] = ours / reference;
+    state.counters["import_s"] = ours.wall / runs;
+    state.counters["by_hand_s"] = reference.wall / runs;
+    state.counters["wall_ratio"] = bench::Median(ratios);
 }
 
 }  // namespace
@@ -74,8 +74,12 @@ BENCHMARK(Import)->Iterations(4)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::printf("Load average %s\n", qPrintable(bench::LoadAverages()));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::Collecting reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::PrintCounter(reporter, "import of the big desk file / mdbtools piped to sqlite3",
+                        "Import/wall_ratio", "<= 1.0");
     benchmark::Shutdown();
     return 0;
 }

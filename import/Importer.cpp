@@ -4,6 +4,7 @@
 #include "import/Sink.h"
 #include "import/SqliteSink.h"
 #include "import/Stream.h"
+#include "import/ThreadedSink.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -262,7 +263,7 @@ private:
 class FrameSource {
 public:
     FrameSource(ReaderProcess& p, const Options& o, const QString& source) : p_(p), o_(o), source_(source) {
-        start_ = last_ = std::chrono::steady_clock::now();
+        start_ = std::chrono::steady_clock::now();
     }
     // False at the end of the output.
     bool Next(char& tag, std::string_view& payload) {
@@ -295,10 +296,12 @@ public:
 private:
     void fill() {
         using namespace std::chrono;
+        // Silence counts from here: the time this side spent writing is not the reader's.
+        const auto waiting = steady_clock::now();
         for (;;) {
             if (o_.cancel && o_.cancel->load()) throw CancelledError(QStringLiteral("The import was cancelled; nothing was written."));
             const auto now = steady_clock::now();
-            if (now - last_ > milliseconds(o_.idleLimitMs))
+            if (now - waiting > milliseconds(o_.idleLimitMs))
                 fail(source_, QStringLiteral("the reader of old files gave no answer for %1 seconds; the file is probably damaged")
                                   .arg(o_.idleLimitMs / 1000.0));
             if (now - start_ > milliseconds(o_.timeLimitMs))
@@ -317,7 +320,6 @@ private:
                 fail(source_, QString::fromLocal8Bit(std::strerror(errno)));
             }
             buf_.resize(at + static_cast<size_t>(n));
-            last_ = steady_clock::now();
             if (n == 0) eof_ = true;
             return;
         }
@@ -329,7 +331,7 @@ private:
     std::string buf_;
     size_t off_ = 0;
     bool eof_ = false;
-    std::chrono::steady_clock::time_point start_, last_;
+    std::chrono::steady_clock::time_point start_;
 };
 
 void checkHeader(const QString& source) {
@@ -698,7 +700,9 @@ Report ReadIntoFile(const QString& source, SqliteSink& sink, const Options& opti
     auto cancelled = [&] { return options.cancel && options.cancel->load(); };
     const QString kCancelled = QStringLiteral("The import was cancelled; nothing was written.");
     try {
-        Report report = ReadInto(QFileInfo(source).absoluteFilePath(), sink, options);
+        // Reading and checking the stream on this thread, writing the file on another.
+        ThreadedSink threaded(sink);
+        Report report = ReadInto(QFileInfo(source).absoluteFilePath(), threaded, options);
         if (cancelled()) throw CancelledError(kCancelled);
         return report;
     } catch (const CancelledError&) {
