@@ -24,7 +24,8 @@
 
 namespace {
 
-const QString kOld = QStringLiteral(PROJEKAT_JET_FIXTURES "/desk-jet4.mdb");
+const QString kFixtures = QStringLiteral(PROJEKAT_JET_FIXTURES);
+const QString kOld = kFixtures + QStringLiteral("/desk-jet4.mdb");
 
 QByteArray digest(const QString& path) {
     QFile f(path);
@@ -47,9 +48,9 @@ struct Desk {
     QTemporaryDir dir;
     QString cwd = QDir::currentPath();
     QString path = dir.filePath(QStringLiteral("Projekat.mdb"));
-    QByteArray original = digest(kOld);
-    Desk() {
-        QFile::copy(kOld, path);
+    QByteArray original;
+    explicit Desk(const QString& old = kOld) : original(digest(old)) {
+        QFile::copy(old, path);
         QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QDir::setCurrent(dir.path());
     }
@@ -96,16 +97,19 @@ private slots:
 };
 
 void TestOldDatabase::yesBringsItOverAndOpens_data() {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("keptNameTaken");
-    QTest::newRow("first conversion") << false;
-    QTest::newRow("an earlier copy kept") << true;
+    QTest::newRow("Jet 4") << "desk-jet4.mdb" << false;
+    QTest::newRow("Jet 4, an earlier copy kept") << "desk-jet4.mdb" << true;
+    QTest::newRow("ACE") << "desk-ace.accdb" << false;
 }
 
 // Yes (the default): the new file under the name, the original beside it never
 // overwriting anything, the report kept, and the four tables open on the result.
 void TestOldDatabase::yesBringsItOverAndOpens() {
+    QFETCH(QString, file);
     QFETCH(bool, keptNameTaken);
-    Desk desk;
+    Desk desk(kFixtures + QLatin1Char('/') + file);
     if (keptNameTaken) {
         QFile mine(desk.File("Projekat.jet.mdb"));
         QVERIFY(mine.open(QIODevice::WriteOnly));
