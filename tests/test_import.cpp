@@ -5,6 +5,8 @@
 #include "tests/LinkedTables.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -103,6 +105,8 @@ private slots:
     void cancelAndFullDiskLeaveNothing_data();
     void cancelAndFullDiskLeaveNothing();
     void damagedCopies();
+    void tool_data();
+    void tool();
 };
 
 void TestImport::jetDates_data() {
@@ -456,6 +460,49 @@ void TestImport::damagedCopies() {
     for (auto& t : threads) t.join();
     for (int i = 0; i < kCopies; ++i) QVERIFY2(problems[static_cast<size_t>(i)].isEmpty(), qPrintable(QStringLiteral("copy %1: %2").arg(i).arg(problems[static_cast<size_t>(i)])));
     qInfo("%d of %d damaged copies came over", succeeded.load(), kCopies);
+}
+
+void TestImport::tool_data() {
+    QTest::addColumn<QStringList>("args");  // OLD stands for the Jet 4 desk file
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");  // in standard output or error
+    QTest::addColumn<QStringList>("files");  // in the folder it ran in, afterwards
+    QTest::newRow("into a new file") << QStringList{"import", "OLD", "new.db"} << false << 0 << "Stavke_Reversa"
+                                     << QStringList{"new.db", "new.import.txt"};
+    QTest::newRow("Projekat.mdb by default") << QStringList{"import", "OLD"} << false << 0 << "Projekat.import.txt"
+                                             << QStringList{"Projekat.import.txt", "Projekat.mdb"};
+    QTest::newRow("an existing file is refused") << QStringList{"import", "OLD"} << true << 1 << "already exists"
+                                                 << QStringList{"Projekat.mdb"};
+    QTest::newRow("no file named") << QStringList{"import"} << false << 2 << "usage:" << QStringList();
+    QTest::newRow("help") << QStringList{"import", "--help"} << false << 0 << "--code-page" << QStringList();
+}
+
+// projekat-db import: its exit codes, its report, and never a file overwritten.
+void TestImport::tool() {
+    NEED_FIXTURES();
+    QFETCH(QStringList, args);
+    QFETCH(bool, targetExists);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    if (targetExists) {
+        QFile mine(dir.filePath("Projekat.mdb"));
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("mine");
+    }
+    args.replaceInStrings(QRegularExpression("^OLD$"), fixture("desk-jet4.mdb"));
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.start(QStringLiteral(PROJEKAT_DB_TOOL), args);
+    QVERIFY(tool.waitForFinished(120'000));
+    const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput() + tool.readAllStandardError());
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(tool.exitCode() == exitCode, qPrintable(out));
+    QVERIFY2(out.contains(output), qPrintable(out));
+    QCOMPARE(entries(dir.path()), files);
+    if (targetExists) QCOMPARE(digest(dir.filePath("Projekat.mdb")), QCryptographicHash::hash("mine", QCryptographicHash::Sha256));
 }
 
 QTEST_GUILESS_MAIN(TestImport)
