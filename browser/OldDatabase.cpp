@@ -69,10 +69,10 @@ bool waitForOtherDesk(imp::ConversionLock& lock, const QString& path) {
 }
 
 QString summary(const imp::Conversion& c, const QString& path) {
-    QString text = QStringLiteral("Baza %1 je prebacena u novi oblik: %2 redova u %3 tabele.")
+    QString text = QStringLiteral("Baza %1 je prebacena u novi oblik (tabela: %2, redova: %3).")
                        .arg(quoted(path))
-                       .arg(c.report.Rows())
-                       .arg(c.report.tables.size());
+                       .arg(c.report.tables.size())
+                       .arg(c.report.Rows());
     if (c.report.Changed() > 0)
         text += QStringLiteral(" Vrednosti koje nisu mogle ostati iste: %1.").arg(c.report.Changed());
     if (c.report.Orphans() > 0)

@@ -127,7 +127,7 @@ void TestOldDatabase::yesBringsItOverAndOpens() {
         QCOMPARE(question.defaultButton, QMessageBox::Yes);
         QVERIFY2(question.text.contains("\"" + kept + "\""), qPrintable(question.text));
         const QString done = answers.Shown().at(1).text;
-        QVERIFY2(done.contains("11798 redova") && done.contains("nepostojeci red: 1") && done.contains(kept), qPrintable(done));
+        QVERIFY2(done.contains("redova: 11798") && done.contains("nepostojeci red: 1") && done.contains(kept), qPrintable(done));
         QCOMPARE(Form2->tblReversi->RecordCount(), 2869);
         QVERIFY(Form2->tblNaslovi->Active());
     }
