@@ -9,6 +9,7 @@
 #include "import/Importer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -33,39 +33,38 @@ void Import(benchmark::State& state) {
             state.SkipWithError("mdbtools' programs or sqlite3 are missing");
             return;
         }
-    std::vector<double> ratios;
-    bench::Timer ours, reference;
-    int n = 0;
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("Projekat.mdb"));
-        const QString byHand = dir.filePath(QStringLiteral("by-hand.db"));
-        const QByteArray command =
-            QStringLiteral("F='%1'; { echo 'BEGIN;'; mdb-schema \"$F\" sqlite; for t in $(mdb-tables -1 \"$F\"); do "
-                           "mdb-export -I sqlite \"$F\" \"$t\"; done; echo 'COMMIT;'; } | sqlite3 '%2'")
-                .arg(kFile, byHand)
-                .toLocal8Bit();
-        const double oursBefore = ours.wall, referenceBefore = reference.wall;
-        auto runOurs = [&] {
-            ours.Time([&] {
-                const imp::Report report = imp::ImportFile(kFile, target, {});
-                imp::WriteReport(report);
-            });
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Projekat.mdb"));
+    const QString byHand = dir.filePath(QStringLiteral("by-hand.db"));
+    const QByteArray command =
+        QStringLiteral("F='%1'; { echo 'BEGIN;'; mdb-schema \"$F\" sqlite; for t in $(mdb-tables -1 \"$F\"); do "
+                       "mdb-export -I sqlite \"$F\" \"$t\"; done; echo 'COMMIT;'; } | sqlite3 '%2'")
+            .arg(kFile, byHand)
+            .toLocal8Bit();
+    // Each sample's files go before the next, untimed.
+    auto remove = [](const QString& path) {
+        return [path] {
+            QFile::remove(path);
+            QFile::remove(imp::ReportPathFor(path));
         };
-        auto runReference = [&] {
-            reference.Time([&] {
-                if (std::system(command.constData()) != 0) std::abort();
-            });
-        };
-        // In turns, so that a machine busy for a while weighs on both.
-        if (n++ % 2) runOurs(), runReference();
-        else runReference(), runOurs();
-        ratios.push_back((ours.wall - oursBefore) / (reference.wall - referenceBefore));
-    }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["import_s"] = ours.wall / runs;
-    state.counters["by_hand_s"] = reference.wall / runs;
-    state.counters["wall_ratio"] = bench::Median(ratios);
+    };
+    std::vector<bench::Side> sides{
+        {"import",
+         [&]() -> long long {
+             const imp::Report report = imp::ImportFile(kFile, target, {});
+             imp::WriteReport(report);
+             return report.Rows();
+         },
+         remove(target)},
+        {"by_hand",
+         [&]() -> long long {
+             if (std::system(command.constData()) != 0) std::abort();
+             return 1;
+         },
+         remove(byHand)},
+    };
+    bench::TakeTurns(state, sides);
+    bench::SetTurnCounters(state, sides, "_s", 1, {{"import", "by_hand"}});
 }
 
 }  // namespace
@@ -79,7 +78,7 @@ int main(int argc, char** argv) {
     bench::Collecting reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bench::PrintCounter(reporter, "import of the big desk file / mdbtools piped to sqlite3",
-                        "Import/wall_ratio", "<= 1.0");
+                        "Import/import/by_hand", "<= 1.0");
     benchmark::Shutdown();
     return 0;
 }
