@@ -90,7 +90,8 @@ private slots:
     void cleanup() { ui::SetProgressWatcher({}); }
     void yesBringsItOverAndOpens_data();
     void yesBringsItOverAndOpens();
-    void noIsTodaysMessage();
+    void notBroughtOver_data();
+    void notBroughtOver();
     void nothingChangesWhenItStops_data();
     void nothingChangesWhenItStops();
     void secondDeskWaitsAndOpensTheResult();
@@ -145,16 +146,29 @@ void TestOldDatabase::yesBringsItOverAndOpens() {
     QVERIFY(report.readAll().contains("Stavke_Reversa"));
 }
 
-// No: the message of today, and nothing opened or written.
-void TestOldDatabase::noIsTodaysMessage() {
+void TestOldDatabase::notBroughtOver_data() {
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("No") << false << "older Jet-format";
+    QTest::newRow("a desk set to a database server") << true << "database server";
+}
+
+// No: the message of today. A desk that uses a server is not asked: the file is not its
+// database. Nothing opened or written either way.
+void TestOldDatabase::notBroughtOver() {
+    QFETCH(bool, server);
+    QFETCH(QString, message);
     Desk desk;
+    if (server) qputenv("PROJEKAT_SERVER", "host=" + QFile::encodeName(desk.dir.filePath("no-server")) + " dbname=none");
     CreateForms();
     {
         testing::AnswerBoxes answers;
-        answers.Expect(QMessageBox::No).Expect(QMessageBox::Ok);
+        if (!server) answers.Expect(QMessageBox::No);
+        answers.Expect(QMessageBox::Ok);
         Form2->Button1Click();
+        qunsetenv("PROJEKAT_SERVER");
         QVERIFY_BOXES(answers);
-        QVERIFY2(answers.Shown().at(1).text.contains("older Jet-format"), qPrintable(answers.Shown().at(1).text));
+        QVERIFY2(answers.Shown().last().text.contains(message), qPrintable(answers.Shown().last().text));
         QVERIFY(!Form2->tblReversi->Active());
     }
     DestroyForms();
