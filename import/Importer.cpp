@@ -46,12 +46,14 @@ struct Garbage {};
 // The reader process with the read end of its output.
 class ReaderProcess {
 public:
-    ReaderProcess(const QString& reader, const QString& source, const QString& charset) {
+    ReaderProcess(const QString& reader, const QString& source, const Options& options) {
         const QByteArray exe = QFile::encodeName(reader);
         const QByteArray file = QFile::encodeName(source);
-        const QByteArray cs = charset.toUtf8();
+        const QByteArray cs = options.charset.toUtf8();
+        const QByteArray maxText = QByteArray::number(static_cast<qulonglong>(options.maxText));
         char* argv[] = {const_cast<char*>(kReaderName), const_cast<char*>(file.constData()),
-                        const_cast<char*>(cs.constData()), nullptr};
+                        const_cast<char*>(cs.constData()), options.maxText > 0 ? const_cast<char*>(maxText.constData()) : nullptr,
+                        nullptr};
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) throw db::Error(QStringLiteral("Could not start the reader of old files: %1.").arg(QString::fromLocal8Bit(std::strerror(errno))));
         const pid_t parent = ::getpid();
@@ -385,7 +387,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
         if (reader.isEmpty() || !QFileInfo(reader).isExecutable())
             throw db::Error(QStringLiteral("The reader of old database files (%1) is missing; reinstall the program.")
                                 .arg(reader.isEmpty() ? QLatin1String(kReaderName) : reader));
-        ReaderProcess process(reader, source, options.charset);
+        ReaderProcess process(reader, source, options);
         FrameSource frames(process, options, source);
 
         Report report;

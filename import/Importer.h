@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 
 namespace imp {
@@ -27,6 +28,7 @@ struct Options {
     std::function<void(std::int64_t done, std::int64_t total, const QString& table)> progress;
     const std::atomic<bool>* cancel = nullptr;
     int maxPageCount = 0;  // a limit on the new file's size in pages; 0: none
+    std::size_t maxText = 0;  // bytes of UTF-8 beyond which a memo is kept cut; 0: the reader's own
 };
 
 // The import was cancelled by the user (Options::cancel); nothing was kept.

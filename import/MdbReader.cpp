@@ -4,15 +4,17 @@
 // the schema first, then every table's rows. Failures it notices itself go into the
 // stream as a message; anything else the importer sees as a stream that stops.
 //
-//   projekat-mdb-reader FILE [CHARSET]
+//   projekat-mdb-reader FILE [CHARSET [MAX_TEXT]]
 //
-// CHARSET names the code page of a Jet 3 file's text when the file's own is wrong.
+// CHARSET names the code page of a Jet 3 file's text when the file's own is wrong;
+// MAX_TEXT the bytes of UTF-8 beyond which a memo is kept cut (default 64 MiB).
 
 #include "import/Stream.h"
 
 #include <glib.h>  // the library's header needs it first when included from C++
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cstdio>
@@ -27,7 +29,7 @@ using namespace imp::stream;
 
 namespace {
 
-constexpr size_t kMaxText = 64u << 20;  // beyond this a memo is kept cut and reported
+size_t maxText = 64u << 20;  // beyond this a memo is kept cut and reported
 
 Writer out;
 
@@ -97,14 +99,20 @@ void emitMemo(MdbHandle* mdb, int start, int size) {
         return;
     }
     const size_t stored = static_cast<size_t>(mdb_get_int32(mdb->pg_buf, start)) & 0x3fffffff;
-    // The library cuts a memo at its bind size: raised to what this value can need.
-    size_t room = stored * 3 + 16;
-    if (room > kMaxText) room = kMaxText;
+    // The library cuts a memo at its bind size: raised to what this value can need
+    // (three bytes of UTF-8 for each stored byte are always enough), up to the limit
+    // and a letter beyond it, so that a value longer than the limit shows as longer.
+    const size_t room = std::min(stored * 3 + 16, maxText + 5);
     mdb_set_bind_size(mdb, room);
     char* text = mdb_col_to_string(mdb, mdb->pg_buf, start, MDB_MEMO, size);
     if (!text) fail("a memo value could not be read");
-    const size_t got = strlen(text);
-    out.U8(got + 1 >= room ? kCutText : kText);
+    size_t got = strlen(text);
+    const bool cut = got > maxText;
+    if (cut) {
+        got = maxText;
+        while (got > 0 && (static_cast<unsigned char>(text[got]) & 0xc0) == 0x80) --got;  // a whole letter
+    }
+    out.U8(cut ? kCutText : kText);
     out.Bytes(std::string_view(text, got));
     g_free(text);
 }
@@ -298,14 +306,22 @@ std::map<std::string, Relation> readRelations(MdbHandle* mdb) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: projekat-mdb-reader FILE [CHARSET]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: projekat-mdb-reader FILE [CHARSET [MAX_TEXT]]\n");
         return 64;
+    }
+    if (argc == 4) {
+        const std::string_view limit = argv[3];
+        const auto r = std::from_chars(limit.data(), limit.data() + limit.size(), maxText);
+        if (r.ec != std::errc() || r.ptr != limit.data() + limit.size() || maxText == 0) {
+            std::fprintf(stderr, "projekat-mdb-reader: MAX_TEXT must be a positive number of bytes\n");
+            return 64;
+        }
     }
     // The library's text comes out in the charset MDBICONV names: always UTF-8 here.
     ::unsetenv("MDBICONV");
     std::string charset;
-    if (argc == 3 && argv[2][0] != '\0') {
+    if (argc >= 3 && argv[2][0] != '\0') {
         charset = argv[2];
         iconv_t probe = iconv_open("UTF-8", charset.c_str());
         if (probe == reinterpret_cast<iconv_t>(-1)) fail("the code page \"" + charset + "\" is not known");

@@ -2,6 +2,7 @@
 // files that are refused, damaged files, and a reader that misbehaves.
 #include "import/Importer.h"
 #include "import/JetValues.h"
+#include "import/Stream.h"
 #include "tests/LinkedTables.h"
 
 #include <QCryptographicHash>
@@ -14,6 +15,15 @@
 #include <atomic>
 #include <random>
 #include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -84,6 +94,100 @@ QString script(const QTemporaryDir& dir, const QString& body) {
 
 QStringList entries(const QString& dir) { return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
 
+// The stream of a file with one table "T": an autonumber key, a column of a type that
+// has no counterpart (17, as a newer Access's attachments and multi-value lists have)
+// with an index on it, and a memo; then the rows given, each (the memo's value kind,
+// its text). With enforced, the file says it enforced that each memo names a row's key.
+std::string oneTableStream(const std::vector<std::pair<imp::stream::ValueKind, std::string>>& memos, bool complete,
+                           bool enforced = false) {
+    using namespace imp::stream;
+    Writer w;
+    w.Begin(kFile);
+    w.U32(1);
+    w.U32(1252);
+    w.Bytes("CP1252");
+    w.End();
+    w.Begin(kTable);
+    w.Bytes("T");
+    w.U32(static_cast<std::uint32_t>(memos.size()));
+    w.I64(static_cast<std::int64_t>(memos.size()));
+    w.U32(3);
+    struct {
+        const char* name;
+        std::uint8_t type, autonumber;
+    } const columns[] = {{"ID", kLong, 1}, {"Prilog", 17, 0}, {"Opis", kMemo, 0}};
+    for (const auto& c : columns) {
+        w.Bytes(c.name);
+        w.U8(c.type);
+        w.U32(0);
+        w.U8(c.autonumber);
+        w.U8(0);
+        w.U8(0);
+    }
+    w.End();
+    struct {
+        const char* name;
+        IndexKind kind;
+        std::uint32_t column;
+    } const indexes[] = {{"PrimaryKey", kPrimaryKey, 0}, {"Prilog", kPlainIndex, 1}};
+    for (const auto& ix : indexes) {
+        w.Begin(kIndex);
+        w.U32(0);
+        w.Bytes(ix.name);
+        w.U8(ix.kind);
+        w.U32(1);
+        w.U32(ix.column);
+        w.U8(0);
+        w.End();
+    }
+    if (enforced) {
+        w.Begin(kRelation);
+        w.Bytes("TT");
+        w.Bytes("T");
+        w.Bytes("T");
+        w.U32(0);
+        w.U32(1);
+        w.Bytes("Opis");
+        w.Bytes("ID");
+        w.End();
+    }
+    w.Begin(kSchemaEnd);
+    w.End();
+    w.Begin(kRows);
+    w.U32(0);
+    w.End();
+    std::int64_t id = 0;
+    for (const auto& [kind, text] : memos) {
+        w.Begin(kRow);
+        w.U8(kInt);
+        w.I64(++id);
+        w.U8(kUnsupported);
+        w.U8(kind);
+        w.Bytes(text);
+        w.End();
+    }
+    if (complete) {
+        w.Begin(kRowsEnd);
+        w.U32(static_cast<std::uint32_t>(memos.size()));
+        w.End();
+        w.Begin(kEnd);
+        w.End();
+    }
+    return w.buffer();
+}
+
+// A stand-in reader that sends stream and then ends, or waits for ever.
+QString streamingReader(const QTemporaryDir& dir, const std::string& stream, bool thenWait, const QString& name = "reader.sh") {
+    const QString data = dir.filePath(QStringLiteral("stream.bin"));
+    QFile f(data);
+    f.open(QIODevice::WriteOnly);
+    f.write(stream.data(), static_cast<qint64>(stream.size()));
+    f.close();
+    const QString path = script(dir, QStringLiteral("cat '%1'%2").arg(data, thenWait ? QStringLiteral("\nexec sleep 600") : QString()));
+    if (name != "reader.sh") QFile::rename(path, dir.filePath(name));
+    return dir.filePath(name);
+}
+
 }  // namespace
 
 class TestImport : public QObject {
@@ -97,6 +201,9 @@ private slots:
     void jet3CodePage_data();
     void jet3CodePage();
     void otherFormats();
+    void unknownTypeAndCutText();
+    void memoCutAtTheLimit();
+    void failedCheckLeavesNothing();
     void refused_data();
     void refused();
     void existingTargetIsKept();
@@ -107,6 +214,8 @@ private slots:
     void damagedCopies();
     void tool_data();
     void tool();
+    void toolOnATerminal();
+    void toolInterrupted();
 };
 
 void TestImport::jetDates_data() {
@@ -293,6 +402,71 @@ void TestImport::otherFormats() {
     QVERIFY(!QFileInfo::exists(none));
 }
 
+// A column of a type with no counterpart comes over empty and named in the report, an
+// index on it left out and said so; a value the reader could not read whole is counted.
+void TestImport::unknownTypeAndCutText() {
+    NEED_FIXTURES();
+    QTemporaryDir dir, out;
+    imp::Options options;
+    options.readerPath = streamingReader(dir, oneTableStream({{imp::stream::kCutText, "počet"}, {imp::stream::kText, ""}}, true), false);
+    const QString target = out.filePath("new.db");
+    imp::Report report = imp::ImportFile(fixture("desk-jet4.mdb"), target, options);
+    QCOMPARE(query(target, "SELECT ID, typeof(Prilog), quote(Opis) FROM T ORDER BY ID"), (QStringList{"1|null|'počet'", "2|null|''"}));
+    QCOMPARE(query(target, "SELECT type FROM pragma_table_info('T') WHERE name = 'Prilog'"), QStringList{"BLOB"});
+    QCOMPARE(query(target, "SELECT count(*) FROM pragma_index_list('T') WHERE origin = 'c'"), QStringList{"0"});
+    QCOMPARE(report.Find("T")->unsupported, 2);
+    QCOMPARE(report.Find("T")->cutText, 1);
+    const QString text = report.Text();
+    for (const QString& line : {QStringLiteral("T: 2 value(s) of a type that cannot be brought over"),
+                                QStringLiteral("T: 1 text value(s) longer than could be read, kept cut"),
+                                QStringLiteral("column \"Prilog\" of table \"T\" (type 17)"), QStringLiteral("index \"Prilog\" of table \"T\"")})
+        QVERIFY2(text.contains(line), qPrintable(text));
+}
+
+// The memos over a limit come over cut at it and counted, each exactly those; the
+// rest come over whole. The desk file's 46,704-byte memo and a limit below it.
+void TestImport::memoCutAtTheLimit() {
+    NEED_FIXTURES();
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("whole.db"), cut = dir.filePath("cut.db");
+    imp::ImportFile(fixture("desk-jet4.mdb"), whole, {});
+    imp::Options options;
+    options.maxText = 1000;
+    imp::Report report = imp::ImportFile(fixture("desk-jet4.mdb"), cut, options);
+    const QString longer = one(whole, "SELECT count(*) FROM Naslov WHERE length(CAST(Opis AS BLOB)) > 1000");
+    QVERIFY(longer.toInt() > 0);
+    QCOMPARE(QString::number(report.Find("Naslov")->cutText), longer);
+    QCOMPARE(report.Changed(), longer.toLongLong());
+    const QStringList full = query(whole, "SELECT Opis FROM Naslov ORDER BY ID"), kept = query(cut, "SELECT Opis FROM Naslov ORDER BY ID");
+    QCOMPARE(kept.size(), 800);
+    QCOMPARE(full.size(), 800);
+    int differing = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept[i] == full[i]) continue;
+        ++differing;
+        // Cut at a whole letter (at most four bytes) before the limit.
+        QVERIFY2(full[i].startsWith(kept[i]) && kept[i].toUtf8().size() <= 1000 && kept[i].toUtf8().size() > 996,
+                 qPrintable(QStringLiteral("row %1: %2 bytes").arg(i + 1).arg(kept[i].toUtf8().size())));
+    }
+    QCOMPARE(QString::number(differing), longer);
+}
+
+// Rows that break a relationship the old file says it enforced fail the check after
+// the last row: a message, and no file.
+void TestImport::failedCheckLeavesNothing() {
+    NEED_FIXTURES();
+    QTemporaryDir dir, out;
+    imp::Options options;
+    options.readerPath = streamingReader(dir, oneTableStream({{imp::stream::kText, "1"}, {imp::stream::kText, "7"}}, true, true), false);
+    try {
+        imp::ImportFile(fixture("desk-jet4.mdb"), out.filePath("new.db"), options);
+        QFAIL("the import succeeded");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains("Rows of table \"T\" name rows of \"T\" that do not exist"), qPrintable(e.message()));
+    }
+    QCOMPARE(entries(out.path()), QStringList());
+}
+
 void TestImport::refused_data() {
     QTest::addColumn<int>("offset");  // of a byte changed in a copy of the Jet 4 file; -1: another file
     QTest::addColumn<QString>("message");
@@ -468,7 +642,7 @@ void TestImport::tool_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");  // in standard output or error
     QTest::addColumn<QStringList>("files");  // in the folder it ran in, afterwards
-    QTest::newRow("into a new file") << QStringList{"import", "OLD", "new.db"} << false << 0 << "Stavke_Reversa"
+    QTest::newRow("into a new file") << QStringList{"import", "OLD", "new.db"} << false << 0 << "Reading table Stavke_Reversa\n"
                                      << QStringList{"new.db", "new.import.txt"};
     QTest::newRow("Projekat.mdb by default") << QStringList{"import", "OLD"} << false << 0 << "Projekat.import.txt"
                                              << QStringList{"Projekat.import.txt", "Projekat.mdb"};
@@ -503,6 +677,71 @@ void TestImport::tool() {
     QVERIFY2(out.contains(output), qPrintable(out));
     QCOMPARE(entries(dir.path()), files);
     if (targetExists) QCOMPARE(digest(dir.filePath("Projekat.mdb")), QCryptographicHash::hash("mine", QCryptographicHash::Sha256));
+}
+
+// On a terminal the tool draws one line that redraws itself, and no line per table.
+void TestImport::toolOnATerminal() {
+    NEED_FIXTURES();
+    QTemporaryDir dir;
+    int terminal = -1, side = -1;
+    QVERIFY(::openpty(&terminal, &side, nullptr, nullptr, nullptr) == 0);
+    const QByteArray tool = PROJEKAT_DB_TOOL, old = QFile::encodeName(fixture("desk-jet4.mdb")),
+                     target = QFile::encodeName(dir.filePath("new.db"));
+    char* argv[] = {const_cast<char*>("projekat-db"), const_cast<char*>("import"), const_cast<char*>(old.constData()),
+                    const_cast<char*>(target.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, side, 1);
+    posix_spawn_file_actions_adddup2(&actions, side, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, tool.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(side);
+    QCOMPARE(spawned, 0);
+    QByteArray shown;
+    char buf[4096];
+    // Until the tool's end closes the terminal's other side.
+    for (ssize_t n; (n = ::read(terminal, buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        shown.append(buf, n);
+    }
+    ::close(terminal);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, shown.constData());
+    QVERIFY2(shown.contains("\r[") && shown.contains("100%") && shown.contains("Stavke_Reversa"), shown.constData());
+    QVERIFY2(!shown.contains("Reading table"), shown.constData());
+    QCOMPARE(entries(dir.path()), (QStringList{"new.db", "new.import.txt"}));
+}
+
+// Ctrl+C in the middle of a table: exit 130, a message, and nothing left where the new
+// file was to be. The reader beside a copy of the tool stands in for the real one and
+// waits after its first row, so that the signal comes while the import runs.
+void TestImport::toolInterrupted() {
+    NEED_FIXTURES();
+    QTemporaryDir programs, dir;
+    streamingReader(programs, oneTableStream({{imp::stream::kText, "a"}, {imp::stream::kText, "b"}}, false), true,
+                    QStringLiteral("projekat-mdb-reader"));
+    const QString copy = programs.filePath("projekat-db");
+    QVERIFY(QFile::copy(QStringLiteral(PROJEKAT_DB_TOOL), copy));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.setReadChannel(QProcess::StandardError);
+    tool.start(copy, {"import", fixture("desk-jet4.mdb")});
+    QVERIFY(tool.waitForStarted());
+    QByteArray err;
+    while (!err.contains("Reading table T\n") && tool.waitForReadyRead(120'000)) err += tool.readAllStandardError();
+    QVERIFY2(err.contains("Reading table T\n"), err.constData());
+    ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+    QVERIFY(tool.waitForFinished(120'000));
+    err += tool.readAllStandardError();
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(tool.exitCode() == 130, err.constData());
+    QVERIFY2(err.contains("cancelled"), err.constData());
+    QCOMPARE(entries(dir.path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestImport)
