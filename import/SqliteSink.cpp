@@ -164,6 +164,16 @@ void SqliteSink::exec(const QString& sql) {
     if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
 }
 
+// Rows that the old file's own keys and unique indexes should have kept out: a damaged
+// file, said so, rather than the engine's words alone.
+void SqliteSink::broken(int rc, const QString& table) {
+    if ((rc & 0xff) == SQLITE_CONSTRAINT)
+        throw db::Error(QStringLiteral("Rows of table \"%1\" repeat a key or leave a key column empty (%2), which the old "
+                                       "file's own keys do not allow; the file is probably damaged.")
+                            .arg(table, QString::fromUtf8(sqlite3_errmsg(db_))));
+    sqlite::Throw(db_, rc);
+}
+
 void SqliteSink::close() noexcept {
     if (insert_) sqlite3_finalize(insert_);
     insert_ = nullptr;
@@ -215,6 +225,7 @@ void SqliteSink::Begin(const Schema& schema) {
 
 void SqliteSink::BeginTable(size_t table) {
     const Table& t = schema_.tables.at(table);
+    current_ = table;
     QStringList marks;
     for (size_t i = 0; i < t.columns.size(); ++i) marks << QStringLiteral("?");
     const QByteArray sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(q(t.name), marks.join(QLatin1Char(','))).toUtf8();
@@ -247,7 +258,7 @@ void SqliteSink::Row(const std::vector<Value>& values) {
     }
     const int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
-    if (rc != SQLITE_DONE) sqlite::Throw(db_, rc);
+    if (rc != SQLITE_DONE) broken(rc, schema_.tables[current_].name);
 }
 
 void SqliteSink::EndTable(size_t) {
@@ -268,9 +279,11 @@ void SqliteSink::Finish(Report&) {
             QStringList keys;
             for (const auto& [c, desc] : ix.keys)
                 keys << q(t.columns[static_cast<size_t>(c)].name) + (desc ? QStringLiteral(" DESC") : QString());
-            exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                     .arg(ix.kind == stream::kUniqueIndex ? QStringLiteral("UNIQUE ") : QString(), q(name), q(t.name),
-                          keys.join(QStringLiteral(", "))));
+            const QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                                    .arg(ix.kind == stream::kUniqueIndex ? QStringLiteral("UNIQUE ") : QString(), q(name),
+                                         q(t.name), keys.join(QStringLiteral(", ")));
+            const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) broken(rc, t.name);
         }
         // The next autonumber continues where the old file's would have: numbers of
         // deleted rows are not handed out again.

@@ -44,10 +44,12 @@ public:
 private:
     void exec(const QString& sql);
     void close() noexcept;
+    [[noreturn]] void broken(int rc, const QString& table);
 
     QString target_, temp_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    size_t current_ = 0;  // the table whose rows are coming
     Schema schema_;
     int maxPages_ = 0;
     const std::atomic<bool>* cancel_ = nullptr;

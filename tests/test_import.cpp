@@ -97,9 +97,10 @@ QStringList entries(const QString& dir) { return QDir(dir).entryList(QDir::AllEn
 // The stream of a file with one table "T": an autonumber key, a column of a type that
 // has no counterpart (17, as a newer Access's attachments and multi-value lists have)
 // with an index on it, and a memo; then the rows given, each (the memo's value kind,
-// its text). With enforced, the file says it enforced that each memo names a row's key.
+// its text). With enforced, the file says it enforced that each memo names a row's key;
+// with repeatKey, every row has the key 1.
 std::string oneTableStream(const std::vector<std::pair<imp::stream::ValueKind, std::string>>& memos, bool complete,
-                           bool enforced = false) {
+                           bool enforced = false, bool repeatKey = false) {
     using namespace imp::stream;
     Writer w;
     w.Begin(kFile);
@@ -160,7 +161,7 @@ std::string oneTableStream(const std::vector<std::pair<imp::stream::ValueKind, s
     for (const auto& [kind, text] : memos) {
         w.Begin(kRow);
         w.U8(kInt);
-        w.I64(++id);
+        w.I64(repeatKey ? 1 : ++id);
         w.U8(kUnsupported);
         w.U8(kind);
         w.Bytes(text);
@@ -203,7 +204,8 @@ private slots:
     void otherFormats();
     void unknownTypeAndCutText();
     void memoCutAtTheLimit();
-    void failedCheckLeavesNothing();
+    void brokenRowsLeaveNothing_data();
+    void brokenRowsLeaveNothing();
     void refused_data();
     void refused();
     void existingTargetIsKept();
@@ -349,6 +351,7 @@ void TestImport::jet3CodePage_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("the file's own") << "" << "abèdefg";
     QTest::newRow("chosen") << "CP1250" << "abčdefg";
+    QTest::newRow("chosen by its other name") << "WINDOWS-1250" << "abčdefg";
 }
 
 // The Jet 3 file's code page is Windows-1252; a Serbian file written in 1250 needs the
@@ -451,18 +454,31 @@ void TestImport::memoCutAtTheLimit() {
     QCOMPARE(QString::number(differing), longer);
 }
 
-// Rows that break a relationship the old file says it enforced fail the check after
-// the last row: a message, and no file.
-void TestImport::failedCheckLeavesNothing() {
+void TestImport::brokenRowsLeaveNothing_data() {
+    QTest::addColumn<bool>("enforced");
+    QTest::addColumn<bool>("repeatKey");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("an enforced relationship broken") << true << false << "Rows of table \"T\" name rows of \"T\" that do not exist";
+    QTest::newRow("a key repeated") << false << true << "Rows of table \"T\" repeat a key";
+}
+
+// Rows that break what the old file says it enforced (a relationship, found by the
+// check after the last row; a key, found as they come): a message that says the file
+// is damaged, and no file.
+void TestImport::brokenRowsLeaveNothing() {
     NEED_FIXTURES();
+    QFETCH(bool, enforced);
+    QFETCH(bool, repeatKey);
+    QFETCH(QString, message);
     QTemporaryDir dir, out;
     imp::Options options;
-    options.readerPath = streamingReader(dir, oneTableStream({{imp::stream::kText, "1"}, {imp::stream::kText, "7"}}, true, true), false);
+    options.readerPath =
+        streamingReader(dir, oneTableStream({{imp::stream::kText, "1"}, {imp::stream::kText, "7"}}, true, enforced, repeatKey), false);
     try {
         imp::ImportFile(fixture("desk-jet4.mdb"), out.filePath("new.db"), options);
         QFAIL("the import succeeded");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().contains("Rows of table \"T\" name rows of \"T\" that do not exist"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(message) && e.message().contains("probably damaged"), qPrintable(e.message()));
     }
     QCOMPARE(entries(out.path()), QStringList());
 }
@@ -620,7 +636,10 @@ void TestImport::damagedCopies() {
                 if (one(target, "PRAGMA integrity_check") != "ok") problem = "the result is not sound";
                 else if (entries(sub).size() != 2) problem = "files left beside the result";
             } catch (const db::Error& e) {
-                if (e.message().isEmpty()) problem = "a failure without a message";
+                // The engine's or the library's words alone do not tell staff what happened:
+                // the message names the file or says it is damaged.
+                if (!e.message().startsWith("The file '" + old + "'") && !e.message().contains("probably damaged"))
+                    problem = "a failure that says neither the file nor its damage: " + e.message();
                 else if (entries(sub) != QStringList{"old.mdb"}) problem = "files left: " + entries(sub).join(' ');
             }
             QFile back(old);
