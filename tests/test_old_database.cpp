@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
@@ -222,25 +223,37 @@ void TestOldDatabase::nothingChangesWhenItStops() {
     QCOMPARE(entries(desk.dir.path()), QStringList{"Projekat.mdb"});
 }
 
-// Another desk holds the file while it converts it: this one waits without asking,
-// then opens what the other made instead of converting again.
+// Another desk, a process of its own, holds the file while it converts it: this one
+// waits without asking, then opens what the other made instead of converting again.
 void TestOldDatabase::secondDeskWaitsAndOpensTheResult() {
     Desk desk;
-    imp::ConversionLock other(desk.path);
-    QVERIFY(other.TryLock());
+    QProcess other;
+    other.setWorkingDirectory(desk.dir.path());
+    other.start(QStringLiteral(CONVERTING_DESK), {});
+    auto said = [&other] {
+        while (!other.canReadLine() && other.waitForReadyRead(120'000)) {
+        }
+        return QString::fromUtf8(other.readLine()).trimmed();
+    };
+    other.write("lock\n");
+    QCOMPARE(said(), QStringLiteral("locked"));
     int waits = 0, conversions = 0;
     ui::SetProgressWatcher([&](QProgressDialog& d) {
         if (d.maximum() > 0) {
             ++conversions;
             return;
         }
-        if (waits++ > 0) return;
-        imp::ConvertInPlace(other, {});
-        other.Unlock();
+        // Told to go on only once this desk waits for it.
+        if (waits++ == 0) other.write("convert\n");
     });
-    testing::AnswerBoxes answers;
-    QVERIFY(ui::BringOverOldDatabase(desk.path, {}));
-    QVERIFY_BOXES(answers);
+    {
+        testing::AnswerBoxes answers;
+        QVERIFY(ui::BringOverOldDatabase(desk.path, {}));
+        QVERIFY_BOXES(answers);
+    }
+    QCOMPARE(said(), QStringLiteral("converted"));
+    other.write("quit\n");
+    QVERIFY(other.waitForFinished(120'000));
     QCOMPARE(waits, 1);
     QCOMPARE(conversions, 0);
     QCOMPARE(head(desk.path), QByteArray("SQLite format 3"));
