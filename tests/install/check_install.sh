@@ -19,6 +19,10 @@ for program in "$@"; do
   if readelf -d "$root/bin/$program" | grep -E 'R(UN)?PATH' | grep -qF "$(cd "$build" && pwd)"; then
     fail "bin/$program keeps a run path into the build tree"
   fi
+  # The server's client library is loaded when a server is used; linked, every start pays for it.
+  if readelf -d "$root/bin/$program" | grep NEEDED | grep -qF 'libpq.so'; then
+    fail "bin/$program links libpq"
+  fi
 done
 
 desktop="$root/share/applications/projekat.desktop"

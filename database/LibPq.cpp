@@ -1,0 +1,139 @@
+#include "database/LibPq.h"
+
+#include "database/Error.h"
+
+#include <QString>
+
+#include <dlfcn.h>
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#ifndef PROJEKAT_LIBPQ_NAME
+#define PROJEKAT_LIBPQ_NAME "libpq.so.5"
+#endif
+
+// Every libpq function called anywhere in the programs and their tests:
+// X(result type, name, (parameters), (arguments)).
+#define PROJEKAT_LIBPQ_FUNCTIONS(X)                                                                        \
+    X(int, PQbinaryTuples, (const PGresult* res), (res))                                                   \
+    X(void, PQclear, (PGresult * res), (res))                                                              \
+    X(char*, PQcmdTuples, (PGresult * res), (res))                                                         \
+    X(PGconn*, PQconnectdb, (const char* conninfo), (conninfo))                                            \
+    X(PGconn*, PQconnectdbParams, (const char* const* keywords, const char* const* values, int expand),    \
+      (keywords, values, expand))                                                                          \
+    X(void, PQconninfoFree, (PQconninfoOption * options), (options))                                       \
+    X(PQconninfoOption*, PQconninfoParse, (const char* conninfo, char** errmsg), (conninfo, errmsg))       \
+    X(char*, PQdb, (const PGconn* conn), (conn))                                                           \
+    X(char*, PQerrorMessage, (const PGconn* conn), (conn))                                                 \
+    X(PGresult*, PQexec, (PGconn * conn, const char* query), (conn, query))                                \
+    X(PGresult*, PQexecParams,                                                                             \
+      (PGconn * conn, const char* command, int nParams, const Oid* paramTypes, const char* const* values,  \
+       const int* lengths, const int* formats, int resultFormat),                                          \
+      (conn, command, nParams, paramTypes, values, lengths, formats, resultFormat))                        \
+    X(PGresult*, PQexecPrepared,                                                                           \
+      (PGconn * conn, const char* stmtName, int nParams, const char* const* values, const int* lengths,    \
+       const int* formats, int resultFormat),                                                              \
+      (conn, stmtName, nParams, values, lengths, formats, resultFormat))                                   \
+    X(void, PQfinish, (PGconn * conn), (conn))                                                             \
+    X(char*, PQfname, (const PGresult* res, int field), (res, field))                                      \
+    X(void, PQfreemem, (void* ptr), (ptr))                                                                 \
+    X(Oid, PQftype, (const PGresult* res, int field), (res, field))                                        \
+    X(PGresult*, PQgetResult, (PGconn * conn), (conn))                                                     \
+    X(int, PQgetisnull, (const PGresult* res, int row, int field), (res, row, field))                      \
+    X(int, PQgetlength, (const PGresult* res, int row, int field), (res, row, field))                      \
+    X(char*, PQgetvalue, (const PGresult* res, int row, int field), (res, row, field))                     \
+    X(char*, PQhost, (const PGconn* conn), (conn))                                                         \
+    X(int, PQnfields, (const PGresult* res), (res))                                                        \
+    X(int, PQntuples, (const PGresult* res), (res))                                                        \
+    X(PGresult*, PQprepare,                                                                                \
+      (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),        \
+      (conn, stmtName, query, nParams, paramTypes))                                                        \
+    X(int, PQputCopyData, (PGconn * conn, const char* buffer, int nbytes), (conn, buffer, nbytes))         \
+    X(int, PQputCopyEnd, (PGconn * conn, const char* errormsg), (conn, errormsg))                          \
+    X(void, PQreset, (PGconn * conn), (conn))                                                              \
+    X(char*, PQresultErrorField, (const PGresult* res, int fieldcode), (res, fieldcode))                   \
+    X(char*, PQresultErrorMessage, (const PGresult* res), (res))                                           \
+    X(ExecStatusType, PQresultStatus, (const PGresult* res), (res))                                        \
+    X(int, PQsendQuery, (PGconn * conn, const char* query), (conn, query))                                 \
+    X(PQnoticeProcessor, PQsetNoticeProcessor, (PGconn * conn, PQnoticeProcessor proc, void* arg),         \
+      (conn, proc, arg))                                                                                   \
+    X(ConnStatusType, PQstatus, (const PGconn* conn), (conn))                                              \
+    X(PGTransactionStatusType, PQtransactionStatus, (const PGconn* conn), (conn))                          \
+    X(unsigned char*, PQunescapeBytea, (const unsigned char* strtext, size_t* retbuflen), (strtext, retbuflen))
+
+namespace db::libpq {
+
+namespace {
+
+struct Functions {
+#define PROJEKAT_POINTER(type, name, params, args) decltype(&::name) name = nullptr;
+    PROJEKAT_LIBPQ_FUNCTIONS(PROJEKAT_POINTER)
+#undef PROJEKAT_POINTER
+};
+
+std::mutex gLoading;
+std::string gName = PROJEKAT_LIBPQ_NAME;  // under gLoading
+Functions gFunctions;                     // written once, under gLoading, before gLoaded is set
+std::atomic<const Functions*> gLoaded{nullptr};
+
+[[noreturn]] void cannotLoad(const QString& reason) {
+    throw Error(QStringLiteral("A database server cannot be used: its client library cannot be loaded (%1). Install "
+                               "the PostgreSQL client library (Debian package libpq5).")
+                    .arg(reason),
+                ErrorKind::CannotOpen);
+}
+
+Functions resolve(const std::string& library) {
+    // RTLD_LOCAL: the library's names stay out of the global scope, where a call
+    // from inside it to one of its own functions could find the definition here.
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) cannotLoad(QString::fromLocal8Bit(dlerror()));
+    Functions f;
+    QString missing;
+#define PROJEKAT_RESOLVE(type, name, params, args)                                  \
+    f.name = reinterpret_cast<decltype(f.name)>(dlsym(handle, #name));              \
+    if (!f.name || f.name == &::name) missing = missing.isEmpty() ? QStringLiteral(#name) : missing;
+    PROJEKAT_LIBPQ_FUNCTIONS(PROJEKAT_RESOLVE)
+#undef PROJEKAT_RESOLVE
+    if (!missing.isEmpty()) {
+        dlclose(handle);
+        cannotLoad(QStringLiteral("%1 has no function %2").arg(QString::fromStdString(library), missing));
+    }
+    // Kept loaded to the end: results and connections of it may live that long.
+    return f;
+}
+
+const Functions& functions() {
+    if (const Functions* f = gLoaded.load(std::memory_order_acquire)) return *f;
+    const std::lock_guard lock(gLoading);
+    if (!gLoaded.load(std::memory_order_relaxed)) {
+        gFunctions = resolve(gName);
+        gLoaded.store(&gFunctions, std::memory_order_release);
+    }
+    return gFunctions;
+}
+
+}  // namespace
+
+const char* LibraryName() {
+    const std::lock_guard lock(gLoading);
+    return gName.c_str();
+}
+
+void SetLibraryName(const char* name) {
+    const std::lock_guard lock(gLoading);
+    gName = name;
+}
+
+}  // namespace db::libpq
+
+// The definitions that stand in for libpq's own until it is loaded, and forward to it.
+extern "C" {
+#define PROJEKAT_FORWARD(type, name, params, args) \
+    type name params { return db::libpq::functions().name args; }
+PROJEKAT_LIBPQ_FUNCTIONS(PROJEKAT_FORWARD)
+#undef PROJEKAT_FORWARD
+}

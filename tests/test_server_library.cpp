@@ -1,0 +1,65 @@
+// The server's client library is loaded at the first use of a server: a desk pointed at
+// a server without a usable library says so, and opens once the library is there.
+#include "database/Connection.h"
+#include "database/Error.h"
+#include "database/LibPq.h"
+#include "database/ServerSettings.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <string>
+
+class TestServerLibrary : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { real_ = db::libpq::LibraryName(); }
+    void init() { qputenv("PROJEKAT_SERVER", "host=/nonexistent dbname=biblioteka"); }
+    void cleanup() {
+        qunsetenv("PROJEKAT_SERVER");
+        db::libpq::SetLibraryName(real_.c_str());
+    }
+    void unusableLibrary_data();
+    void unusableLibrary();
+    void loadedAfterAFailure();
+
+private:
+    std::string real_;
+};
+
+void TestServerLibrary::unusableLibrary_data() {
+    QTest::addColumn<QByteArray>("library");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QByteArray("libprojekat-absent.so.5") << QStringLiteral("libprojekat-absent.so.5");
+    // Loads, but is another library: named with the first function it lacks.
+    QTest::newRow("not the client library") << QByteArray("libsqlite3.so.0") << QStringLiteral("has no function PQ");
+}
+
+void TestServerLibrary::unusableLibrary() {
+    QFETCH(QByteArray, library);
+    QFETCH(QString, reason);
+    db::libpq::SetLibraryName(library.constData());
+    db::Connection connection;
+    connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
+    try {
+        connection.Open();
+        QFAIL("opened without the client library");
+    } catch (const db::Error& e) {
+        const QString m = e.message();
+        QVERIFY2(m.contains(QLatin1String("database server cannot be used")), qPrintable(m));
+        QVERIFY2(m.contains(reason), qPrintable(m));
+        QVERIFY2(m.contains(QLatin1String("libpq5")), qPrintable(m));
+    }
+    QVERIFY(!connection.Connected());
+}
+
+void TestServerLibrary::loadedAfterAFailure() {
+    db::libpq::SetLibraryName("libprojekat-absent.so.5");
+    QVERIFY_THROWS_EXCEPTION(db::Error, db::ChooseServer(QDir::currentPath()));
+    // A failed load is not remembered: with the library there the same choice succeeds.
+    db::libpq::SetLibraryName(real_.c_str());
+    QVERIFY(db::ChooseServer(QDir::currentPath()).server);
+}
+
+QTEST_GUILESS_MAIN(TestServerLibrary)
+#include "test_server_library.moc"
