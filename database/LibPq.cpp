@@ -16,15 +16,14 @@
 #endif
 
 // Every libpq function called anywhere in the programs and their tests:
-// X(result type, name, (parameters), (arguments)).
+// X(result type, name, (parameters), (arguments)); those that free what libpq made are
+// in the next list.
 #define PROJEKAT_LIBPQ_FUNCTIONS(X)                                                                        \
     X(int, PQbinaryTuples, (const PGresult* res), (res))                                                   \
-    X(void, PQclear, (PGresult * res), (res))                                                              \
     X(char*, PQcmdTuples, (PGresult * res), (res))                                                         \
     X(PGconn*, PQconnectdb, (const char* conninfo), (conninfo))                                            \
     X(PGconn*, PQconnectdbParams, (const char* const* keywords, const char* const* values, int expand),    \
       (keywords, values, expand))                                                                          \
-    X(void, PQconninfoFree, (PQconninfoOption * options), (options))                                       \
     X(PQconninfoOption*, PQconninfoParse, (const char* conninfo, char** errmsg), (conninfo, errmsg))       \
     X(char*, PQdb, (const PGconn* conn), (conn))                                                           \
     X(char*, PQerrorMessage, (const PGconn* conn), (conn))                                                 \
@@ -37,9 +36,7 @@
       (PGconn * conn, const char* stmtName, int nParams, const char* const* values, const int* lengths,    \
        const int* formats, int resultFormat),                                                              \
       (conn, stmtName, nParams, values, lengths, formats, resultFormat))                                   \
-    X(void, PQfinish, (PGconn * conn), (conn))                                                             \
     X(char*, PQfname, (const PGresult* res, int field), (res, field))                                      \
-    X(void, PQfreemem, (void* ptr), (ptr))                                                                 \
     X(Oid, PQftype, (const PGresult* res, int field), (res, field))                                        \
     X(PGresult*, PQgetResult, (PGconn * conn), (conn))                                                     \
     X(int, PQgetisnull, (const PGresult* res, int row, int field), (res, row, field))                      \
@@ -64,13 +61,25 @@
     X(PGTransactionStatusType, PQtransactionStatus, (const PGconn* conn), (conn))                          \
     X(unsigned char*, PQunescapeBytea, (const unsigned char* strtext, size_t* retbuflen), (strtext, retbuflen))
 
+// Those that free what libpq made: R(name, parameter type). Given nothing, as
+// destructors and cleanups do, they do nothing and load nothing, as libpq's own do
+// nothing then; a destructor must not throw the library's absence.
+#define PROJEKAT_LIBPQ_RELEASES(R)       \
+    R(PQclear, PGresult*)                \
+    R(PQconninfoFree, PQconninfoOption*) \
+    R(PQfinish, PGconn*)                 \
+    R(PQfreemem, void*)
+
 namespace db::libpq {
 
 namespace {
 
 struct Functions {
 #define PROJEKAT_POINTER(type, name, params, args) decltype(&::name) name = nullptr;
+#define PROJEKAT_RELEASE_POINTER(name, param) decltype(&::name) name = nullptr;
     PROJEKAT_LIBPQ_FUNCTIONS(PROJEKAT_POINTER)
+    PROJEKAT_LIBPQ_RELEASES(PROJEKAT_RELEASE_POINTER)
+#undef PROJEKAT_RELEASE_POINTER
 #undef PROJEKAT_POINTER
 };
 
@@ -87,8 +96,9 @@ std::atomic<const Functions*> gLoaded{nullptr};
 }
 
 Functions resolve(const std::string& library) {
-    // RTLD_LOCAL: the library's names stay out of the global scope, where a call
-    // from inside it to one of its own functions could find the definition here.
+    // RTLD_LOCAL: its names stay out of the scope of libraries loaded later. Its calls
+    // to its own functions stay inside it: the programs do not export the stand-ins
+    // below, and were they found, each forwards to the library's own.
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) cannotLoad(QString::fromLocal8Bit(dlerror()));
     Functions f;
@@ -96,7 +106,10 @@ Functions resolve(const std::string& library) {
 #define PROJEKAT_RESOLVE(type, name, params, args)                                  \
     f.name = reinterpret_cast<decltype(f.name)>(dlsym(handle, #name));              \
     if (!f.name || f.name == &::name) missing = missing.isEmpty() ? QStringLiteral(#name) : missing;
+#define PROJEKAT_RESOLVE_RELEASE(name, param) PROJEKAT_RESOLVE(void, name, (param), ())
     PROJEKAT_LIBPQ_FUNCTIONS(PROJEKAT_RESOLVE)
+    PROJEKAT_LIBPQ_RELEASES(PROJEKAT_RESOLVE_RELEASE)
+#undef PROJEKAT_RESOLVE_RELEASE
 #undef PROJEKAT_RESOLVE
     if (!missing.isEmpty()) {
         dlclose(handle);
@@ -134,6 +147,12 @@ void SetLibraryName(const char* name) {
 extern "C" {
 #define PROJEKAT_FORWARD(type, name, params, args) \
     type name params { return db::libpq::functions().name args; }
+#define PROJEKAT_FORWARD_RELEASE(name, param) \
+    void name(param p) {                       \
+        if (p) db::libpq::functions().name(p); \
+    }
 PROJEKAT_LIBPQ_FUNCTIONS(PROJEKAT_FORWARD)
+PROJEKAT_LIBPQ_RELEASES(PROJEKAT_FORWARD_RELEASE)
+#undef PROJEKAT_FORWARD_RELEASE
 #undef PROJEKAT_FORWARD
 }

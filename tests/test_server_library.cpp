@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <libpq-fe.h>
+
 #include <string>
 
 class TestServerLibrary : public QObject {
@@ -21,6 +23,7 @@ private slots:
     }
     void unusableLibrary_data();
     void unusableLibrary();
+    void freeingNothingNeedsNoLibrary();
     void loadedAfterAFailure();
 
 private:
@@ -51,6 +54,18 @@ void TestServerLibrary::unusableLibrary() {
         QVERIFY2(m.contains(QLatin1String("libpq5")), qPrintable(m));
     }
     QVERIFY(!connection.Connected());
+}
+
+// Destructors and cleanups hand libpq's freeing functions what they hold, often
+// nothing; without the library that must neither throw nor load it.
+void TestServerLibrary::freeingNothingNeedsNoLibrary() {
+    db::libpq::SetLibraryName("libprojekat-absent.so.5");
+    PQclear(nullptr);
+    PQfinish(nullptr);
+    PQfreemem(nullptr);
+    PQconninfoFree(nullptr);
+    // Still not loaded: the next use of a server says why.
+    QVERIFY_THROWS_EXCEPTION(db::Error, db::ChooseServer(QDir::currentPath()));
 }
 
 void TestServerLibrary::loadedAfterAFailure() {
