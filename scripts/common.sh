@@ -10,6 +10,7 @@ RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3
   libpq-dev
+  libfontconfig-dev
   pkg-config mdbtools-dev
   fonts-urw-base35
 )

@@ -5,9 +5,13 @@
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace shell {
 
@@ -34,7 +38,18 @@ int GuardedRun(const std::function<int()>& body) noexcept {
 int Main(int argc, char** argv) {
     std::optional<Application> app;
     const int status = GuardedRun([&] {
+        // The first text measured makes fontconfig read its configuration and map its
+        // font lists: a quarter of the work before the main window shows. It is read
+        // here on another core while the application connects to the display and
+        // loads its plugins, and Qt finds it read.
+        std::jthread fonts;
+        try {
+            fonts = std::jthread([] { FcInit(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the first text reads it.
+        }
         app.emplace(argc, argv);
+        if (fonts.joinable()) fonts.join();
         CreateForms();
         Form1->show();
         return app->exec();
