@@ -1,8 +1,11 @@
 // Start-up cost, as the user meets it: a whole process, from exec until its main window
 // is mapped, the program against a minimal Qt program showing one QMainWindow (built in
-// the same tree with the same flags). The two run in turns, many times, on a private
+// the same tree with the same flags). They run in turns, many times, on a private
 // X server; the figure is the ratio of the medians. Children are started with the
 // executables and libraries in the page cache (after a few runs that are not counted).
+// Beside them runs the same window with one label: the bare one sets up no fonts before
+// it is mapped, and no window with text can do without, so its ratio tells how much of
+// the program's is the fonts'.
 //
 //   bench_startup [--startup-runs=N] [benchmark options]    (N = 40 unless given)
 //
@@ -166,34 +169,40 @@ void StartUp_Processes(benchmark::State& state) {
         state.SkipWithError(gServerError.c_str());
         return;
     }
-    const char* program = PROJEKAT_PROGRAM;
-    const char* bare = PROJEKAT_BARE_WINDOW;
-    // Not counted: brings both executables and their libraries into the page cache.
+    // The program, the bare window and the window with text; each round starts with
+    // the next of them, so that a shared machine's load falls on all alike.
+    const char* const children[] = {PROJEKAT_PROGRAM, PROJEKAT_BARE_WINDOW, PROJEKAT_TEXT_WINDOW};
+    constexpr int kChildren = 3;
+    // Not counted: brings the executables and their libraries into the page cache.
     for (int i = 0; i < 3; ++i)
-        if (timeToMapped(program) < 0 || timeToMapped(bare) < 0) {
-            state.SkipWithError("a child showed no window");
-            return;
-        }
-    std::vector<double> ours, reference, ratios;
-    bool programFirst = true;
+        for (const char* child : children)
+            if (timeToMapped(child) < 0) {
+                state.SkipWithError("a child showed no window");
+                return;
+            }
+    std::vector<double> times[kChildren], ratios;
+    int first = 0;
     for (auto _ : state) {
-        double p = 0, b = 0;
-        for (int turn = 0; turn < 2; ++turn)
-            ((turn == 0) == programFirst ? p : b) = timeToMapped((turn == 0) == programFirst ? program : bare);
-        programFirst = !programFirst;
-        if (p < 0 || b < 0) {
-            state.SkipWithError("a child showed no window");
-            return;
+        double t[kChildren];
+        for (int turn = 0; turn < kChildren; ++turn) {
+            const int child = (first + turn) % kChildren;
+            t[child] = timeToMapped(children[child]);
+            if (t[child] < 0) {
+                state.SkipWithError("a child showed no window");
+                return;
+            }
         }
-        ours.push_back(p);
-        reference.push_back(b);
-        ratios.push_back(p / b);
-        state.SetIterationTime(p);
+        first = (first + 1) % kChildren;
+        for (int child = 0; child < kChildren; ++child) times[child].push_back(t[child]);
+        ratios.push_back(t[0] / t[1]);
+        state.SetIterationTime(t[0]);
     }
-    const double medianOurs = bench::Median(ours), medianReference = bench::Median(reference);
-    state.counters["program_ms"] = medianOurs * 1e3;
-    state.counters["bare_ms"] = medianReference * 1e3;
-    state.counters["ratio"] = medianOurs / medianReference;
+    const double program = bench::Median(times[0]), bare = bench::Median(times[1]), text = bench::Median(times[2]);
+    state.counters["program_ms"] = program * 1e3;
+    state.counters["bare_ms"] = bare * 1e3;
+    state.counters["text_ms"] = text * 1e3;
+    state.counters["ratio"] = program / bare;
+    state.counters["text_ratio"] = text / bare;
     state.counters["pair_ratio_med"] = bench::Median(ratios);
     state.counters["pair_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["pair_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
@@ -251,6 +260,10 @@ public:
         if (c != counters_.end())
             std::printf("start-up, exec until mapped: program / bare QMainWindow (medians): %.2fx (target <= 1.5x)\n",
                         c->second);
+        const auto t = counters_.find("StartUp_Processes/text_ratio");
+        if (t != counters_.end())
+            std::printf("  of which any text costs: the same window with one label / bare (medians): %.2fx\n",
+                        t->second);
         share("BM_MainWindowAlone", "main window alone / program's in-process start-up");
         share("BM_BrowserAlone", "browser alone, hidden / program's in-process start-up");
         share("BM_EditorAlone", "editor alone, hidden / program's in-process start-up");
