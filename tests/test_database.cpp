@@ -113,8 +113,11 @@ void TestDatabase::stateTable_data() {
                                              << "'31.2.2024' is not a valid date for field \"Datum\" "
                                                 "(expected day.month.year, e.g. 5.3.2024)" << 0;
     QTest::newRow("delete a loan without items") << "open,last,delete" << S::Browse << false << 2 << 2 << "" << 0;
+    QTest::newRow("delete while editing drops the changes") << "open,last,edit,set,delete" << S::Browse << false << 2 << 2 << "" << 0;
     QTest::newRow("delete a loan with items fails") << "open,delete" << S::Browse << false << 3 << 3
                                                     << "FOREIGN KEY constraint failed" << 0;
+    QTest::newRow("failed delete while editing keeps the changes") << "open,edit,set,delete" << S::Edit << true << 3 << 3
+                                                                   << "FOREIGN KEY constraint failed" << 0;
     QTest::newRow("delete of a new record drops it") << "open,append,set,delete" << S::Browse << false << 3 << 3 << "" << 0;
 }
 
