@@ -429,8 +429,14 @@ void DatasetImpl::AddRecord(bool atEnd) {
     // A new record takes its link values from the master's record; while that one is
     // new itself it has none (no "ID" yet), and the record would be refused later,
     // after the master's own store had already gone through.
-    if (DataSource* src = MasterSource(); src && src->DataSet() && src->DataSet()->State() == DataSetState::Insert)
-        throw Error(QStringLiteral("The record this one belongs to is new and not stored yet: store it first."));
+    if (DataSource* src = MasterSource(); src && src->DataSet()) {
+        const TableDataset* m = src->DataSet();
+        if (m->State() == DataSetState::Insert)
+            throw Error(QStringLiteral("The record this one belongs to is new and not stored yet: store it first."));
+        // Nor may it take a link value the master holds as a text its field refused: the
+        // file would refuse it later in words of its own; the master's say what to correct.
+        for (const QString& n : masterNames_) m->d_->checkText(m->FieldByName(n)->Index());
+    }
     CheckBrowseMode();
     const int pos = atEnd || current_ < 0 ? static_cast<int>(rows_.size()) : current_;
     rows_.insert(rows_.begin() + pos, kNewRow);
@@ -468,10 +474,7 @@ void DatasetImpl::Post() {
 }
 
 void DatasetImpl::storePending() {
-    if (const BufferEntry* e = buffer_.FirstInvalid()) {
-        const ColumnSchema& c = schema_.Column(e->field);
-        throw ConversionError(ConversionMessage(c.kind, BytesText(e->value.bytes), c.name));
-    }
+    if (const BufferEntry* e = buffer_.FirstInvalid()) checkText(e->field);
     engine::Session& session = connection_->Handle();
     if (state_ == DataSetState::Insert) {
         const int row = engine::Retrying(session, [&] { return writer_.Insert(session, buffer_); });
@@ -611,6 +614,12 @@ bool DatasetImpl::FieldHasInvalidText(int field) const {
     if (!isPending()) return false;
     const BufferEntry* e = buffer_.Find(field);
     return e && e->invalid;
+}
+
+void DatasetImpl::checkText(int field) const {
+    if (!FieldHasInvalidText(field)) return;
+    const ColumnSchema& c = schema_.Column(field);
+    throw ConversionError(ConversionMessage(c.kind, FieldText(field), c.name));
 }
 
 void DatasetImpl::setBuffer(int field, OwnedValue value, bool invalid) {

@@ -144,6 +144,8 @@ private:
     std::vector<int> rowsOf(const LinkValue& value);
 
     void setBuffer(int field, OwnedValue value, bool invalid);
+    // Throws the field's conversion error when its pending value is a text it refused.
+    void checkText(int field) const;
     void rowsChanged() { findCache_.clear(); }
     void storePending();
     void dropBuffer(DataSetState next);

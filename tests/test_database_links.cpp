@@ -25,6 +25,7 @@ private slots:
     void linkOverTwoFieldsPairsThemInOrder();
     void newDetailRecordsTakeMasterValues_data();
     void newDetailRecordsTakeMasterValues();
+    void newDetailRefusedWhileMasterLinkTextIsInvalid();
     void masterMoveStoresModifiedDetailFirst();
     void failedDetailStoreStopsTheMove();
     void closingTheMasterDropsDetailChanges();
@@ -195,6 +196,28 @@ void TestDatabaseLinks::newDetailRecordsTakeMasterValues() {
         QVERIFY(!t.Modified());
         t.Cancel();
     }
+}
+
+void TestDatabaseLinks::newDetailRefusedWhileMasterLinkTextIsInvalid() {
+    // The item's title typed as a text that is no number: a new title would take it as
+    // its "ID", and the file would refuse it in its own words.
+    Desk d;
+    d.OpenAll();
+    const int titles = d.file.Count("Naslov");
+    d.stavke.Edit();
+    d.stavke.FieldByName("ID_Naslova")->SetText("x");
+    for (bool append : {true, false}) {
+        QString message;
+        try {
+            append ? d.naslovi.Append() : d.naslovi.Edit();
+        } catch (const db::ConversionError& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(message, QStringLiteral("'x' is not a valid integer for field \"ID_Naslova\" (expected a whole number, e.g. 42)"));
+        QCOMPARE(d.naslovi.State(), DataSetState::Browse);
+    }
+    QCOMPARE(d.stavke.FieldByName("ID_Naslova")->Text(), QStringLiteral("x"));
+    QCOMPARE(d.file.Count("Naslov"), titles);
 }
 
 void TestDatabaseLinks::masterMoveStoresModifiedDetailFirst() {
