@@ -256,6 +256,12 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 
 void DataGrid::CommitEditor(QLineEdit* editor, const QModelIndex& index) {
     if (!model_->Typed() || editor != editor_) return;
+    // Dropped already: the view commits while the record's row goes, before the grid
+    // hears of the drop; the text goes with the record.
+    if (const db::TableDataset* ds = OpenDataSet(); !ds || !ds->Pending()) {
+        model_->SetTyped(false);
+        return;
+    }
     ui::Guarded(
         [&] {
             model_->SetText(index, editor->text());

@@ -243,6 +243,35 @@ private slots:
         QCOMPARE(f.Cell(0, 0), QStringLiteral("7"));
     }
 
+    // A new first record dropped while its cell editor holds typed text (a master
+    // dropping its details, Esc on the grid): its row goes before its state is told,
+    // and the view, moving onto the row that takes its place, commits the editor.
+    void droppedNewRecordTakesItsCellEditorAlong_data() {
+        QTest::addColumn<bool>("escOnTheGrid");
+        QTest::newRow("dropped by its dataset") << false;
+        QTest::newRow("Esc on the grid") << true;
+    }
+    void droppedNewRecordTakesItsCellEditorAlong() {
+        QFETCH(bool, escOnTheGrid);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        Key(Qt::Key_Insert);
+        Key(Qt::Key_Right);
+        Type(QStringLiteral("Novi"));
+        QVERIFY(f.grid->EditorModified());
+        testing::AnswerBoxes boxes;
+        if (escOnTheGrid)
+            QTest::keyClick(f.grid, Qt::Key_Escape);
+        else
+            f.titles.Cancel();
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(f.titles.State(), db::DataSetState::Browse);
+        QCOMPARE(f.titles.RecordCount(), 5);
+        QVERIFY(!f.grid->EditorModified());
+        QCOMPARE(f.Cell(0, 1), QStringLiteral("Prvi"));
+        QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 5);
+    }
+
     // Leaving the grid with typed text keeps it: in the field, the record still pending.
     void leavingTheGridTakesTheTypedText() {
         Fixture f;
