@@ -7,6 +7,7 @@
 #include "editor/Unit3.h"
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
+#include "tests/AwkwardTexts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -214,15 +215,26 @@ const KeyPress kKeys[] = {
     {Qt::Key_Backspace, Qt::NoModifier, "Backspace"},
 };
 
-// What a clerk types: dates good and bad, numbers, names, quotes.
+// What a clerk types: dates good and bad, numbers, names; and the texts that trip
+// careless handling of input, which every suite takes from one list.
 const char* const kTexts[] = {
     "4.3.2026", "29.2.2024", "31.12.1999", "1.1.2000", "15.06.2026", "2026-03-04",
     "32.1.2026", "29.2.2025", "1.13.2026", "0.0.0", "12.2026", "31.4.2026", "..",
     "0", "1", "2", "3", "7", "13", "42", "-1", "3.5", "1e3", " 5 ",
     "9223372036854775807", "9223372036854775808", "99999999999999999999",
     "Čedomir", "Ćirić", "Šćepan Šarić", "Žarko Žugić", "Đurđa Đurić", "čćšžđ ČĆŠŽĐ", "Vuk Karadžić",
-    "O'Brien", "\"Na Drini\"", "'; DROP TABLE \"Clan\"; --", "a\"b'c", "''", "\\",
 };
+
+const QStringList& Texts() {
+    static const QStringList texts = [] {
+        QStringList all;
+        for (const char* t : kTexts) all << QString::fromUtf8(t);
+        for (const testing::AwkwardText& t : testing::AwkwardTexts())
+            if (t.typeable) all << t.text;
+        return all;
+    }();
+    return texts;
+}
 
 QString Describe(const QWidget* w) {
     if (!w) return QStringLiteral("nothing");
@@ -336,10 +348,6 @@ void Monkey::Heard(const QString& message) {
 
 void Monkey::Run() {
     current_ = this;
-    // The calendar starts on the day the window was made; a fixed day keeps a seed's
-    // run the same on every day.
-    if (Form3)
-        if (auto* calendar = Form3->findChild<TCCalendar*>(QStringLiteral("Kalendar"))) calendar->SetDate(QDate(2026, 3, 15));
     // Every box the program shows comes here, from inside the code that shows it.
     ui::SetMessageAnswerer([this](const ui::MessageBoxShown& box) { return Answer(box); });
     Form1->show();
@@ -614,14 +622,18 @@ void Monkey::PressKey(QWidget* window) {
 }
 
 void Monkey::TypeText(QWidget* window) {
-    const QString text = QString::fromUtf8(kTexts[Below(std::size(kTexts))]);
+    const QString& text = Texts().at(int(Below(std::uint64_t(Texts().size()))));
     Note(QStringLiteral("%1: types \"%2\" into %3").arg(WindowName(window), text, Describe(FocusTarget(window))));
     QPointer<QWidget> alive(window);
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         // A key may end in the window being closed from a box it opened.
         if (!alive || !alive->isVisible()) return;
         if (window->isModal() && QApplication::activeModalWidget() != window) return;
-        SendKey(window, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        // One key per character, as a keyboard sends it: a pair of surrogates together.
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
+        const QString key = text.mid(i, pair ? 2 : 1);
+        if (pair) ++i;
+        SendKey(window, pair ? int(Qt::Key_unknown) : int(key.at(0).toUpper().unicode()), Qt::NoModifier, key);
     }
 }
 

@@ -6,6 +6,7 @@
 // MONKEY_ACTIONS sets the actions per seed; MONKEY_SEED=n runs seed n alone and
 // prints each action as it happens.
 #include "tests/monkey/Monkey.h"
+#include "controls/Clock.h"
 #include "shell/Application.h"
 #include "shell/Forms.h"
 #include "tests/TestSupport.h"
@@ -111,6 +112,9 @@ private slots:
         QGuiApplication::styleHints()->setKeyboardInputInterval(24 * 3600 * 1000);
         QGuiApplication::styleHints()->setCursorFlashTime(0);
         QGuiApplication::setQuitOnLastWindowClosed(false);
+        // The calendar, and so the editor's date, start on today: a fixed day keeps a
+        // seed's run the same on every day.
+        ui::SetToday(QDate(2026, 3, 15));
         g_testLog = qInstallMessageHandler(DropPlatformNoise);
     }
 
