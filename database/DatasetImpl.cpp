@@ -370,9 +370,20 @@ std::vector<int> DatasetImpl::rowsOf(const LinkValue& value) {
     return index_.Find(value, store_).value_or(std::vector<int>());
 }
 
+bool DatasetImpl::masterTextRefused() const {
+    DataSource* src = MasterSource();
+    const TableDataset* m = src ? src->DataSet() : nullptr;
+    if (!m) return false;
+    for (const QString& n : masterNames_)
+        if (m->d_->FieldHasInvalidText(m->FieldByName(n)->Index())) return true;
+    return false;
+}
+
 void DatasetImpl::select(std::optional<LinkValue> value) {
     std::vector<int> rows;
-    if (value) rows = rowsOf(*value);
+    // A text the master's field refused is no value of the field's kind: no row holds
+    // it, and the server would refuse the question in its own words.
+    if (value && !masterTextRefused()) rows = rowsOf(*value);
     rows_ = std::move(rows);
     selectedValue_ = std::move(value);
 }

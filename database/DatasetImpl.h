@@ -143,6 +143,8 @@ private:
     // Found in the index, else read now.
     std::vector<int> rowsOf(const LinkValue& value);
 
+    // The master's link fields hold a text one of them refused.
+    bool masterTextRefused() const;
     void setBuffer(int field, OwnedValue value, bool invalid);
     // Throws the field's conversion error when its pending value is a text it refused.
     void checkText(int field) const;

@@ -206,6 +206,8 @@ void TestDatabaseLinks::newDetailRefusedWhileMasterLinkTextIsInvalid() {
     const int titles = d.file.Count("Naslov");
     d.stavke.Edit();
     d.stavke.FieldByName("ID_Naslova")->SetText("x");
+    // No title has that number: the titles are empty, not asked for by it.
+    QCOMPARE(d.naslovi.RecordCount(), 0);
     for (bool append : {true, false}) {
         QString message;
         try {
