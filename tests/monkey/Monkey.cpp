@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -343,7 +344,8 @@ void Monkey::Note(const QString& what) {
 Monkey* Monkey::current_ = nullptr;
 
 void Monkey::Heard(const QString& message) {
-    if (current_) current_->Note(QStringLiteral("(Qt says: %1)").arg(message));
+    // Another thread's message (Qt's test watchdog) would race with the run's own notes.
+    if (current_ && QThread::currentThread() == current_->thread()) current_->Note(QStringLiteral("(Qt says: %1)").arg(message));
 }
 
 void Monkey::Run() {

@@ -148,6 +148,13 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    // Qt's watchdog gives a test function five minutes, and all seeds run in one
+    // function: a long list of seeds would be stopped part way though none hangs.
+    // Each seed of the usual length keeps those five minutes.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+        const qint64 lengths = (qint64(ActionsAsked()) + kActions - 1) / kActions;
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(SeedsAsked().size()) * lengths * 5 * 60 * 1000));
+    }
     Application app(argc, argv);
     MonkeyTest test;
     return QTest::qExec(&test, argc, argv);
