@@ -39,6 +39,8 @@ private slots:
     void orphansAreLeftOutWithWhatNamesThem();
     void accessFileIsBroughtOver_data();
     void accessFileIsBroughtOver();
+    void fileWithoutTheDesksTablesIsRefused_data();
+    void fileWithoutTheDesksTablesIsRefused();
     void progressOnlyOnATerminal();
     void wrongUseIsTold();
 };
@@ -181,6 +183,36 @@ void TestServerTool::accessFileIsBroughtOver() {
     QCOMPARE(server.Exec("INSERT INTO Revers (Datum) VALUES (NULL) RETURNING ID"), QStringLiteral("3001"));
 }
 
+// A file with none of the desk's tables (another program's, an old file of other
+// tables) is not taken for an empty desk: nothing is made on the server.
+void TestServerTool::fileWithoutTheDesksTablesIsRefused_data() {
+    QTest::addColumn<QString>("file");  // empty: an SQLite file of other tables
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("SQLite") << QString() << QStringList();
+    QTest::newRow("Jet 3, its code page named") << "jackcess-testV1997.mdb" << QStringList{"--code-page", "CP1252"};
+}
+
+void TestServerTool::fileWithoutTheDesksTablesIsRefused() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    QString path = kFixtures + QLatin1Char('/') + file;
+    if (file.isEmpty()) {
+        path = dir.filePath("other.db");
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {path, "CREATE TABLE t (a); INSERT INTO t VALUES (1);"});
+        QVERIFY(sqlite.waitForFinished(-1) && sqlite.exitCode() == 0);
+    } else if (!QFileInfo::exists(path)) {
+        QSKIP("the old files are not here");
+    }
+    ServerDatabase server(QString(), false);
+    const Run r = tool(QStringList{"copy"} + options + QStringList{path, server.ConnInfo()});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QLatin1String("has none of the desk's tables (Clan, Naslov, Revers, Stavke_Reversa): nothing was copied")),
+             qPrintable(r.err));
+    QCOMPARE(server.Exec("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), QStringLiteral("0"));
+}
+
 void TestServerTool::progressOnlyOnATerminal() {
     QTemporaryDir dir;
     const QString file = dir.filePath("desk.mdb");
@@ -208,7 +240,8 @@ void TestServerTool::wrongUseIsTold() {
     QCOMPARE(tool({"copy", "a"}).code, 2);
     Run r = tool({"--help"});
     QCOMPARE(r.code, 0);
-    QVERIFY(r.out.contains(QLatin1String("copy [--leave-out-orphans] FILE CONNINFO")));
+    QVERIFY(r.out.contains(QLatin1String("copy [--leave-out-orphans] [--code-page NAME] FILE CONNINFO")));
+    QCOMPARE(tool({"copy", "--frobnicate", "a", "b"}).code, 2);
     r = tool({"init", "host=db1 password=secret"});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QLatin1String("holds a password")) && !r.err.contains(QLatin1String("secret")), qPrintable(r.err));

@@ -388,10 +388,11 @@ void continueCounters(File& f, pg::Client& s, const char* serverName, const QStr
 
 // An Access file is brought over into a file of its own first, as "import" does, and
 // copied from there; what the import changed on the way is told as import tells it.
-QString importFirst(const QString& path, const QTemporaryDir& scratch) {
+QString importFirst(const QString& path, const QString& codePage, const QTemporaryDir& scratch) {
     if (!scratch.isValid()) throw db::Error(QStringLiteral("No folder for the file's rows on the way: %1").arg(scratch.errorString()));
     const QString target = scratch.filePath(QStringLiteral("imported.mdb"));
     imp::Options options;
+    options.charset = codePage;
     if (ProgressShown())
         options.progress = [](std::int64_t done, std::int64_t total, const QString& table) {
             std::fprintf(stderr, "\rReading %s: %" PRId64 " of %" PRId64 " rows\033[K", table.toLocal8Bit().constData(), done, total);
@@ -406,14 +407,25 @@ QString importFirst(const QString& path, const QTemporaryDir& scratch) {
 int runCopy(const QStringList& args) {
     QStringList files;
     bool leaveOutOrphans = false;
-    for (const QString& a : args) {
-        if (a == QLatin1String("--leave-out-orphans"))
+    QString codePage;
+    const QString usage = QStringLiteral("usage: projekat-db copy [--leave-out-orphans] [--code-page NAME] FILE CONNINFO");
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--leave-out-orphans")) {
             leaveOutOrphans = true;
-        else
+        } else if (a == QLatin1String("--code-page") && i + 1 < args.size()) {
+            codePage = args[++i];
+        } else if (a.startsWith(QLatin1String("--code-page="))) {
+            codePage = a.mid(12);
+        } else if (a.startsWith(QLatin1String("--"))) {
+            Complain(usage);
+            return 2;
+        } else {
             files.append(a);
+        }
     }
     if (files.size() != 2) {
-        Complain(QStringLiteral("usage: projekat-db copy [--leave-out-orphans] FILE CONNINFO"));
+        Complain(usage);
         return 2;
     }
     const QString& path = files.at(0);
@@ -431,13 +443,20 @@ int runCopy(const QStringList& args) {
     // The server is reached before an old file is brought over, which takes a while.
     auto s = connect(conninfo);
     QTemporaryDir scratch;
-    File file(kind == db::FileKind::SQLite ? path : importFirst(path, scratch));
+    File file(kind == db::FileKind::SQLite ? path : importFirst(path, codePage, scratch));
+    Source source(file);
+    source.leaveOutOrphans = leaveOutOrphans;
+    bool deskFile = false;
+    for (const char* t : kDeskTables) {
+        source.tables[t] = readFileTable(file, t);
+        deskFile = deskFile || !source.tables[t].name.isEmpty();
+    }
+    if (!deskFile)
+        throw db::Error(QStringLiteral("%1 has none of the desk's tables (%2): nothing was copied.")
+                            .arg(path, QStringList(kDeskTables.begin(), kDeskTables.end()).join(QLatin1String(", "))));
     // All of it or nothing: one transaction, the tables made in it when there are none.
     s->Exec("BEGIN");
     if (existingTables(*s).isEmpty()) s->Exec(schemaSql().toUtf8().constData());
-    Source source(file);
-    source.leaveOutOrphans = leaveOutOrphans;
-    for (const char* t : kDeskTables) source.tables[t] = readFileTable(file, t);
     for (const char* t : kDeskTables) source.references[t] = readReferences(*s, t, source);
     std::vector<Copied> copied;
     QStringList skipped;
@@ -468,10 +487,11 @@ int runCopy(const QStringList& args) {
 
 const Command kCommands[] = {
     {"init", "CONNINFO", "creates the desk's tables in an empty server database", runInit},
-    {"copy", "[--leave-out-orphans] FILE CONNINFO",
+    {"copy", "[--leave-out-orphans] [--code-page NAME] FILE CONNINFO",
      "copies a desk's file (SQLite, or an Access file brought over as import does) into the server's\n"
      "  tables (made when missing, else empty) in one transaction; the counters go on past the file's IDs.\n"
-     "  Rows naming a row that is not there are refused, or left out and counted with --leave-out-orphans",
+     "  Rows naming a row that is not there are refused, or left out and counted with --leave-out-orphans.\n"
+     "  --code-page: as for import, the code page of a Jet 3 file's text",
      runCopy},
 };
 
