@@ -9,7 +9,9 @@
 #include "tests/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -453,6 +455,29 @@ private slots:
         f.Click("Button1");
         QVERIFY_BOXES(boxes);
         QVERIFY(!Form2->tblReversi->Active());
+    }
+
+    // A desk pointed at a server that is not there is told so, with the server's host
+    // and libpq's reason, and never opens a file instead, not even one that is there.
+    void openWithTheServerDownShowsTheError() {
+        Fixture f;
+        const QByteArray named = qgetenv("PROJEKAT_SERVER");
+        const QString down = QDir::tempPath() + QStringLiteral("/no-server-here");
+        qputenv("PROJEKAT_SERVER", QStringLiteral("host=%1 dbname=biblioteka").arg(down).toUtf8());
+        const QString file = QDir::current().filePath(QStringLiteral("Projekat.mdb"));
+        const bool fileThere = QFileInfo::exists(file);
+        QVERIFY(f.Show());
+        testing::AnswerBoxes boxes;
+        boxes.Expect();
+        f.Click("Button1");
+        if (named.isEmpty()) qunsetenv("PROJEKAT_SERVER"); else qputenv("PROJEKAT_SERVER", named);
+        QVERIFY_BOXES(boxes);
+        const QString text = boxes.Texts().value(0);
+        QVERIFY2(text.startsWith(QStringLiteral("Could not connect to the database server (host %1, database biblioteka): ").arg(down)),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String(".s.PGSQL.")), qPrintable(text));
+        for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(!t->Active());
+        QCOMPARE(QFileInfo::exists(file), fileThere);
     }
 
     // Closed and shown again, the window has its tables open on the same records.
