@@ -45,6 +45,17 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && object == grid_->editor_.data()) {
+            // The base puts the text in and closes the editor whenever the focus leaves
+            // the grid; a text the field refuses stays open in its cell instead, as a
+            // record that cannot be stored keeps its row. (The line editor still hears
+            // of the focus going.)
+            const QWidget* now = QApplication::focusWidget();
+            if (!now || (now != grid_ && !grid_->isAncestorOf(now))) {
+                grid_->CommitEditor(grid_->editor_, grid_->currentIndex());
+                if (grid_->model_->Typed()) return false;
+            }
+        }
         if (event->type() == QEvent::KeyPress && object == grid_->editor_.data()) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -442,5 +453,6 @@ void DataGrid::Exit() {
                 UpdateData();
         },
         ui::Report::Later);
-    if (!ok) setFocus();
+    // Back where the text that could not go in is.
+    if (!ok) (editor_ ? static_cast<QWidget*>(editor_.data()) : this)->setFocus();
 }

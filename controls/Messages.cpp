@@ -64,6 +64,7 @@ struct Queued {
     QStringList messages;
     bool posted = false;
     bool showing = false;
+    QString shown;  // the text of the box open now
 };
 Queued& queued() {
     static Queued q;
@@ -73,6 +74,9 @@ Queued& queued() {
 
 void ShowErrorLater(const QString& message) {
     Queued& q = queued();
+    // The box taking the focus can raise its own text again (a cell editor putting the
+    // same refused text in as it loses the focus): once is enough.
+    if (q.showing && message == q.shown) return;
     if (!q.messages.contains(message)) q.messages.append(message);
     if (!QCoreApplication::instance()) return ShowQueuedErrors();
     if (q.posted) return;
@@ -85,7 +89,11 @@ void ShowQueuedErrors() {
     // What a box's own event loop queues follows it in turn, never on top of it.
     if (q.showing) return;
     q.showing = true;
-    while (!q.messages.isEmpty()) ShowError(q.messages.takeFirst());
+    while (!q.messages.isEmpty()) {
+        q.shown = q.messages.takeFirst();
+        ShowError(q.shown);
+    }
+    q.shown.clear();
     q.showing = false;
     q.posted = false;
 }

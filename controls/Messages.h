@@ -64,7 +64,7 @@ QMessageBox::StandardButton ExecMessageBox(const MessageBoxShown& shown);
 // The standard error display, once the event being handled is over: a box runs an
 // event loop of its own, in which the widget whose handler failed may be destroyed
 // (a cell editor losing the focus to the box) or re-entered, and Qt would go on in it
-// afterwards. The text is taken now, as the failure left it; a text already waiting
+// afterwards. The text is taken now, as the failure left it; a text already waiting (or showing)
 // is not queued twice. Without an application object it shows at once.
 void ShowErrorLater(const QString& message);
 // Shows what ShowErrorLater queued, oldest first, now.

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -647,6 +648,33 @@ private slots:
         QCOMPARE(Form2->tblReversi->RecNo(), 2);
         QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 2);
         QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid3"))), QStringList{"12|77|"});
+    }
+
+    // The items grid left with a title number the titles refuse (their new record cannot
+    // be stored): the box opens once the focus has moved, once, and the typed number
+    // stays where it was typed.
+    void refusalOnLeavingTheItemsShownOnceTheFocusHasMoved() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* items = f.Grid(QStringLiteral("DBGrid3"));
+        Form2->tblNaslovi->Append();
+        Form2->tblNaslovi->FieldByName(QStringLiteral("ID"))->SetText(QStringLiteral("x"));
+        ClickCell(items, 0, 1);
+        Type(QStringLiteral("2"));
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
+        ClickCell(f.Grid(QStringLiteral("DBGrid1")), 0, 0);
+        QCOMPARE(boxes.Shown().size(), 0);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("'x' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)")});
+        // What was typed stays in the open cell, pending, and the focus goes back to it.
+        QCOMPARE(Form2->tblStavkeReversa->FieldByName(QStringLiteral("ID_Naslova"))->Text(), QStringLiteral("1"));
+        QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Insert);
+        QVERIFY(items->EditorModified());
+        QVERIFY(f.Reactivate());
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(cell && items->isAncestorOf(cell));
+        QCOMPARE(cell->text(), QStringLiteral("2"));
     }
 
     // A careless user across the items and the titles. The error a key raises inside a

@@ -6,6 +6,7 @@
 #include "database/DataSource.h"
 #include "database/Dataset.h"
 #include "tests/ControlsFixture.h"
+#include "tests/LinkedTables.h"
 #include "tests/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -50,6 +51,25 @@ struct Fixture : testing::ControlsWindow {
         members.Open();
     }
     db::Field* Field(const char* name) const { return loans.FieldByName(QString::fromLatin1(name)); }
+};
+
+// An item's title number in an edit box, the titles linked to the items.
+struct ItemFixture : testing::ControlsWindow {
+    db::TableDataset items, titles;
+    db::DataSource itemSource, titleSource;
+    DataEdit* edit = new DataEdit(&window);
+
+    ItemFixture()
+        : ControlsWindow(QStringLiteral("PRAGMA foreign_keys = OFF;"
+                                        "INSERT INTO \"Naslov\" VALUES (1, 'Prvi', NULL, 'S-1'), (2, 'Drugi', NULL, 'S-2');"
+                                        "INSERT INTO \"Stavke_Reversa\" VALUES (10, 1, NULL);")) {
+        Bind(items, itemSource, "Stavke_Reversa");
+        Bind(titles, titleSource, "Naslov");
+        testing::LinkedTables::link(titles, itemSource, "ID", "ID_Naslova");
+        Lay({edit});
+        edit->SetDataSource(&itemSource);
+        edit->SetDataField(QStringLiteral("ID_Naslova"));
+    }
 };
 
 // One notch of the mouse wheel over the middle of a widget; true when no widget took it.
@@ -222,6 +242,32 @@ private slots:
         stray.SetDataField(QStringLiteral("Nema"));
         QCOMPARE(testing::ErrorOf([&] { stray.SetDataSource(&f.loanSource); }), missing);
         QCOMPARE(stray.DataSource(), nullptr);
+    }
+
+    // The box's text, put into its field as the focus leaves, refused because a linked
+    // table's new record cannot be stored: the box opens once the focus has moved (it
+    // takes the focus itself), once, and the typed text stays, still to be put in.
+    void refusalOnLeavingTheBoxShownOnceTheFocusHasMoved() {
+        ItemFixture f;
+        QVERIFY(f.Show());
+        f.items.Open();
+        f.titles.Open();
+        f.titles.Append();
+        f.titles.FieldByName(QStringLiteral("ID"))->SetText(QStringLiteral("x"));
+        f.edit->setFocus();
+        f.edit->selectAll();
+        QTest::keyClicks(f.edit, QStringLiteral("2"));
+        QVERIFY(f.edit->Modified());
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
+        f.elsewhere->setFocus();
+        QCOMPARE(boxes.Shown().size(), 0);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("'x' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)")});
+        QCOMPARE(f.edit->text(), QStringLiteral("2"));
+        QVERIFY(f.edit->Modified());
+        QCOMPARE(f.items.FieldByName(QStringLiteral("ID_Naslova"))->Text(), QStringLiteral("1"));
+        QCOMPARE(f.titles.State(), db::DataSetState::Insert);
     }
 
     void enterTextActsAsTyping() {
