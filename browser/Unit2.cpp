@@ -138,5 +138,5 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     ui::Guarded([&] {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return event->accept();
         QDialog::keyPressEvent(event);
-    });
+    }, ui::Report::Later);
 }

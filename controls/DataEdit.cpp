@@ -30,8 +30,16 @@ void DataEdit::UpdateState() {
 }
 
 void DataEdit::TextEdited() {
-    // Refused: the box shows the field again.
-    if (!link_.EditTyped()) Reload();
+    // Refused, or failed: the box shows the field again, not a text that would go
+    // nowhere.
+    bool editing = false;
+    try {
+        editing = link_.EditTyped();
+    } catch (...) {
+        Reload();
+        throw;
+    }
+    if (!editing) Reload();
 }
 
 void DataEdit::UpdateField() {

@@ -115,7 +115,9 @@ void TForm3::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Every showing starts on the first control by tab order.
     ui->BitBtn1->setFocus(Qt::TabFocusReason);
-    ui::Guarded([&] { FormShow(); });
+    // Shown over the editor once it is up: a box's loop inside the show would run
+    // what is queued for a window not yet there.
+    ui::Guarded([&] { FormShow(); }, ui::Report::Later);
 }
 
 void TForm3::closeEvent(QCloseEvent* event) {
@@ -124,7 +126,7 @@ void TForm3::closeEvent(QCloseEvent* event) {
             event->accept();
         else
             event->ignore();
-    });
+    }, ui::Report::Later);
 }
 
 void TForm3::keyPressEvent(QKeyEvent* event) {
@@ -139,5 +141,5 @@ void TForm3::keyPressEvent(QKeyEvent* event) {
         default:
             QDialog::keyPressEvent(event);
         }
-    });
+    }, ui::Report::Later);
 }

@@ -5,6 +5,7 @@
 #include "database/Connection.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
+#include "database/Error.h"
 #include "tests/GuiSupport.h"
 #include "tests/TestSupport.h"
 
@@ -40,6 +41,29 @@ struct ControlsWindow {
     }
     bool Show() { return ShowActive(&window); }
     bool Reactivate() { return testing::Reactivate(&window); }
+};
+
+// A listener of a table that refuses the next notice of one kind while armed, as a
+// linked table or another control may: "state" (entering or leaving Edit), "changed"
+// (a field given a value), "rows" (a record added or removed).
+struct RefusingLink : db::DataLink {
+    static inline const QString kRefusal = QStringLiteral("The change was refused");
+    QString notice;
+    bool armed = false;
+    RefusingLink(db::DataSource* source, const QString& refused) : notice(refused) { SetDataSource(source); }
+    void StateChanged() override { refuse(QStringLiteral("state")); }
+    void RecordChanged(db::Field* field) override {
+        if (field) refuse(QStringLiteral("changed"));
+    }
+    void RowsInserted(int, int) override { refuse(QStringLiteral("rows")); }
+    void RowsRemoved(int, int) override { refuse(QStringLiteral("rows")); }
+
+private:
+    void refuse(const QString& kind) {
+        if (!armed || kind != notice) return;
+        armed = false;
+        throw db::Error(kRefusal);
+    }
 };
 
 }  // namespace testing

@@ -28,6 +28,7 @@ private slots:
     void newDetailRefusedWhileMasterLinkTextIsInvalid();
     void masterMoveStoresModifiedDetailFirst();
     void failedDetailStoreStopsTheMove();
+    void droppedChangeTakesAnUnstorableDetailAlong();
     void closingTheMasterDropsDetailChanges();
     void closingTheRootDropsChangesAllTheWayDown_data();
     void closingTheRootDropsChangesAllTheWayDown();
@@ -259,6 +260,27 @@ void TestDatabaseLinks::failedDetailStoreStopsTheMove() {
     d.reversi.Next();
     QCOMPARE(d.file.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2023-01-01"));
     QCOMPARE(d.file.Exec("SELECT Datum_Vracanja FROM Stavke_Reversa WHERE ID_Naslova = 11"), QStringLiteral("2024-12-01"));
+}
+
+// An item's change dropped while the title shown for it is a new one that cannot be
+// stored: a drop cannot be refused, so that title goes too, reported once, and the
+// titles follow the item back to its stored title; nothing is left to raise it again.
+void TestDatabaseLinks::droppedChangeTakesAnUnstorableDetailAlong() {
+    Desk d;
+    d.OpenAll();
+    d.stavke.Edit();
+    d.stavke.FieldByName("ID_Naslova")->SetText("");
+    QCOMPARE(d.naslovi.RecordCount(), 0);
+    d.naslovi.Append();
+    d.naslovi.FieldByName("ID")->SetText("x");
+    QVERIFY_THROWS_EXCEPTION(db::ConversionError, d.stavke.Cancel());
+    QCOMPARE(d.stavke.State(), DataSetState::Browse);
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), (QStringList{"10", "11"}));
+    QCOMPARE(d.naslovi.State(), DataSetState::Browse);
+    QCOMPARE(Texts(d.naslovi, "Naziv"), QStringList{"Na Drini cuprija"});
+    d.stavke.Edit();
+    d.stavke.Cancel();
+    QCOMPARE(d.file.Count("Naslov"), 3);
 }
 
 void TestDatabaseLinks::closingTheMasterDropsDetailChanges() {

@@ -316,7 +316,8 @@ void TestShell::lastResortShowsAndGoesOn() {
     boxes.Expect(QMessageBox::Ok);
     QEvent e(QEvent::User);
     QVERIFY(!QCoreApplication::sendEvent(&t, &e));
-    QVERIFY_BOXES(boxes);  // the box waits until the event is over, then shows
+    QCOMPARE(boxes.Shown().size(), 0);  // the box waits until the event is over,
+    QVERIFY_BOXES(boxes);               // then shows
     QCOMPARE(boxes.Shown().first().text, QStringLiteral("Posljednja odbrana."));
     QCOMPARE(boxes.Shown().first().icon, QMessageBox::Critical);
 

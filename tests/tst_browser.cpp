@@ -703,6 +703,7 @@ private slots:
         // editing only after the double-click time.
         ClickCell(items, 0, 0);
         Key(Qt::Key_Escape);
+        QCOMPARE(boxes.Shown().size(), 0);  // shown once the key is over
         const QString refused = QStringLiteral("'x' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)");
         QVERIFY_BOXES(boxes);
         QCOMPARE(boxes.Texts(), QStringList{refused});

@@ -270,6 +270,38 @@ private slots:
         QCOMPARE(f.titles.State(), db::DataSetState::Insert);
     }
 
+    // A failure while the edit box or the lookup handles a key (a listener of the loans
+    // refusing to let the loan enter Edit, or the member chosen): the box opens once the
+    // key is over, never inside it; once; and the control shows its field as it is.
+    void failureInsideTheControlsOwnHandlingShownAfterwards_data() {
+        QTest::addColumn<bool>("lookup");  // Down on the lookup, else a key typed into the edit box
+        QTest::newRow("key typed into the edit box") << false;
+        QTest::newRow("member chosen in the lookup") << true;
+    }
+    void failureInsideTheControlsOwnHandlingShownAfterwards() {
+        QFETCH(bool, lookup);
+        Fixture f;
+        QVERIFY(f.Show());
+        f.OpenAll();
+        testing::RefusingLink listener(&f.loanSource, lookup ? QStringLiteral("changed") : QStringLiteral("state"));
+        QWidget* control = lookup ? static_cast<QWidget*>(f.lookup) : f.edit;
+        control->setFocus();
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
+        listener.armed = true;
+        if (lookup)
+            QTest::keyClick(f.lookup, Qt::Key_Down);
+        else
+            QTest::keyClicks(f.edit, QStringLiteral("1"));
+        QCOMPARE(boxes.Shown().size(), 0);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{testing::RefusingLink::kRefusal + QLatin1Char('.')});
+        QCOMPARE(f.Field("ID_Clana")->Value().toInt(), 2);
+        QCOMPARE(f.lookup->currentText(), QStringLiteral("2"));
+        QCOMPARE(f.edit->text(), QStringLiteral("4.3.2026"));
+        QVERIFY(!f.edit->Modified());
+    }
+
     void enterTextActsAsTyping() {
         Fixture f;
         f.edit->EnterText(QStringLiteral("1.1.2026"));  // closed: nothing happens

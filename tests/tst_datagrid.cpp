@@ -347,6 +347,66 @@ private slots:
         QCOMPARE(f.Stored(2, "Naziv"), QStringLiteral("Drugi"));
     }
 
+    // A failure inside the grid's own handling of a key or a click, with the cell
+    // editor open or not (a listener of the table refusing what it hears of, the
+    // engine refusing a delete, a receiver of the double-click failing): the box opens
+    // once the event is over, never inside it, where the focus it takes would delete
+    // the cell editor under the frames still running in it; once; and the grid goes on.
+    void failureInsideTheGridsOwnHandlingShownAfterwards_data() {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QString>("refused");  // the notice the table's listener refuses
+        QTest::addColumn<QString>("message");
+        const QString refusal = testing::RefusingLink::kRefusal + QLatin1Char('.');
+        QTest::newRow("key typed into a cell") << "type" << "state" << refusal;
+        QTest::newRow("Esc in the open cell") << "escape in cell" << "state" << refusal;
+        QTest::newRow("Esc on the grid") << "escape" << "state" << refusal;
+        QTest::newRow("Tab out of the last cell") << "tab" << "rows" << refusal;
+        QTest::newRow("Ctrl+Delete in the open cell, unasked") << "delete in cell" << QString()
+                                                               << "FOREIGN KEY constraint failed.";
+        QTest::newRow("double-click") << "double-click" << QString() << refusal;
+    }
+    void failureInsideTheGridsOwnHandlingShownAfterwards() {
+        QFETCH(QString, gesture);
+        QFETCH(QString, refused);
+        QFETCH(QString, message);
+        // Title 2 is on loan: the engine refuses to delete it.
+        Fixture f(QString::fromLatin1(kTitles) +
+                  QStringLiteral("INSERT INTO \"Revers\" VALUES (1, NULL, NULL); INSERT INTO \"Stavke_Reversa\" VALUES (1, 2, NULL);"));
+        f.grid->SetOptions(DataGrid::DefaultOptions & ~DataGrid::Options(DataGrid::dgConfirmDelete));
+        testing::RefusingLink listener(&f.source, refused);
+        QObject::connect(f.grid, &DataGrid::DblClick, f.grid, [] { throw db::Error(testing::RefusingLink::kRefusal); });
+        QVERIFY(f.ShowOpen());
+        const bool last = gesture == QLatin1String("tab");
+        f.Click(last ? 4 : 1, last ? 3 : 1);
+        if (gesture.startsWith(QLatin1String("escape"))) f.titles.Edit();
+        if (last || gesture.endsWith(QLatin1String(" in cell"))) Key(Qt::Key_F2);
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
+        listener.armed = true;
+        if (gesture == QLatin1String("type"))
+            Type(QStringLiteral("x"));
+        else if (gesture.startsWith(QLatin1String("escape")))
+            Key(Qt::Key_Escape);
+        else if (last)
+            Key(Qt::Key_Tab);
+        else if (gesture == QLatin1String("delete in cell"))
+            Key(Qt::Key_Delete, Qt::ControlModifier);
+        else
+            QTest::mouseDClick(f.grid->viewport(), Qt::LeftButton, {}, f.grid->visualRect(f.grid->model()->index(1, 1)).center());
+        QCOMPARE(boxes.Shown().size(), 0);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{message});
+        QCOMPARE(f.grid->model()->rowCount(), f.titles.RecordCount());
+        QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 5);
+        // The grid goes on: what is typed next is stored as ever.
+        f.titles.Cancel();
+        QVERIFY(f.Reactivate());
+        f.Click(0, 1);
+        Type(QStringLiteral("Novi"));
+        Key(Qt::Key_Down);
+        QCOMPARE(f.Stored(1, "Naziv"), QStringLiteral("Novi"));
+    }
+
     // Tab goes from cell to cell and on to the next row, which moves the dataset.
     void tabMovesCellToCellAndOnToTheNextRow() {
         Fixture f;
@@ -384,6 +444,7 @@ private slots:
         testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
         boxes.Expect(ok ? QMessageBox::Ok : QMessageBox::Cancel);
         Key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(boxes.Shown().size(), 0);  // asked once the key is over
         QVERIFY_BOXES(boxes);
         QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Delete record?")});
         QCOMPARE(f.database.Count(QStringLiteral("Naslov")), ok ? 4 : 5);
@@ -514,6 +575,35 @@ private slots:
         }
         QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 5);
         QCOMPARE(f.Stored(4, "Naziv"), QString());
+    }
+
+    // The bar's buttons take no focus, so their boxes open at once from the click, over
+    // a cell being typed in: the box takes the focus and the cell editor closes in the
+    // box's own loop, which is harmless here (nothing of the editor runs below a click
+    // on the bar); what was typed stays pending.
+    void navigatorBoxesOverACellBeingTyped_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("store refused") << int(DataNavigator::nbPost);
+        QTest::newRow("delete asked, cancelled") << int(DataNavigator::nbDelete);
+    }
+    void navigatorBoxesOverACellBeingTyped() {
+        QFETCH(int, button);
+        const bool remove = button == DataNavigator::nbDelete;
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.Click(1, 3);
+        Type(QStringLiteral("S-1"));  // the first title's code: the engine refuses it
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect(remove ? QMessageBox::Cancel : QMessageBox::Ok);
+        QTest::mouseClick(f.navigator->ButtonAt(DataNavigator::Button(button)), Qt::LeftButton);
+        QVERIFY_BOXES(boxes);
+        const QString text = boxes.Texts().value(0);
+        QVERIFY2(remove ? text == QLatin1String("Delete record?") : text.contains(QLatin1String("UNIQUE")), qPrintable(text));
+        QCOMPARE(f.titles.State(), db::DataSetState::Edit);
+        QCOMPARE(f.Cell(1, 3), QStringLiteral("S-1"));
+        QCOMPARE(f.Stored(2, "Sifra_Naslova"), QStringLiteral("S-2"));
+        QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 5);
     }
 
     // The answering seam itself: a test that waits for a box that never comes, or gets

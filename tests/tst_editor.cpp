@@ -546,6 +546,29 @@ private slots:
         QVERIFY_BOXES(boxes);
     }
 
+    // The member list cannot open (the members lack a field it lists): the error shows
+    // once the editor is up, not from inside its showing (where the box's loop would
+    // run what was queued for the editor before the editor was there), once; the
+    // editor stays usable, the list closed.
+    void memberListThatCannotOpen() {
+        Program p;
+        p.database.Exec(QStringLiteral("ALTER TABLE \"Clan\" DROP COLUMN \"Prezime\""));
+        QVERIFY(Program::Show());
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
+        const int got = RunEditor(
+            [&] {
+                QVERIFY_BOXES(boxes);
+                QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Field 'Prezime' not found.")});
+                QVERIFY(!Form3->tblClanovi->Active());
+                Click(CancelButton());
+            },
+            [] { return DoubleClickLoan(0); });
+        QCOMPARE(got, int(TForm3::mrCancel));
+        QVERIFY(!Form3->isVisible());
+        QVERIFY_BOXES(boxes);
+    }
+
     void dropDownListsMembersAddedSinceLastShowing() {
         Program p;
         p.OpenTables();
