@@ -21,6 +21,8 @@ namespace imp {
 
 namespace {
 
+constexpr int kRowsPerInsert = 64;
+
 // "name" with embedded double quotes doubled.
 QString q(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
 
@@ -175,8 +177,7 @@ void SqliteSink::broken(int rc, const QString& table) {
 }
 
 void SqliteSink::close() noexcept {
-    if (insert_) sqlite3_finalize(insert_);
-    insert_ = nullptr;
+    finalize();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -226,44 +227,80 @@ void SqliteSink::Begin(const Schema& schema) {
 void SqliteSink::BeginTable(size_t table) {
     const Table& t = schema_.tables.at(table);
     current_ = table;
-    QStringList marks;
-    for (size_t i = 0; i < t.columns.size(); ++i) marks << QStringLiteral("?");
-    const QByteArray sql = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(q(t.name), marks.join(QLatin1Char(','))).toUtf8();
-    if (insert_) sqlite3_finalize(insert_);
-    insert_ = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &insert_, nullptr);
-    if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+    const int columns = static_cast<int>(t.columns.size());
+    // Many rows to a statement: what the engine does once per statement (an
+    // autonumber's bookkeeping above all) is done once for them all.
+    const int variables = sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    rowsPerInsert_ = std::max(1, std::min(kRowsPerInsert, variables / std::max(1, columns)));
+    finalize();
+    auto prepare = [&](int rows, sqlite3_stmt*& st) {
+        QStringList marks;
+        for (int i = 0; i < columns; ++i) marks << QStringLiteral("?");
+        const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        QStringList all;
+        for (int r = 0; r < rows; ++r) all << row;
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 VALUES %2").arg(q(t.name), all.join(QLatin1Char(','))).toUtf8();
+        const int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
+        if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+    };
+    prepare(1, insert_);
+    if (rowsPerInsert_ > 1) prepare(rowsPerInsert_, insertMany_);
 }
 
 void SqliteSink::Row(const std::vector<Value>& values) {
-    for (size_t i = 0; i < values.size(); ++i) {
-        const Value& v = values[i];
-        const int at = static_cast<int>(i) + 1;
-        int rc = SQLITE_OK;
-        switch (v.type) {
-        case Value::Null: rc = sqlite3_bind_null(insert_, at); break;
-        case Value::Int: rc = sqlite3_bind_int64(insert_, at, v.i); break;
-        case Value::Real: rc = sqlite3_bind_double(insert_, at, v.d); break;
-        case Value::Text:
-            // A null pointer would bind NULL: an empty text stays an empty text.
-            rc = sqlite3_bind_text(insert_, at, v.bytes.empty() ? "" : v.bytes.data(), static_cast<int>(v.bytes.size()),
-                                   SQLITE_STATIC);
-            break;
-        case Value::Blob:
-            rc = v.bytes.empty() ? sqlite3_bind_zeroblob(insert_, at, 0)
-                                 : sqlite3_bind_blob(insert_, at, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
-            break;
-        }
-        if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+    for (const Value& v : values) {
+        held_.push_back({v.type, v.i, v.d, heldBytes_.size(), v.bytes.size()});
+        heldBytes_.append(v.bytes);
     }
-    const int rc = sqlite3_step(insert_);
-    sqlite3_reset(insert_);
-    if (rc != SQLITE_DONE) broken(rc, schema_.tables[current_].name);
+    if (++heldRows_ == rowsPerInsert_) writeHeld();
+}
+
+void SqliteSink::writeHeld() {
+    if (heldRows_ == 0) return;
+    const size_t columns = held_.size() / static_cast<size_t>(heldRows_);
+    auto run = [&](sqlite3_stmt* st, size_t first, size_t count) {
+        for (size_t k = 0; k < count * columns; ++k) {
+            const Held& v = held_[first * columns + k];
+            const int at = static_cast<int>(k) + 1;
+            const char* bytes = heldBytes_.data() + v.offset;
+            int rc = SQLITE_OK;
+            switch (v.type) {
+            case Value::Null: rc = sqlite3_bind_null(st, at); break;
+            case Value::Int: rc = sqlite3_bind_int64(st, at, v.i); break;
+            case Value::Real: rc = sqlite3_bind_double(st, at, v.d); break;
+            case Value::Text:
+                // A null pointer would bind NULL: an empty text stays an empty text.
+                rc = sqlite3_bind_text(st, at, v.size == 0 ? "" : bytes, static_cast<int>(v.size), SQLITE_STATIC);
+                break;
+            case Value::Blob:
+                rc = v.size == 0 ? sqlite3_bind_zeroblob(st, at, 0) : sqlite3_bind_blob(st, at, bytes, static_cast<int>(v.size), SQLITE_STATIC);
+                break;
+            }
+            if (rc != SQLITE_OK) sqlite::Throw(db_, rc);
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) broken(rc, schema_.tables[current_].name);
+    };
+    const size_t rows = static_cast<size_t>(heldRows_);
+    if (heldRows_ == rowsPerInsert_ && insertMany_) run(insertMany_, 0, rows);
+    else
+        for (size_t r = 0; r < rows; ++r) run(insert_, r, 1);
+    held_.clear();
+    heldBytes_.clear();
+    heldRows_ = 0;
+}
+
+void SqliteSink::finalize() noexcept {
+    for (sqlite3_stmt** st : {&insert_, &insertMany_}) {
+        if (*st) sqlite3_finalize(*st);
+        *st = nullptr;
+    }
 }
 
 void SqliteSink::EndTable(size_t) {
-    if (insert_) sqlite3_finalize(insert_);
-    insert_ = nullptr;
+    writeHeld();
+    finalize();
 }
 
 void SqliteSink::Finish(Report&) {

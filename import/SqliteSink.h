@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -45,10 +46,24 @@ private:
     void exec(const QString& sql);
     void close() noexcept;
     [[noreturn]] void broken(int rc, const QString& table);
+    void writeHeld();
+    void finalize() noexcept;
 
     QString target_, temp_;
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;      // one row
+    sqlite3_stmt* insertMany_ = nullptr;  // rowsPerInsert_ rows
+    int rowsPerInsert_ = 1;
+    // The rows not yet written, their texts in one buffer.
+    struct Held {
+        Value::Type type;
+        std::int64_t i;
+        double d;
+        size_t offset, size;
+    };
+    std::vector<Held> held_;
+    std::string heldBytes_;
+    int heldRows_ = 0;
     size_t current_ = 0;  // the table whose rows are coming
     Schema schema_;
     int maxPages_ = 0;

@@ -457,9 +457,11 @@ void TestImport::memoCutAtTheLimit() {
 void TestImport::brokenRowsLeaveNothing_data() {
     QTest::addColumn<bool>("enforced");
     QTest::addColumn<bool>("repeatKey");
+    QTest::addColumn<int>("rows");  // a few, and enough to be written many to a statement
     QTest::addColumn<QString>("message");
-    QTest::newRow("an enforced relationship broken") << true << false << "Rows of table \"T\" name rows of \"T\" that do not exist";
-    QTest::newRow("a key repeated") << false << true << "Rows of table \"T\" repeat a key";
+    QTest::newRow("an enforced relationship broken") << true << false << 2 << "Rows of table \"T\" name rows of \"T\" that do not exist";
+    QTest::newRow("a key repeated") << false << true << 2 << "Rows of table \"T\" repeat a key";
+    QTest::newRow("a key repeated, many rows") << false << true << 300 << "Rows of table \"T\" repeat a key";
 }
 
 // Rows that break what the old file says it enforced (a relationship, found by the
@@ -469,11 +471,13 @@ void TestImport::brokenRowsLeaveNothing() {
     NEED_FIXTURES();
     QFETCH(bool, enforced);
     QFETCH(bool, repeatKey);
+    QFETCH(int, rows);
     QFETCH(QString, message);
     QTemporaryDir dir, out;
+    std::vector<std::pair<imp::stream::ValueKind, std::string>> memos{{imp::stream::kText, "1"}, {imp::stream::kText, "7"}};
+    memos.resize(static_cast<size_t>(rows), {imp::stream::kText, "1"});
     imp::Options options;
-    options.readerPath =
-        streamingReader(dir, oneTableStream({{imp::stream::kText, "1"}, {imp::stream::kText, "7"}}, true, enforced, repeatKey), false);
+    options.readerPath = streamingReader(dir, oneTableStream(memos, true, enforced, repeatKey), false);
     try {
         imp::ImportFile(fixture("desk-jet4.mdb"), out.filePath("new.db"), options);
         QFAIL("the import succeeded");
