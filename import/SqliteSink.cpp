@@ -72,11 +72,9 @@ QString check(const QString& path, const char* sql, const std::function<QString(
 
 QString columnText(sqlite3_stmt* st, int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); }
 
-// One table and its indexes: the tables are checked side by side, which the check of
-// the whole file cannot be.
-QString checkIntegrity(const QString& path, QString table) {
-    const QByteArray sql = "PRAGMA integrity_check('" + table.replace(QLatin1Char('\''), QLatin1String("''")).toUtf8() + "')";
-    return check(path, sql.constData(), [](sqlite3_stmt* st) {
+// The whole file, the pages' own bookkeeping included.
+QString checkIntegrity(const QString& path) {
+    return check(path, "PRAGMA integrity_check", [](sqlite3_stmt* st) {
         const QString result = st ? columnText(st, 0) : QString();
         return result == QLatin1String("ok")
                    ? QString()
@@ -346,22 +344,11 @@ void SqliteSink::Finish(Report&) {
     // The checks read the committed file, each over a connection of its own and at
     // the same time; the file is still under its own name, so a failure leaves
     // nothing behind.
-    QStringList trees{QStringLiteral("sqlite_schema")};
-    for (const Table& t : schema_.tables) {
-        trees << t.name;
-        if (t.AutonumberKey() >= 0 && !trees.contains(QStringLiteral("sqlite_sequence"))) trees << QStringLiteral("sqlite_sequence");
-    }
-    std::vector<QString> integrity(static_cast<size_t>(trees.size()));
-    std::atomic<qsizetype> next{0};
-    auto checkTrees = [&] {
-        for (qsizetype i; (i = next++) < trees.size();) integrity[static_cast<size_t>(i)] = checkIntegrity(temp_, trees[i]);
-    };
-    std::vector<std::thread> checkers;
-    for (qsizetype k = 0; k < std::min<qsizetype>(4, trees.size()); ++k) checkers.emplace_back(checkTrees);
+    QString integrity;
+    std::thread checker([&] { integrity = checkIntegrity(temp_); });
     const QString foreignKeys = checkForeignKeys(temp_);
-    for (auto& c : checkers) c.join();
-    for (const QString& failed : integrity)
-        if (!failed.isEmpty()) throw db::Error(failed);
+    checker.join();
+    if (!integrity.isEmpty()) throw db::Error(integrity);
     if (!foreignKeys.isEmpty()) throw db::Error(foreignKeys);
     SyncPath(temp_);
     finished_ = true;
