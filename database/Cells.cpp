@@ -5,7 +5,7 @@
 
 namespace db {
 
-const char* Arena::Store(std::string_view bytes) {
+const char* Arena::storeElsewhere(std::string_view bytes) {
     if (bytes.empty()) return "";
     if (bytes.size() > kChunk / 4) {
         // Large values get a chunk of their own, so the current one is not wasted.

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,10 +43,21 @@ inline ValueRef Ref(const Cell& c) {
 // Text bytes of the cells, in large chunks that never move.
 class Arena {
 public:
-    const char* Store(std::string_view bytes);
+    const char* Store(std::string_view bytes) {
+        // The usual short text fits in the current chunk: inline, as every text cell read
+        // comes through here.
+        if (bytes.empty() || bytes.size() > left_ || bytes.size() > kChunk / 4) return storeElsewhere(bytes);
+        char* at = next_;
+        std::memcpy(at, bytes.data(), bytes.size());
+        next_ += bytes.size();
+        left_ -= bytes.size();
+        return at;
+    }
     void Clear();
 
 private:
+    const char* storeElsewhere(std::string_view bytes);
+
     static constexpr std::size_t kChunk = 256 * 1024;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* next_ = nullptr;

@@ -1,16 +1,15 @@
 #include "database/PgEngine.h"
 
-#include "database/FieldText.h"
-
-#include <QDate>
-
 #include <libpq-fe.h>
 
 #include <arpa/inet.h>
+#include <endian.h>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace pg {
 
@@ -50,7 +49,11 @@ Database::Database(const QString& conninfo, int busyTimeoutMs) : client_(conninf
 
 Database::~Database() { DropStatements(); }
 
-void Database::Exec(std::string_view sql) { client_.Exec(std::string(sql).c_str()); }
+void Database::Exec(std::string_view sql) {
+    // It may change a table: what was read of the schemas goes.
+    schemas_.clear();
+    client_.Exec(std::string(sql).c_str());
+}
 
 void Database::Begin() { client_.Exec("BEGIN"); }
 
@@ -73,62 +76,124 @@ std::unique_ptr<db::engine::Statement> Database::prepare(std::string sql) {
     return std::make_unique<Statement>(*this, std::move(sql));
 }
 
-db::engine::TableInfo Database::ReadTable(const QString& name) {
-    db::engine::TableInfo info;
-    info.rowIds = false;
-    // A name is found as the file finds it, whatever its case: the one written so first,
-    // else the one of another case (a table made without quotes is lower case here).
-    const std::string asked = name.toStdString();
-    const Result found = client_.Exec(
-        "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
-        "  AND lower(c.relname) = lower($1) "
-        "ORDER BY c.relname = $1 DESC, array_position(current_schemas(false), n.nspname::text), c.relname LIMIT 1",
-        std::array{Param::Text(asked)});
-    info.name = found.Rows() > 0 ? found.Text(0, 0) : name;
-    const std::string table = QuoteIdentifier(info.name.toStdString());
-    const std::array params{Param::Text(table)};
-    const Result columns = client_.Exec(
-        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, a.atthasdef OR a.attidentity <> '', "
-        "  coalesce((SELECT k.n FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n) "
-        "            WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.att = a.attnum), 0), "
-        "  a.attidentity <> '' OR pg_get_serial_sequence($1, a.attname) IS NOT NULL, t.typcategory "
-        "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-        "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
-        "ORDER BY a.attnum",
-        params);
-    if (columns.Rows() == 0 &&
-        !client_.Exec("SELECT to_regclass($1) IS NOT NULL", params).Bytes(0, 0).starts_with('t'))
-        throw db::Error(QStringLiteral("no such table: %1").arg(name), db::ErrorKind::NoSuchTable);
-    for (int r = 0; r < columns.Rows(); ++r) {
-        db::engine::ColumnInfo c;
-        c.name = columns.Text(r, 0);
-        c.declaredType = kindName(columns.Bytes(r, 6), columns.Text(r, 1));
-        c.notNull = columns.Bytes(r, 2) == "t";
-        c.hasDefault = columns.Bytes(r, 3) == "t";
-        c.primaryKey = columns.Text(r, 4).toInt();
-        c.engineAssigned = columns.Bytes(r, 5) == "t";
-        info.columns.push_back(std::move(c));
-    }
-    if (info.KeyColumns().empty()) info.identity = db::engine::RowIdentity::None;
-    const Result indexes = client_.Exec(
-        "SELECT ic.relname, i.indisunique, i.indpred IS NOT NULL OR i.indexprs IS NOT NULL, coalesce(a.attname, '') "
-        "FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid "
-        "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(att, n) "
-        "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.att "
-        "WHERE i.indrelid = to_regclass($1) AND k.n <= i.indnkeyatts ORDER BY ic.relname, k.n",
-        params);
-    for (int r = 0; r < indexes.Rows(); ++r) {
-        const QString index = indexes.Text(r, 0);
+namespace {
+
+// The schema of the relations of t (oid, relname, qualified, pos: the position of its
+// schema on the search path), one table after another: its name (part 0), its columns
+// (1) and its indexes' columns (2). Each table's rows are looked up by its oid (OFFSET 0
+// keeps the planner from scanning whole catalogs for the few tables of t).
+std::string schemaSql(const char* relations) {
+    return std::string("WITH t AS (") + relations +
+           ") "
+           "SELECT * FROM ("
+           "SELECT t.oid AS rel, 0 AS part, t.relname::text COLLATE \"C\" AS name, t.pos AS n, NULL AS type, "
+           "  NULL AS category, NULL::bool AS a, NULL::bool AS b, 0 AS key, NULL::bool AS assigned FROM t "
+           "UNION ALL "
+           "SELECT t.oid, 1, a.attname::text, a.attnum, format_type(a.atttypid, a.atttypmod), "
+           "  (SELECT ty.typcategory::text FROM pg_type ty WHERE ty.oid = a.atttypid), "
+           "  a.attnotnull, a.atthasdef OR a.attidentity <> '', "
+           "  coalesce((SELECT k.n FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n) "
+           "            WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.att = a.attnum), 0)::int, "
+           "  a.attidentity <> '' OR pg_get_serial_sequence(t.qualified, a.attname) IS NOT NULL "
+           "FROM t CROSS JOIN LATERAL (SELECT * FROM pg_attribute a "
+           "  WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped OFFSET 0) a "
+           "UNION ALL "
+           "SELECT t.oid, 2, x.relname::text, x.n::int, coalesce(x.attname::text, ''), NULL, x.indisunique, "
+           "  x.partial, 0, NULL "
+           "FROM t CROSS JOIN LATERAL ("
+           "  SELECT ic.relname, k.n, a.attname, i.indisunique, i.indpred IS NOT NULL OR i.indexprs IS NOT NULL AS partial "
+           "  FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid "
+           "  CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(att, n) "
+           "  LEFT JOIN LATERAL (SELECT a.attname FROM pg_attribute a "
+           "                     WHERE a.attrelid = i.indrelid AND a.attnum = k.att OFFSET 0) a ON true "
+           "  WHERE i.indrelid = t.oid AND k.n <= i.indnkeyatts OFFSET 0) x) s "
+           "ORDER BY rel, part, CASE WHEN part = 2 THEN name END, n";
+}
+
+// Every table and view of the search path.
+const std::string kAllTables = schemaSql(
+    "SELECT c.oid, c.relname, format('%I.%I', n.nspname, c.relname) AS qualified, "
+    "  array_position(current_schemas(false), n.nspname::text) AS pos "
+    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'p', 'v', 'm', 'f')");
+
+// The one relation $1 names as the search path finds it (a system catalog, say).
+const std::string kOneTable = schemaSql(
+    "SELECT c.oid, c.relname, format('%I.%I', n.nspname, c.relname) AS qualified, 0 AS pos "
+    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE c.oid = to_regclass(quote_ident($1))");
+
+}  // namespace
+
+void Database::readSchemas(const Result& rows) {
+    for (int r = 0; r < rows.Rows(); ++r) {
+        const std::string_view part = rows.Bytes(r, 1);
+        if (part == "0") {
+            schemas_.emplace_back();
+            Schema& s = schemas_.back();
+            s.info.rowIds = false;
+            s.info.name = rows.Text(r, 2);
+            s.position = rows.Text(r, 3).toInt();
+            continue;
+        }
+        db::engine::TableInfo& info = schemas_.back().info;
+        if (part == "1") {
+            db::engine::ColumnInfo c;
+            c.name = rows.Text(r, 2);
+            c.declaredType = kindName(rows.Bytes(r, 5), rows.Text(r, 4));
+            c.notNull = rows.Bytes(r, 6) == "t";
+            c.hasDefault = rows.Bytes(r, 7) == "t";
+            c.primaryKey = rows.Text(r, 8).toInt();
+            c.engineAssigned = rows.Bytes(r, 9) == "t";
+            info.columns.push_back(std::move(c));
+            continue;
+        }
+        const QString index = rows.Text(r, 2);
         if (info.indexes.empty() || info.indexes.back().name != index) {
             db::engine::IndexInfo added;
             added.name = index;
-            added.unique = indexes.Bytes(r, 1) == "t";
-            added.partial = indexes.Bytes(r, 2) == "t";
+            added.unique = rows.Bytes(r, 6) == "t";
+            added.partial = rows.Bytes(r, 7) == "t";
             info.indexes.push_back(std::move(added));
         }
-        info.indexes.back().columns.push_back(indexes.Text(r, 3));
+        info.indexes.back().columns.push_back(rows.Text(r, 4));
     }
+    for (Schema& s : schemas_)
+        if (s.info.KeyColumns().empty()) s.info.identity = db::engine::RowIdentity::None;
+}
+
+Database::Schema* Database::findSchema(const QString& name) {
+    // As the file finds a name, whatever its case: the table written so first, else one
+    // of another case (a table made without quotes is lower case here); nearer on the
+    // search path first.
+    Schema* found = nullptr;
+    const auto rank = [&](const Schema& s) { return std::make_tuple(s.info.name != name, s.position, s.info.name.toUtf8()); };
+    for (Schema& s : schemas_)
+        if (s.info.name.compare(name, Qt::CaseInsensitive) == 0 && (!found || rank(s) < rank(*found))) found = &s;
+    return found;
+}
+
+db::engine::TableInfo Database::ReadTable(const QString& name) {
+    // The schema of every table is read in one round trip when a table is opened, as
+    // the browser opens its tables together; each table's part is taken once, so that
+    // the next open of a table reads the schema as it is then.
+    Schema* s = findSchema(name);
+    if (!s || s->taken) {
+        schemas_.clear();
+        // Prepared once per connection: planning it costs the server more than running it.
+        readSchemas(client_.ExecPrepared(kAllTables, {}));
+        s = findSchema(name);
+    }
+    if (s) {
+        s->taken = true;
+        return s->info;
+    }
+    // Not on the search path, as a system catalog: as the server finds the name.
+    schemas_.clear();
+    readSchemas(client_.ExecPrepared(kOneTable, std::array{Param::Text(name.toStdString())}));
+    if (schemas_.empty()) throw db::Error(QStringLiteral("no such table: %1").arg(name), db::ErrorKind::NoSuchTable);
+    db::engine::TableInfo info = std::move(schemas_.front().info);
+    schemas_.clear();
     return info;
 }
 
@@ -183,12 +248,75 @@ bool binaryReadable(unsigned type) {
 
 bool isSelect(const std::string& sql) { return sql.size() > 6 && strncasecmp(sql.data(), "SELECT", 6) == 0; }
 
+struct Civil {
+    std::int64_t year;  // astronomical: 1 BC is 0
+    int month, day;
+};
+
+// The day of a date's binary form (days from 2000-01-01) in the proleptic Gregorian
+// calendar, as the server counts them. Days from 0000-03-01, so that a leap day ends
+// each year; 400 years to an era.
+Civil civil(std::int64_t days) {
+    const std::int64_t z = days + 730425;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+// A date's binary form as the text the server writes in its ISO style, which is what
+// a date is kept as: by arithmetic, since a whole table's dates go through here; and
+// as a library's dates repeat, the texts of the days seen are kept (one per day number
+// modulo kDatesSeen). seen is the column's: a text stays as it is until the column's
+// next row. Null for years of other than four digits, written into other instead.
+const char* isoDate(std::int64_t days, std::vector<DateText>& seen, std::string& other) {
+    if (seen.empty()) seen.resize(kDatesSeen);
+    DateText& slot = seen[static_cast<size_t>(days) % kDatesSeen];
+    if (slot.days == days) return slot.text;
+    const Civil c = civil(days);
+    if (c.year < 1 || c.year > 9999) {
+        char text[40];
+        if (c.year < 1)
+            std::snprintf(text, sizeof text, "%04lld-%02d-%02d BC", static_cast<long long>(1 - c.year), c.month, c.day);
+        else
+            std::snprintf(text, sizeof text, "%lld-%02d-%02d", static_cast<long long>(c.year), c.month, c.day);
+        other = text;
+        return nullptr;
+    }
+    const char text[10] = {static_cast<char>('0' + c.year / 1000), static_cast<char>('0' + c.year / 100 % 10),
+                           static_cast<char>('0' + c.year / 10 % 10), static_cast<char>('0' + c.year % 10), '-',
+                           static_cast<char>('0' + c.month / 10), static_cast<char>('0' + c.month % 10), '-',
+                           static_cast<char>('0' + c.day / 10), static_cast<char>('0' + c.day % 10)};
+    slot.days = days;
+    std::memcpy(slot.text, text, sizeof text);
+    return slot.text;
+}
+
+// A signed integer of the server's binary form (network order) of n bytes.
 std::int64_t bigEndian(const char* p, int n) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-    // Sign-extend the shorter integers.
-    if (n < 8 && (v >> (n * 8 - 1)) & 1) v |= ~std::uint64_t(0) << (n * 8);
-    return static_cast<std::int64_t>(v);
+    switch (n) {
+    case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return static_cast<std::int16_t>(ntohs(v));
+    }
+    case 4: {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return static_cast<std::int32_t>(ntohl(v));
+    }
+    case 8: {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return static_cast<std::int64_t>(be64toh(v));
+    }
+    default:
+        return 0;
+    }
 }
 
 }  // namespace
@@ -198,7 +326,7 @@ bool Statement::step() {
         std::vector<Param> params;
         params.reserve(params_.size());
         for (const auto& p : params_) params.push_back(p ? Param::Text(*p) : Param::Null());
-        binary_ = db_.BinaryRows() && isSelect(Sql());
+        binary_ = db_.BinaryRows() && isSelect(Sql()) && !db_.TextRowsOnly(Sql());
         // A statement run once goes in one round trip; one run again is worth preparing.
         auto run = [&] { return runs_ > 0 ? db_.Server().ExecPrepared(Sql(), params, binary_) : db_.Server().Exec(Sql(), params, binary_); };
         result_ = run();
@@ -208,16 +336,19 @@ bool Statement::step() {
             for (int c = 0; c < result_.Columns(); ++c) readable = readable && binaryReadable(result_.Type(c));
             if (!readable) {
                 binary_ = false;
+                db_.SetTextRowsOnly(Sql());
                 result_ = run();
             }
         }
         ran_ = true;
         row_ = -1;
+        rows_ = result_.Rows();
         types_.resize(static_cast<size_t>(result_.Columns()));
         for (int c = 0; c < result_.Columns(); ++c) types_[static_cast<size_t>(c)] = result_.Type(c);
         scratch_.resize(types_.size());
+        dates_.resize(types_.size());
     }
-    if (row_ + 1 < result_.Rows()) {
+    if (row_ + 1 < rows_) {
         ++row_;
         return true;
     }
@@ -236,10 +367,26 @@ std::int64_t Statement::changes() const { return result_.get() ? result_.Affecte
 int Statement::columnCount() const { return result_.get() ? result_.Columns() : 0; }
 
 ValueRef Statement::column(int column) const {
+    if (!result_.get() || row_ < 0 || row_ >= rows_ || column < 0 || static_cast<size_t>(column) >= types_.size()) return {};
+    return decode(column);
+}
+
+void Statement::columns(int first, int count, ValueRef* out) const {
+    if (!result_.get() || row_ < 0 || row_ >= rows_ || first < 0 || static_cast<size_t>(first + count) > types_.size()) {
+        db::engine::Statement::columns(first, count, out);
+        return;
+    }
+    for (int c = 0; c < count; ++c) out[c] = decode(first + c);
+}
+
+ValueRef Statement::decode(int column) const {
     ValueRef v;
-    if (!result_.get() || row_ < 0 || row_ >= result_.Rows() || column < 0 || column >= result_.Columns()) return v;
-    if (result_.IsNull(row_, column)) return v;
-    const std::string_view b = result_.Bytes(row_, column);
+    // libpq's own calls, not the wrappers': every cell of a whole table comes through
+    // here. Only an empty value can be NULL.
+    PGresult* r = result_.get();
+    const int length = PQgetlength(r, row_, column);
+    if (length == 0 && PQgetisnull(r, row_, column)) return v;
+    const std::string_view b(PQgetvalue(r, row_, column), static_cast<size_t>(length));
     const unsigned type = types_[static_cast<size_t>(column)];
     std::string& scratch = scratch_[static_cast<size_t>(column)];
     if (binary_) {
@@ -272,7 +419,10 @@ ValueRef Statement::column(int column) const {
             v.type = ValueType::Text;
             if (days == std::numeric_limits<std::int32_t>::max()) scratch = "infinity";
             else if (days == std::numeric_limits<std::int32_t>::min()) scratch = "-infinity";
-            else scratch = db::text::StoreDate(QDate(2000, 1, 1).addDays(days));
+            else if (const char* iso = isoDate(days, dates_[static_cast<size_t>(column)], scratch)) {
+                v.s = std::string_view(iso, 10);
+                return v;
+            }
             v.s = scratch;
             return v;
         }

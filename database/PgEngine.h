@@ -16,9 +16,11 @@
 
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace pg {
@@ -40,6 +42,7 @@ public:
     Client& Server() { return client_; }
 
     const db::engine::Dialect& SqlDialect() const override { return dialect_; }
+    bool RowsComeWhole() const override { return true; }
     void Exec(std::string_view sql) override;
     void Begin() override;
     void Commit() override;
@@ -50,9 +53,14 @@ public:
     void SetBusyTimeout(int milliseconds) override { client_.SetLockTimeout(milliseconds); }
     bool Retryable(const db::Error& error) const override;
 
-    // Rows of whole-table reads in the server's binary form (else text); for measuring.
+    // Rows of SELECTs in the server's binary form, which costs the server less to send
+    // and us less to read than text; off (text) for measuring.
     void SetBinaryRows(bool on) { binaryRows_ = on; }
     bool BinaryRows() const { return binaryRows_; }
+    // A SELECT whose rows hold a type whose binary form is not read here (numeric, times)
+    // is asked for as text from then on, not twice at each run.
+    bool TextRowsOnly(const std::string& sql) const { return textRowsOnly_.contains(sql); }
+    void SetTextRowsOnly(const std::string& sql) { textRowsOnly_.insert(sql); }
 
 protected:
     std::unique_ptr<db::engine::Statement> prepare(std::string sql) override;
@@ -60,12 +68,32 @@ protected:
 private:
     Client client_;
     Dialect dialect_;
-    bool binaryRows_ = false;
+    // The tables' schemas read together (ReadTable), each taken once.
+    struct Schema {
+        db::engine::TableInfo info;
+        int position = 0;  // of its schema on the search path
+        bool taken = false;
+    };
+    void readSchemas(const Result& rows);
+    Schema* findSchema(const QString& name);
+    std::vector<Schema> schemas_;
+    bool binaryRows_ = true;
+    std::unordered_set<std::string> textRowsOnly_;
 };
+
+// The ISO text of a date of the server's binary form, by its day number.
+struct DateText {
+    std::int64_t days = std::numeric_limits<std::int64_t>::min();
+    char text[10];
+};
+inline constexpr std::size_t kDatesSeen = 4096;
 
 class Statement : public db::engine::Statement {
 public:
     Statement(Database& db, std::string sql);
+
+public:
+    std::int64_t RowsKnown() const override { return result_.get() ? result_.Rows() : -1; }
 
 protected:
     void bind(int index, const db::ValueRef& value) override;
@@ -74,17 +102,23 @@ protected:
     std::int64_t changes() const override;
     int columnCount() const override;
     db::ValueRef column(int column) const override;
+    void columns(int first, int count, db::ValueRef* out) const override;
 
 private:
+    // A column of the current row, both in range.
+    db::ValueRef decode(int column) const;
+
     Database& db_;
     std::vector<std::optional<std::string>> params_;
     Result result_;
     bool ran_ = false;
     bool binary_ = false;  // of the result in hand
     int row_ = -1;
+    int rows_ = 0;  // of the result in hand
     int runs_ = 0;
     std::vector<unsigned> types_;
     mutable std::vector<std::string> scratch_;  // decoded bytes of the current row's columns
+    mutable std::vector<std::vector<DateText>> dates_;  // per column: dates decoded (kDatesSeen), from the first
 };
 
 // A session on the server the connection string names; throws db::Error saying which

@@ -30,21 +30,33 @@ QByteArray RowReader::readOrder(const engine::Dialect& dialect) const {
 
 void RowReader::ReadAll(engine::Session& session) {
     const engine::Dialect& dialect = session.SqlDialect();
-    std::int64_t expected = 0;
-    {
+    // Some room for the records this program will add, so the first one does not double it.
+    const auto reserve = [this](std::int64_t expected) { store_.Reserve(static_cast<size_t>(expected + expected / 32 + 16)); };
+    // An engine that hands over the rows whole says how many there are; others are asked.
+    const bool whole = session.RowsComeWhole();
+    if (!whole) {
         const std::unique_ptr<engine::Statement> count = session.Prepare("SELECT count(*) FROM " + schema_.QuotedTable().toStdString());
-        if (count->Step()) expected = count->Column(0).i;
+        reserve(count->Step() ? count->Column(0).i : 0);
         count->Reset();
     }
-    // Some room for the records this program will add, so the first one does not double it.
-    store_.Reserve(static_cast<size_t>(expected + expected / 32 + 16));
     SqlText sql(dialect);
     sql << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable();
     // A file gives its rows in row id order as they are; a server in no order of its own
-    // (an updated row may come last), so it is asked for the key's.
-    if (!schema_.HasRowIds()) sql << readOrder(dialect);
+    // (an updated row may come last), so they are put in the key's. Integers are put in
+    // order here, where they mostly come in it already, which costs less than the
+    // server's ordered read; other keys are ordered by the server, by its collation.
+    bool sortHere = false;
+    if (!schema_.HasRowIds()) {
+        sortHere = whole && !schema_.KeyColumns().empty();
+        for (int c : schema_.KeyColumns()) sortHere = sortHere && schema_.Column(c).kind == FieldKind::Integer;
+        if (!sortHere) sql << readOrder(dialect);
+    }
     const std::unique_ptr<engine::Statement> st = session.Prepare(sql.Text());
-    while (st->Step()) store_.Append(*st);
+    for (bool first = true; st->Step(); first = false) {
+        if (first && whole) reserve(st->RowsKnown());
+        store_.Append(*st);
+    }
+    if (sortHere) store_.SortBy(schema_.KeyColumns());
 }
 
 std::string RowReader::rowsOfSql(const engine::Dialect& dialect, const LinkValue& value) const {

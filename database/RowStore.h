@@ -35,8 +35,12 @@ public:
     // undo it with Restore.
     std::vector<Cell> Replace(int row, const engine::Statement& st);
     void Restore(int row, const std::vector<Cell>& saved);
+    // Puts the rows in the order of these columns' values (KeyCompare), read rows only:
+    // row numbers change. Nothing moves when they are in that order already.
+    void SortBy(const std::vector<int>& columns);
 
 private:
+    Cell cellOf(const ValueRef& v);
     void read(const engine::Statement& st, Cell* out);
 
     std::size_t columns_ = 0;
@@ -45,6 +49,7 @@ private:
     std::vector<Cell> cells_;
     std::vector<std::int64_t> rowIds_;
     std::vector<std::uint8_t> dead_;
+    std::vector<ValueRef> values_;  // of the row being appended
 };
 
 }  // namespace db

@@ -4,6 +4,8 @@
 #include "tests/DeskFixture.h"
 #include "tests/ServerSupport.h"
 
+#include "database/PgEngine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -137,6 +139,10 @@ private slots:
     void nulIsRefusedAndTheRecordKept();
     void fieldKindsFromTheServersTypes_data();
     void fieldKindsFromTheServersTypes();
+    void rowsComeInTheKeysOrder_data();
+    void rowsComeInTheKeysOrder();
+    void binaryRowsReadAsTextRows();
+    void tableMadeAfterTheOthersOpenedIsFound();
     void tableWithoutKeyIsShownNotStored();
     void refusalsReadAsOnTheFile_data();
     void refusalsReadAsOnTheFile();
@@ -281,6 +287,93 @@ void TestServerDesk::fieldKindsFromTheServersTypes() {
     d.OpenTable(t, QStringLiteral("t"));
     QCOMPARE(int(t.FieldByName("v")->Kind()), kind);
     QCOMPARE(int(t.FieldByName("id")->Kind()), int(db::FieldKind::Integer));
+}
+
+void TestServerDesk::rowsComeInTheKeysOrder_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList abc{"a", "b", "c"};
+    QTest::newRow("stored out of order") << "CREATE TABLE t (id integer PRIMARY KEY, v text);"
+                                            "INSERT INTO t VALUES (3, 'c'), (1, 'a'), (2, 'b');"
+                                         << abc;
+    QTest::newRow("changed since, last on the server's pages")
+        << "CREATE TABLE t (id integer PRIMARY KEY, v text);"
+           "INSERT INTO t VALUES (1, 'x'), (2, 'b'), (3, 'c'); UPDATE t SET v = 'a' WHERE id = 1;"
+        << abc;
+    QTest::newRow("a key of two integers") << "CREATE TABLE t (k integer, n bigint, v text, PRIMARY KEY (k, n));"
+                                              "INSERT INTO t VALUES (2, -1, 'c'), (1, 7, 'b'), (1, -8, 'a');"
+                                           << abc;
+    QTest::newRow("a text key, in the server's order") << "CREATE TABLE t (id text PRIMARY KEY, v text);"
+                                                          "INSERT INTO t VALUES ('k3', 'c'), ('k1', 'a'), ('k2', 'b');"
+                                                       << abc;
+}
+
+void TestServerDesk::rowsComeInTheKeysOrder() {
+    QFETCH(QString, sql);
+    QFETCH(QStringList, shown);
+    ServerDesk s(sql);
+    Station d;
+    db::TableDataset t;
+    d.OpenTable(t, QStringLiteral("t"));
+    QCOMPARE(Texts(t, "v"), shown);
+    // Rows stored here later still find their places among them.
+    t.Last();
+    t.Edit();
+    t.FieldByName("v")->SetText(QStringLiteral("z"));
+    t.Post();
+    QCOMPARE(Texts(t, "v").last(), QStringLiteral("z"));
+}
+
+// Rows come in the server's binary form, but a type whose binary form is not read here
+// is asked for as text: either way each value reads as it does from the text form.
+void TestServerDesk::binaryRowsReadAsTextRows() {
+    ServerDesk s(QStringLiteral(
+        "CREATE TABLE t (id integer PRIMARY KEY, s smallint, b bigint, f boolean, r real, d double precision, "
+        "  t text, c varchar(8), dt date, bin bytea);"
+        "INSERT INTO t VALUES (1, -32768, 9223372036854775807, true, 1.5, -2.25, '', 'abc', '0001-01-01', '\\x00ff'),"
+        "  (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+        "  (3, 7, -9223372036854775808, false, -0.125, 1e300, 'šđč', '', '9999-12-31', ''),"
+        "  (4, 0, 0, true, 0, 0, 'x', 'y', '1999-12-31', '\\x41'),"
+        "  (5, 1, 1, false, 1, 1, 'z', 'w', '2000-02-29', NULL),"
+        "  (6, 2, 2, true, 2, 2, 'q', 'r', '0044-03-15 BC', NULL),"
+        "  (7, 3, 3, true, 3, 3, 'q', 'r', 'infinity', NULL), (8, 4, 4, true, 4, 4, 'q', 'r', '10000-01-01', NULL);"
+        "CREATE TABLE u (id integer PRIMARY KEY, n numeric(8,2), ts timestamp, dt date);"
+        "INSERT INTO u VALUES (1, 12.34, '2024-03-05 10:11:12', '2024-03-05'), (2, NULL, NULL, NULL);"));
+    const auto read = [](bool binary, const char* table) {
+        Station d;
+        d.conn.Open();
+        dynamic_cast<pg::Database&>(d.conn.Handle()).SetBinaryRows(binary);
+        QStringList values;
+        // Twice: the second time the statement is the session's known one.
+        for (int run = 0; run < 2; ++run) {
+            db::TableDataset t;
+            d.OpenTable(t, QString::fromLatin1(table));
+            for (int r = 0; r < t.RecordCount(); ++r)
+                for (int f = 0; f < t.FieldCount(); ++f)
+                    values << QStringLiteral("%1=%2 (%3)").arg(t.FieldAt(f)->Name(), t.TextAt(r, f), t.ValueAt(r, f).toString());
+        }
+        return values;
+    };
+    for (const char* table : {"t", "u"}) {
+        const QStringList text = read(false, table);
+        QCOMPARE(text.size(), table == std::string_view("t") ? 160 : 16);
+        QCOMPARE(read(true, table), text);
+    }
+}
+
+void TestServerDesk::tableMadeAfterTheOthersOpenedIsFound() {
+    ServerDesk s;
+    Station d;
+    d.OpenAll();
+    s.server.Exec(QStringLiteral("CREATE TABLE nova (id integer PRIMARY KEY, v text); INSERT INTO nova VALUES (1, 'n');"
+                                 "ALTER TABLE Revers ADD COLUMN napomena text DEFAULT 'nema'"));
+    db::TableDataset t;
+    d.OpenTable(t, QStringLiteral("nova"));
+    QCOMPARE(Texts(t, "v"), QStringList{"n"});
+    // A table opened again is read as it is now.
+    d.reversi.Close();
+    d.reversi.Open();
+    QCOMPARE(d.reversi.FieldByName("napomena")->Text(), QStringLiteral("nema"));
 }
 
 void TestServerDesk::tableWithoutKeyIsShownNotStored() {
