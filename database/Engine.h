@@ -103,8 +103,9 @@ public:
     // The engine's per-row id as a select-list item ("rowid"); empty when it has none,
     // and then a table without primary key cannot be changed.
     virtual QByteArray RowIdColumn() const = 0;
-    // Whether INSERT ... RETURNING <columns> gives the stored row back. When not, the
-    // row is read back by Session::LastInsertId() (row id tables) or by its key.
+    // Whether INSERT and UPDATE ... RETURNING <columns> give the stored row back, the
+    // statement then being a whole transaction. When not, the row is read back in the
+    // write's transaction, by Session::LastInsertId() (row id tables) or by its key.
     virtual bool InsertReturning() const = 0;
 };
 

@@ -3,6 +3,8 @@
 #include "database/FieldValue.h"
 #include "database/SqlText.h"
 
+#include <optional>
+
 namespace db {
 
 namespace {
@@ -48,7 +50,7 @@ QByteArray RecordWriter::keyCondition(SqlText& sql, int row, std::vector<OwnedVa
 }
 
 // Nothing was changed: the row is either changed or gone, and the user is told which.
-void RecordWriter::conflict(engine::Session& session, engine::Transaction& tx, int row) {
+void RecordWriter::conflict(engine::Session& session, engine::Transaction* tx, int row) {
     SqlText sql(session.SqlDialect());
     std::vector<OwnedValue> key;
     const QByteArray cond = keyCondition(sql, row, key);
@@ -59,7 +61,7 @@ void RecordWriter::conflict(engine::Session& session, engine::Transaction& tx, i
         for (size_t i = 0; i < key.size(); ++i) st->Bind(static_cast<int>(i) + 1, key[i].ref());
         exists = st->Step();
     }
-    tx.Rollback();
+    if (tx) tx->Rollback();
     throw ConflictError(exists ? kRowChanged : kRowDeleted);
 }
 
@@ -89,7 +91,10 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
     }
     const bool returning = dialect.InsertReturning();
     if (returning) sql << " RETURNING " << schema_.SelectList();
-    engine::Transaction tx(session);
+    // An insert that gives its row back is one statement, a transaction of its own; one
+    // read back after it is not, so the two are one transaction.
+    std::optional<engine::Transaction> tx;
+    if (!returning) tx.emplace(session);
     int row = -1;
     {
         engine::Kept insert(session, sql.Text());
@@ -98,6 +103,14 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
         if (returning) {
             if (!insert->Step()) throw Error(kNotReadBack);
             row = store_.Append(*insert);
+            try {
+                // To the statement's end, where an engine that streams its rows commits.
+                while (insert->Step()) {
+                }
+            } catch (...) {
+                store_.DropLast();
+                throw;
+            }
         } else {
             insert->Run();
         }
@@ -121,12 +134,12 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
         for (size_t i = 0; i < keyValues.size(); ++i) st->Bind(static_cast<int>(i) + 1, keyValues[i].ref());
         if (!st->Step()) throw Error(kNotReadBack);
         row = store_.Append(*st);
-    }
-    try {
-        tx.Commit();
-    } catch (...) {
-        store_.DropLast();
-        throw;
+        try {
+            tx->Commit();
+        } catch (...) {
+            store_.DropLast();
+            throw;
+        }
     }
     return row;
 }
@@ -145,7 +158,11 @@ void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& b
     QByteArray guards;
     for (const BufferEntry& e : buffer.Entries()) guards += " AND " + sql.Equals(schema_.Column(e.field).quoted);
     sql << "UPDATE " << schema_.QuotedTable() << " SET " << sets << " WHERE " << cond << guards;
-    engine::Transaction tx(session);
+    // As an insert: one that gives its row back is a transaction of its own.
+    const bool returning = dialect.InsertReturning();
+    if (returning) sql << " RETURNING " << schema_.SelectList();
+    std::optional<engine::Transaction> tx;
+    if (!returning) tx.emplace(session);
     std::int64_t changed = 0;
     {
         engine::Kept update(session, sql.Text());
@@ -153,9 +170,25 @@ void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& b
         for (const BufferEntry& e : buffer.Entries()) update->Bind(n++, e.value.ref());
         for (const OwnedValue& k : keyValues) update->Bind(n++, k.ref());
         for (const BufferEntry& e : buffer.Entries()) update->Bind(n++, store_.RefAt(row, e.field));
-        changed = update->Run();
+        if (returning) {
+            if (update->Step()) {
+                const std::vector<Cell> saved = store_.Replace(row, *update);
+                changed = 1;
+                try {
+                    // To the statement's end, where an engine that streams its rows commits.
+                    while (update->Step()) {
+                    }
+                } catch (...) {
+                    store_.Restore(row, saved);
+                    throw;
+                }
+            }
+        } else {
+            changed = update->Run();
+        }
     }
-    if (changed == 0) conflict(session, tx, row);
+    if (changed == 0) conflict(session, tx ? &*tx : nullptr, row);
+    if (returning) return;
     // The key after the update: changed key fields take their new values.
     std::vector<OwnedValue> newKey = keyValues;
     if (!schema_.KeyedByRowId())
@@ -172,7 +205,7 @@ void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& b
         saved = store_.Replace(row, *st);
     }
     try {
-        tx.Commit();
+        tx->Commit();
     } catch (...) {
         store_.Restore(row, saved);
         throw;
@@ -195,7 +228,7 @@ void RecordWriter::Delete(engine::Session& session, int row) {
         for (int c = 0; c < schema_.ColumnCount(); ++c) del->Bind(n++, store_.RefAt(row, c));
         changed = del->Run();
     }
-    if (changed == 0) conflict(session, tx, row);
+    if (changed == 0) conflict(session, &tx, row);
     tx.Commit();
 }
 

@@ -2,7 +2,8 @@
 // Stores one record of a table and reads it back: a new one inserted with the values it
 // was given, a changed one updated and a deleted one removed by its key, each guarded by
 // the values it was read with, so that a change another program made meanwhile is found
-// (ConflictError) instead of overwritten. Each inside one write transaction; values
+// (ConflictError) instead of overwritten. Each inside one write transaction (a write
+// that gives its row back with RETURNING is one on its own); values
 // always bound. What the engine assigned or changed (keys, defaults) is in the row store
 // once a store succeeds; on failure the store is as it was. Internal to the data layer.
 
@@ -35,7 +36,8 @@ private:
     QByteArray keyCondition(SqlText& sql, int row, std::vector<OwnedValue>& values) const;
     QByteArray primaryKeyCondition(SqlText& sql) const;
     void refuseUnkeyed() const;
-    [[noreturn]] void conflict(engine::Session& session, engine::Transaction& tx, int row);
+    // tx: the store's transaction, rolled back; none where the write was its own.
+    [[noreturn]] void conflict(engine::Session& session, engine::Transaction* tx, int row);
 
     const TableSchema& schema_;
     RowStore& store_;
