@@ -366,6 +366,10 @@ std::optional<LinkValue> DatasetImpl::masterValue() const {
 
 std::vector<int> DatasetImpl::rowsOf(const LinkValue& value) {
     if (std::optional<std::vector<int>> rows = index_.Find(value, store_)) return std::move(*rows);
+    if (namesNewMasterRow(value)) {
+        index_.AddRead(value, {});
+        return {};
+    }
     index_.AddRead(value, reader_.ReadRowsOf(connection_->Handle(), value));
     return index_.Find(value, store_).value_or(std::vector<int>());
 }
@@ -376,6 +380,32 @@ bool DatasetImpl::masterTextRefused() const {
     if (!m) return false;
     for (const QString& n : masterNames_)
         if (m->d_->FieldHasInvalidText(m->FieldByName(n)->Index())) return true;
+    return false;
+}
+
+bool DatasetImpl::namesNewMasterRow(const LinkValue& value) const {
+    // While the master tells of the record it has just stored as new: rows here whose link
+    // the engine checks against the master's fields cannot name it yet, since no row of
+    // the master held its values (they are a key) and a row naming a master row goes or
+    // moves with it. So there is nothing to read.
+    DataSource* src = MasterSource();
+    TableDataset* m = src ? src->DataSet() : nullptr;
+    if (!m || m->d_->newRowTold_ < 0 || m->d_->currentRow() != m->d_->newRowTold_) return false;
+    // An empty value (NULL or '', as link values compare) is named by rows naming nothing.
+    for (const OwnedValue& v : value)
+        if (KeyEqual(v.ref(), ValueRef())) return false;
+    for (const engine::ForeignKey& fk : schema_.ForeignKeys()) {
+        if (fk.table != m->d_->schema_.TableName() || fk.columns.size() != linkColumns_.size()) continue;
+        bool pairs = true;
+        for (size_t k = 0; pairs && k < fk.columns.size(); ++k) {
+            bool paired = false;
+            for (size_t i = 0; !paired && i < linkColumns_.size(); ++i)
+                paired = fk.columns[k] == schema_.Column(linkColumns_[i]).name &&
+                         fk.referenced[k].compare(masterNames_[static_cast<qsizetype>(i)], Qt::CaseInsensitive) == 0;
+            pairs = paired;
+        }
+        if (pairs) return true;
+    }
     return false;
 }
 
@@ -487,10 +517,12 @@ void DatasetImpl::Post() {
 void DatasetImpl::storePending() {
     if (const BufferEntry* e = buffer_.FirstInvalid()) checkText(e->field);
     engine::Session& session = connection_->Handle();
+    int inserted = -1;
     if (state_ == DataSetState::Insert) {
         const int row = engine::Retrying(session, [&] { return writer_.Insert(session, buffer_); });
         rows_[static_cast<size_t>(current_)] = row;
         if (masterLink_) index_.Stored(row, store_, std::nullopt);
+        inserted = row;
     } else if (!buffer_.Empty()) {
         const int row = currentRow();
         const std::uint64_t oldHash = masterLink_ ? index_.HashOf(row, store_) : 0;
@@ -498,6 +530,11 @@ void DatasetImpl::storePending() {
         if (masterLink_) index_.Stored(row, store_, oldHash);
     }
     dropBuffer(DataSetState::Browse);
+    newRowTold_ = inserted;
+    struct Told {
+        int& row;
+        ~Told() { row = -1; }
+    } told{newRowTold_};
     notifyAll([](DataLink* l) { l->StateChanged(); });
     notifyAll([](DataLink* l) { l->RecordChanged(nullptr); });
 }

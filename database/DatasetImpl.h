@@ -142,6 +142,9 @@ private:
     void select(std::optional<LinkValue> value);
     // Found in the index, else read now.
     std::vector<int> rowsOf(const LinkValue& value);
+    // Whether the value is that of the master's record just stored as new, which no row
+    // here can name yet (see rowsOf).
+    bool namesNewMasterRow(const LinkValue& value) const;
 
     // The master's link fields hold a text one of them refused.
     bool masterTextRefused() const;
@@ -198,6 +201,8 @@ private:
     QStringList masterNames_;       // MasterFields split, as of Open
     // The master values the rows were selected for; nullopt: no rows (master empty...).
     std::optional<LinkValue> selectedValue_;
+    // The row just stored as new while the links are told of it; -1 otherwise.
+    int newRowTold_ = -1;
 
     // FindRow: per field, the visible positions sorted by the hash of their value.
     using FindIndex = std::vector<std::pair<std::uint64_t, int>>;

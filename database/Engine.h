@@ -67,6 +67,15 @@ struct IndexInfo {
     bool partial = false;  // holds only the rows of a WHERE: no help in general
 };
 
+// A foreign key that the engine checks on every row, when each statement ends: one
+// valid for the rows there already, not deferred. An engine may leave them out; the data
+// layer then reads what it would otherwise know from them.
+struct ForeignKey {
+    std::vector<QString> columns;     // of this table
+    QString table;                    // the table they name, as the engine names it
+    std::vector<QString> referenced;  // its columns, paired with columns
+};
+
 struct TableInfo {
     QString name;
     std::vector<ColumnInfo> columns;  // in table order: the order of SELECT *
@@ -77,6 +86,7 @@ struct TableInfo {
     // The engine keeps a row id per row (Dialect::RowIdColumn), whether or not it is
     // the key: a new row is then read back by Session::LastInsertId().
     bool rowIds = false;
+    std::vector<ForeignKey> foreignKeys;
 
     // Whether a look-up by equality on these columns (in any order) is served by an
     // index: one that is not partial and whose first columns are exactly these.

@@ -80,34 +80,46 @@ namespace {
 
 // The schema of the relations of t (oid, relname, qualified, pos: the position of its
 // schema on the search path), one table after another: its name (part 0), its columns
-// (1) and its indexes' columns (2). Each table's rows are looked up by its oid (OFFSET 0
+// (1), its indexes' columns (2) and its foreign keys' columns (3, see ForeignKey). Each table's rows are looked up by its oid (OFFSET 0
 // keeps the planner from scanning whole catalogs for the few tables of t).
 std::string schemaSql(const char* relations) {
     return std::string("WITH t AS (") + relations +
            ") "
            "SELECT * FROM ("
            "SELECT t.oid AS rel, 0 AS part, t.relname::text COLLATE \"C\" AS name, t.pos AS n, NULL AS type, "
-           "  NULL AS category, NULL::bool AS a, NULL::bool AS b, 0 AS key, NULL::bool AS assigned FROM t "
+           "  NULL AS category, NULL::bool AS a, NULL::bool AS b, 0 AS key, NULL::bool AS assigned, "
+           "  NULL AS ref FROM t "
            "UNION ALL "
            "SELECT t.oid, 1, a.attname::text, a.attnum, format_type(a.atttypid, a.atttypmod), "
            "  (SELECT ty.typcategory::text FROM pg_type ty WHERE ty.oid = a.atttypid), "
            "  a.attnotnull, a.atthasdef OR a.attidentity <> '', "
            "  coalesce((SELECT k.n FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n) "
            "            WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.att = a.attnum), 0)::int, "
-           "  a.attidentity <> '' OR pg_get_serial_sequence(t.qualified, a.attname) IS NOT NULL "
+           "  a.attidentity <> '' OR pg_get_serial_sequence(t.qualified, a.attname) IS NOT NULL, NULL "
            "FROM t CROSS JOIN LATERAL (SELECT * FROM pg_attribute a "
            "  WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped OFFSET 0) a "
            "UNION ALL "
            "SELECT t.oid, 2, x.relname::text, x.n::int, coalesce(x.attname::text, ''), NULL, x.indisunique, "
-           "  x.partial, 0, NULL "
+           "  x.partial, 0, NULL, NULL "
            "FROM t CROSS JOIN LATERAL ("
            "  SELECT ic.relname, k.n, a.attname, i.indisunique, i.indpred IS NOT NULL OR i.indexprs IS NOT NULL AS partial "
            "  FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid "
            "  CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(att, n) "
            "  LEFT JOIN LATERAL (SELECT a.attname FROM pg_attribute a "
            "                     WHERE a.attrelid = i.indrelid AND a.attnum = k.att OFFSET 0) a ON true "
-           "  WHERE i.indrelid = t.oid AND k.n <= i.indnkeyatts OFFSET 0) x) s "
-           "ORDER BY rel, part, CASE WHEN part = 2 THEN name END, n";
+           "  WHERE i.indrelid = t.oid AND k.n <= i.indnkeyatts OFFSET 0) x "
+           "UNION ALL "
+           "SELECT t.oid, 3, f.conname::text, f.n::int, f.attname::text, f.relname::text, NULL, NULL, 0, NULL, "
+           "  f.refname::text "
+           "FROM t CROSS JOIN LATERAL ("
+           "  SELECT c.conname, k.n, a.attname, r.relname, ra.attname AS refname "
+           "  FROM pg_constraint c JOIN pg_class r ON r.oid = c.confrelid "
+           "  CROSS JOIN LATERAL unnest(c.conkey, c.confkey) WITH ORDINALITY k(att, refatt, n) "
+           "  JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.att "
+           "  JOIN pg_attribute ra ON ra.attrelid = c.confrelid AND ra.attnum = k.refatt "
+           "  WHERE c.conrelid = t.oid AND c.contype = 'f' AND c.convalidated AND NOT c.condeferrable "
+           "  OFFSET 0) f) s "
+           "ORDER BY rel, part, CASE WHEN part >= 2 THEN name END, n";
 }
 
 // Every table and view of the search path.
@@ -126,9 +138,11 @@ const std::string kOneTable = schemaSql(
 }  // namespace
 
 void Database::readSchemas(const Result& rows) {
+    QString foreignKey;  // the one whose columns are being read
     for (int r = 0; r < rows.Rows(); ++r) {
         const std::string_view part = rows.Bytes(r, 1);
         if (part == "0") {
+            foreignKey.clear();
             schemas_.emplace_back();
             Schema& s = schemas_.back();
             s.info.rowIds = false;
@@ -146,6 +160,17 @@ void Database::readSchemas(const Result& rows) {
             c.primaryKey = rows.Text(r, 8).toInt();
             c.engineAssigned = rows.Bytes(r, 9) == "t";
             info.columns.push_back(std::move(c));
+            continue;
+        }
+        if (part == "3") {
+            const QString name = rows.Text(r, 2);
+            if (foreignKey != name) {
+                foreignKey = name;
+                info.foreignKeys.emplace_back();
+                info.foreignKeys.back().table = rows.Text(r, 5);
+            }
+            info.foreignKeys.back().columns.push_back(rows.Text(r, 4));
+            info.foreignKeys.back().referenced.push_back(rows.Text(r, 10));
             continue;
         }
         const QString index = rows.Text(r, 2);

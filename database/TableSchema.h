@@ -45,6 +45,8 @@ public:
     bool HasRowIds() const { return info_.rowIds; }
     // Whether an index serves a look-up by equality on these columns.
     bool Covers(const std::vector<int>& columns) const;
+    // The foreign keys the engine checks on every row (see engine::ForeignKey).
+    const std::vector<engine::ForeignKey>& ForeignKeys() const { return info_.foreignKeys; }
 
     // How rows will be read: whole, or per link value (then in the order the whole
     // table is read in, the engine's row id order, so they are read with their row id).

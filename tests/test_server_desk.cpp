@@ -143,6 +143,8 @@ private slots:
     void rowsComeInTheKeysOrder();
     void binaryRowsReadAsTextRows();
     void tableMadeAfterTheOthersOpenedIsFound();
+    void newLoansItemsAreNotReadWhereTheServerChecksTheirLink_data();
+    void newLoansItemsAreNotReadWhereTheServerChecksTheirLink();
     void tableWithoutKeyIsShownNotStored();
     void refusalsReadAsOnTheFile_data();
     void refusalsReadAsOnTheFile();
@@ -374,6 +376,54 @@ void TestServerDesk::tableMadeAfterTheOthersOpenedIsFound() {
     d.reversi.Close();
     d.reversi.Open();
     QCOMPARE(d.reversi.FieldByName("napomena")->Text(), QStringLiteral("nema"));
+}
+
+// Counts the runs of statements that read a table's rows.
+struct RowReads : db::engine::Trace {
+    std::string from;
+    int runs = 0;
+    explicit RowReads(const char* table) : from(std::string("FROM \"") + table + "\"") {}
+    void Executed(std::string_view sql) override { runs += sql.find(from) != std::string_view::npos; }
+};
+
+void TestServerDesk::newLoansItemsAreNotReadWhereTheServerChecksTheirLink_data() {
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<int>("reads");
+    QTest::newRow("a foreign key") << QString() << 0;
+    QTest::newRow("no foreign key") << "ALTER TABLE Stavke_Reversa DROP CONSTRAINT \"Stavke_Reversa_ID_Reversa_fkey\"" << 1;
+    QTest::newRow("a foreign key not checked yet on the rows there") << "ALTER TABLE Stavke_Reversa DROP CONSTRAINT \"Stavke_Reversa_ID_Reversa_fkey\";"
+                                                                        "ALTER TABLE Stavke_Reversa ADD FOREIGN KEY (\"ID_Reversa\") "
+                                                                        "REFERENCES \"Revers\" (\"ID\") NOT VALID"
+                                                                     << 1;
+    QTest::newRow("a foreign key checked at commit") << "ALTER TABLE Stavke_Reversa ALTER CONSTRAINT \"Stavke_Reversa_ID_Reversa_fkey\" "
+                                                        "DEFERRABLE INITIALLY DEFERRED"
+                                                     << 1;
+}
+
+// A new loan cannot have items yet where the server lets an item name only a loan that
+// is there: the browser shows none without asking. Items stored for it show.
+void TestServerDesk::newLoansItemsAreNotReadWhereTheServerChecksTheirLink() {
+    QFETCH(QString, items);
+    QFETCH(int, reads);
+    ServerDesk s;
+    if (!items.isEmpty()) s.server.Exec(items);
+    Station d;
+    d.OpenAll();
+    RowReads trace("Stavke_Reversa");
+    d.conn.Handle().SetTrace(&trace);
+    d.reversi.Append();
+    d.reversi.FieldByName("ID_Clana")->SetValue(1);
+    d.reversi.Post();
+    QCOMPARE(trace.runs, reads);
+    QCOMPARE(d.stavke.RecordCount(), 0);
+    QCOMPARE(d.clanovi.FieldByName("ID")->Value(), QVariant(qlonglong(1)));
+    d.stavke.Append();
+    d.stavke.FieldByName("ID_Naslova")->SetValue(10);
+    d.stavke.Post();
+    d.reversi.Prior();
+    d.reversi.Next();
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), QStringList{"10"});
+    d.conn.Handle().SetTrace(nullptr);
 }
 
 void TestServerDesk::tableWithoutKeyIsShownNotStored() {
