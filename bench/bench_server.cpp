@@ -15,20 +15,23 @@
 // PROJEKAT_SERVER in an empty folder; where the data layer cannot reach a server it is
 // left out and only the references are measured.
 //
-// Opening: the four tables opened and the first loan's details shown, against libpq
-// reading the loans whole in one round trip and the first loan's member, items and first
-// item's title itself, its results in text and in binary form, and against QSqlTableModel
-// over Qt's PostgreSQL driver, the peer a Qt program would pick.
+// Opening: the four tables opened and the first loan's details shown (the server's rows
+// in binary form, as the program reads them, and in text form), against libpq reading
+// the loans whole in one round trip and the first loan's member, items and first item's
+// title itself, its results in text and in binary form, and against QSqlTableModel over
+// Qt's PostgreSQL driver, the peer a Qt program would pick.
 // Moving (100 moves a sample): onto a loan not shown yet and back onto one shown, the
 // three details following, against one prepared SELECT per detail over the same socket,
 // and against QSqlTableModel re-selecting each with a filter.
-// Storing: new loans Posted, each in a transaction of its own, against libpq's inserts
-// with their commits, and against QSqlTableModel's inserts submitted one by one.
+// Storing (50 stores a sample, 20 samples): new loans Posted, each in a transaction of
+// its own, against libpq's inserts with their commits (see Store), and against
+// QSqlTableModel's inserts submitted one by one.
 //
 // Build it as Release.
 #include "bench/BenchDatabase.h"
 #include "bench/BenchDesk.h"
 #include "bench/BenchReport.h"
+#include "database/PgEngine.h"
 #include "tests/ServerSupport.h"
 
 #include <QCoreApplication>
@@ -241,11 +244,15 @@ long long openModels(Kept& kept) {
 void Open(benchmark::State& state) {
     const Pq pq(gConnInfo);
     prepareDetails(pq);
-    std::optional<bench::Desk> desk;
+    std::optional<bench::Desk> desk, textDesk;
     std::vector<bench::Side> sides;
     if (gProgram) {
         desk.emplace();
         sides.push_back({"Program", [&] { return bench::ShowOpened(*desk); }, [&] { desk->CloseAll(); }});
+        // The same with the server's rows in text form.
+        textDesk.emplace();
+        dynamic_cast<pg::Database&>(textDesk->conn.Handle()).SetBinaryRows(false);
+        sides.push_back({"ProgramText", [&] { return bench::ShowOpened(*textDesk); }, [&] { textDesk->CloseAll(); }});
     }
     Kept kept;
     const auto clear = [&] { kept.Clear(); };
@@ -255,6 +262,7 @@ void Open(benchmark::State& state) {
     bench::TakeTurns(state, sides);
     bench::SetTurnCounters(state, sides, "_ms", 1e3,
                 {{"Program", "LibpqBinary"}, {"Program", "LibpqText"}, {"Program", "QSqlTableModel"},
+                 {"ProgramText", "LibpqText"}, {"ProgramText", "Program"},
                  {"LibpqText", "LibpqBinary"}, {"QSqlTableModel", "LibpqBinary"}});
 }
 
@@ -304,17 +312,12 @@ void Move(benchmark::State& state) {
 
 // --- store
 //
-// The sides take turns in batches, so that a change in the machine's load weighs on all
-// alike. Wall time is what a desk waits; CPU time is this process's share of it.
-
-struct Stores {
-    bench::Timer timer;
-    int count = 0;
-    void Report(benchmark::State& state, const char* name) const {
-        state.counters[std::string(name) + "_ms"] = timer.wall / count * 1e6;  // per 1,000
-        state.counters[std::string(name) + "_cpu_ms"] = timer.cpu / count * 1e6;
-    }
-};
+// Samples of a batch of new loans per side, taken in turns as the opening's are. Each
+// Post stores a loan in a transaction of its own and the browser then shows its member
+// and its items. The references store the same loans with their commits: as BEGIN, the
+// insert and COMMIT; as the insert alone (one statement is a transaction of its own);
+// and as the insert alone and then the member shown read (a program of its own knows a
+// new loan has no items yet).
 
 void Store(benchmark::State& state) {
     const int members = bench::Sizes::ForLoans(gLoans).members;
@@ -322,7 +325,8 @@ void Store(benchmark::State& state) {
     auto nextMember = [&] { return 1 + (++n % members); };
 
     const Pq pq(gConnInfo);
-    pq.prepare("insert", "INSERT INTO \"Revers\" (\"ID_Clana\", \"Datum\") VALUES ($1, '2024-03-05') RETURNING \"ID\"", 1);
+    prepareDetails(pq);
+    pq.prepare("insert", "INSERT INTO \"Revers\" (\"ID_Clana\", \"Datum\") VALUES ($1, '2024-03-05') RETURNING *", 1);
     // As the browser shows them: the loans selected, new ones appended.
     auto loans = model("Revers");
     loans->setEditStrategy(QSqlTableModel::OnManualSubmit);
@@ -331,39 +335,45 @@ void Store(benchmark::State& state) {
     std::optional<bench::Desk> desk;
     if (gProgram) desk.emplace().OpenAll();
 
-    Stores program, libpq, qt;
     long long ids = 0;
-    for (auto _ : state) {
-        for (int done = 0; done < kStores; done += kBatch) {
-            if (desk) {
-                program.timer.Time([&] { bench::PostLoans(*desk, kBatch, nextMember); });
-                program.count += kBatch;
-            }
-            libpq.timer.Time([&] {
-                for (int i = 0; i < kBatch; ++i) {
-                    pq.exec("BEGIN");
-                    ids += intAt(pq.run("insert", nextMember(), kText).get(), 0, 0);
-                    pq.exec("COMMIT");
-                }
-            });
-            libpq.count += kBatch;
-            qt.timer.Time([&] {
-                for (int i = 0; i < kModelBatch; ++i) {
-                    QSqlRecord record = loans->record();
-                    record.setGenerated(QStringLiteral("ID"), false);  // the server numbers it
-                    record.setValue(QStringLiteral("ID_Clana"), nextMember());
-                    record.setValue(QStringLiteral("Datum"), QDate(2024, 3, 5));
-                    if (!loans->insertRecord(-1, record) || !loans->submitAll())
-                        die("QSqlTableModel", qPrintable(loans->lastError().text()));
-                }
-            });
-            qt.count += kModelBatch;
+    const auto inserts = [&](bool transaction, bool member) {
+        for (int i = 0; i < kBatch; ++i) {
+            const long long who = nextMember();
+            if (transaction) pq.exec("BEGIN");
+            ids += intAt(pq.run("insert", who, kText).get(), 0, 0);
+            if (transaction) pq.exec("COMMIT");
+            if (member) ids += readAll(pq.run("member", who, kText).get());
         }
-    }
+        return ids;
+    };
+    std::vector<bench::Side> sides;
+    if (desk)
+        sides.push_back({"Post", [&] {
+                             bench::PostLoans(*desk, kBatch, nextMember);
+                             return 0LL;
+                         }});
+    sides.push_back({"libpq", [&] { return inserts(true, false); }});
+    sides.push_back({"libpqAlone", [&] { return inserts(false, false); }});
+    sides.push_back({"libpqShown", [&] { return inserts(false, true); }});
+    sides.push_back({"QSqlTableModel", [&] {
+                         for (int i = 0; i < kModelBatch; ++i) {
+                             QSqlRecord record = loans->record();
+                             record.setGenerated(QStringLiteral("ID"), false);  // the server numbers it
+                             record.setValue(QStringLiteral("ID_Clana"), nextMember());
+                             record.setValue(QStringLiteral("Datum"), QDate(2024, 3, 5));
+                             if (!loans->insertRecord(-1, record) || !loans->submitAll())
+                                 die("QSqlTableModel", qPrintable(loans->lastError().text()));
+                         }
+                         return 0LL;
+                     }});
+    bench::TakeTurns(state, sides);
+    // Per 1,000 stores: a sample holds kBatch of them, QSqlTableModel's kModelBatch.
+    bench::SetTurnCounters(state, sides, "_ms", 1e3 * kStores / kBatch,
+                           {{"Post", "libpq"}, {"Post", "libpqAlone"}, {"Post", "libpqShown"}, {"libpq", "libpqAlone"}});
+    const double qt = bench::Median(sides.back().seconds) * 1e3 * kStores / kModelBatch;
+    state.counters["QSqlTableModel_ms"] = qt;
+    state.counters["QSqlTableModel/libpq"] = qt / state.counters["libpq_ms"];
     benchmark::DoNotOptimize(ids);
-    if (desk) program.Report(state, "Post");
-    libpq.Report(state, "libpq");
-    qt.Report(state, "QSqlTableModel");
 }
 
 // --- the run's database
@@ -418,35 +428,38 @@ void registerBenchmarks() {
     RegisterBenchmark("Open", Open)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
     // Last: it adds loans.
-    RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(1);
+    RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(kStores / kBatch);
 }
 
 void report(const bench::Collecting& c) {
     std::printf("\nRatios at %d loans on the server, medians of %d samples (lower is better; load average now %s):\n",
                 gLoans, gSamples, qPrintable(bench::LoadAverages()));
-    bench::PrintCounter(c, "open + first details / libpq, binary results", "Open/Program/LibpqBinary", "<= 1.5");
-    bench::PrintCounter(c, "open + first details / libpq, text results", "Open/Program/LibpqText", "<= 1.5");
-    bench::PrintCounter(c, "open + first details / QSqlTableModel", "Open/Program/QSqlTableModel", "< 1");
-    bench::PrintCounter(c, "open: libpq, text / binary results", "Open/LibpqText/LibpqBinary", "-");
-    bench::PrintCounter(c, "open: QSqlTableModel / libpq, binary", "Open/QSqlTableModel/LibpqBinary", "-");
-    bench::PrintCounter(c, "moves onto new loans / prepared SELECTs", "Move/ProgramNew/LibpqSelects", "<= 1.5");
-    bench::PrintCounter(c, "moves back onto shown loans / prepared SELECTs", "Move/ProgramBack/LibpqSelects", "-");
-    bench::PrintCounter(c, "moves onto new loans / QSqlTableModel", "Move/ProgramNew/QSqlTableModel", "< 1");
-    bench::PrintCounter(c, "moves: QSqlTableModel / prepared SELECTs", "Move/QSqlTableModel/LibpqSelects", "-");
-    bench::PrintSides(c, "open", "Open", {"Program", "LibpqText", "LibpqBinary", "QSqlTableModel"}, "_ms", "ms, median");
+    // What each ratio says, its counter, its target ("-": none, for the reader).
+    const std::array<std::array<const char*, 3>, 16> ratios{{
+        {"open + first details / libpq, binary results", "Open/Program/LibpqBinary", "<= 1.5"},
+        {"open + first details / libpq, text results", "Open/Program/LibpqText", "<= 1.5"},
+        {"open + first details / QSqlTableModel", "Open/Program/QSqlTableModel", "< 1"},
+        {"open, rows as text / libpq, text results", "Open/ProgramText/LibpqText", "-"},
+        {"open: rows as text / as binary", "Open/ProgramText/Program", "-"},
+        {"open: libpq, text / binary results", "Open/LibpqText/LibpqBinary", "-"},
+        {"open: QSqlTableModel / libpq, binary", "Open/QSqlTableModel/LibpqBinary", "-"},
+        {"moves onto new loans / prepared SELECTs", "Move/ProgramNew/LibpqSelects", "<= 1.5"},
+        {"moves back onto shown loans / prepared SELECTs", "Move/ProgramBack/LibpqSelects", "-"},
+        {"moves onto new loans / QSqlTableModel", "Move/ProgramNew/QSqlTableModel", "< 1"},
+        {"moves: QSqlTableModel / prepared SELECTs", "Move/QSqlTableModel/LibpqSelects", "-"},
+        {"1,000 Posts / libpq: BEGIN, insert, COMMIT", "Store/Post/libpq", "<= 1.2"},
+        {"1,000 Posts / libpq: the insert alone", "Store/Post/libpqAlone", "-"},
+        {"1,000 Posts / libpq: the insert, the member shown", "Store/Post/libpqShown", "-"},
+        {"stores: libpq BEGIN, insert, COMMIT / insert alone", "Store/libpq/libpqAlone", "-"},
+        {"stores: QSqlTableModel / libpq", "Store/QSqlTableModel/libpq", "-"},
+    }};
+    for (const auto& [what, counter, target] : ratios) bench::PrintCounter(c, what, counter, target);
+    bench::PrintSides(c, "open", "Open", {"Program", "ProgramText", "LibpqText", "LibpqBinary", "QSqlTableModel"}, "_ms",
+                      "ms, median");
     bench::PrintSides(c, "move", "Move", {"ProgramNew", "ProgramBack", "LibpqSelects", "QSqlTableModel"}, "_us",
                       "us per move, median");
-    const double *libpq = c.Counter("Store/libpq_ms"), *libpqCpu = c.Counter("Store/libpq_cpu_ms");
-    if (!libpq || !libpqCpu) return;
-    std::printf("%-52s %8.2f   (ms per 1,000)\n", "stores: libpq inserts with their commits", *libpq);
-    const auto versus = [&](const char* what, const char* name, const char* target) {
-        const double *wall = c.Counter(std::string("Store/") + name + "_ms"),
-                     *cpu = c.Counter(std::string("Store/") + name + "_cpu_ms");
-        if (wall && cpu)
-            std::printf("%-52s %8.2f   (wall; CPU %.2f; target %s)\n", what, *wall / *libpq, *cpu / *libpqCpu, target);
-    };
-    versus("1,000 Posts / libpq inserts with their commits", "Post", "<= 1.2");
-    versus("stores: QSqlTableModel / libpq inserts", "QSqlTableModel", "-");
+    bench::PrintSides(c, "store", "Store", {"Post", "libpq", "libpqAlone", "libpqShown", "QSqlTableModel"}, "_ms",
+                      "ms per 1,000, median");
 }
 
 }  // namespace
