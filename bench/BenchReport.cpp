@@ -2,9 +2,11 @@
 
 #include "bench/BenchDatabase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 namespace bench {
 
@@ -48,17 +50,19 @@ double Timer::now(bool threadCpu) {
 }
 
 void TakeTurns(benchmark::State& state, std::vector<Side>& sides) {
-    size_t first = 0;
+    std::vector<size_t> order(sides.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::mt19937 shuffles(20261222);
     long long sum = 0;
     for (auto _ : state) {
-        for (size_t k = 0; k < sides.size(); ++k) {
-            Side& side = sides[(first + k) % sides.size()];
+        std::shuffle(order.begin(), order.end(), shuffles);
+        for (size_t k : order) {
+            Side& side = sides[k];
             Timer t;
             t.Time([&] { sum += side.timed(); });
             side.seconds.push_back(t.wall);
             if (side.untimed) side.untimed();
         }
-        ++first;
     }
     benchmark::DoNotOptimize(sum);
 }

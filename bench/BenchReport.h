@@ -53,10 +53,13 @@ private:
     static double now(bool threadCpu);
 };
 
-// Sides measured in turns: each iteration is one sample of every side, in an order that
-// rotates, so that a drift in the machine's load weighs on all alike (on a shared machine
-// separate benchmarks minutes apart may see different loads). The figures are medians
-// over the samples; a ratio is the median of the samples' ratios.
+// Sides measured in turns: each iteration is one sample of every side, so that a drift
+// in the machine's load weighs on all alike (on a shared machine separate benchmarks
+// minutes apart may see different loads). The order is shuffled anew for each sample
+// (the same shuffles in every run), so that no side always comes after the same one:
+// one that leaves the caches cold or much memory to give back would weigh on its
+// follower only. The figures are medians over the samples; a ratio is the median of
+// the samples' ratios.
 struct Side {
     const char* name;
     std::function<long long()> timed;

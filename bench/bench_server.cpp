@@ -24,8 +24,8 @@
 // three details following, against one prepared SELECT per detail over the same socket,
 // and against QSqlTableModel re-selecting each with a filter.
 // Storing (50 stores a sample, 20 samples): new loans Posted, each in a transaction of
-// its own, against libpq's inserts with their commits (see Store), and against
-// QSqlTableModel's inserts submitted one by one.
+// its own, against libpq's inserts with their commits (see Store); and QSqlTableModel's
+// inserts submitted one by one, on their own (see StoreModel).
 //
 // Build it as Release.
 #include "bench/BenchDatabase.h"
@@ -327,11 +327,6 @@ void Store(benchmark::State& state) {
     const Pq pq(gConnInfo);
     prepareDetails(pq);
     pq.prepare("insert", "INSERT INTO \"Revers\" (\"ID_Clana\", \"Datum\") VALUES ($1, '2024-03-05') RETURNING *", 1);
-    // As the browser shows them: the loans selected, new ones appended.
-    auto loans = model("Revers");
-    loans->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    selectAll(*loans);
-
     std::optional<bench::Desk> desk;
     if (gProgram) desk.emplace().OpenAll();
 
@@ -355,25 +350,36 @@ void Store(benchmark::State& state) {
     sides.push_back({"libpq", [&] { return inserts(true, false); }});
     sides.push_back({"libpqAlone", [&] { return inserts(false, false); }});
     sides.push_back({"libpqShown", [&] { return inserts(false, true); }});
-    sides.push_back({"QSqlTableModel", [&] {
-                         for (int i = 0; i < kModelBatch; ++i) {
-                             QSqlRecord record = loans->record();
-                             record.setGenerated(QStringLiteral("ID"), false);  // the server numbers it
-                             record.setValue(QStringLiteral("ID_Clana"), nextMember());
-                             record.setValue(QStringLiteral("Datum"), QDate(2024, 3, 5));
-                             if (!loans->insertRecord(-1, record) || !loans->submitAll())
-                                 die("QSqlTableModel", qPrintable(loans->lastError().text()));
-                         }
-                         return 0LL;
-                     }});
     bench::TakeTurns(state, sides);
-    // Per 1,000 stores: a sample holds kBatch of them, QSqlTableModel's kModelBatch.
+    // Per 1,000 stores: a sample holds kBatch of them.
     bench::SetTurnCounters(state, sides, "_ms", 1e3 * kStores / kBatch,
                            {{"Post", "libpq"}, {"Post", "libpqAlone"}, {"Post", "libpqShown"}, {"libpq", "libpqAlone"}});
-    const double qt = bench::Median(sides.back().seconds) * 1e3 * kStores / kModelBatch;
-    state.counters["QSqlTableModel_ms"] = qt;
-    state.counters["QSqlTableModel/libpq"] = qt / state.counters["libpq_ms"];
     benchmark::DoNotOptimize(ids);
+}
+
+// QSqlTableModel's inserts, submitted one by one, on their own: it reads the whole table
+// again after each, which would leave the caches cold and much memory to give back for
+// whichever side came next among the others.
+void StoreModel(benchmark::State& state) {
+    const int members = bench::Sizes::ForLoans(gLoans).members;
+    int n = 0;
+    // As the browser shows them: the loans selected, new ones appended.
+    auto loans = model("Revers");
+    loans->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    selectAll(*loans);
+    std::vector<bench::Side> sides{{"QSqlTableModel", [&] {
+        for (int i = 0; i < kModelBatch; ++i) {
+            QSqlRecord record = loans->record();
+            record.setGenerated(QStringLiteral("ID"), false);  // the server numbers it
+            record.setValue(QStringLiteral("ID_Clana"), 1 + (++n % members));
+            record.setValue(QStringLiteral("Datum"), QDate(2024, 3, 5));
+            if (!loans->insertRecord(-1, record) || !loans->submitAll())
+                die("QSqlTableModel", qPrintable(loans->lastError().text()));
+        }
+        return 0LL;
+    }}};
+    bench::TakeTurns(state, sides);
+    bench::SetTurnCounters(state, sides, "_ms", 1e3 * kStores / kModelBatch, {});
 }
 
 // --- the run's database
@@ -427,15 +433,16 @@ void registerBenchmarks() {
     const auto ms = benchmark::kMillisecond;
     RegisterBenchmark("Open", Open)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
-    // Last: it adds loans.
+    // Last: they add loans.
     RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(kStores / kBatch);
+    RegisterBenchmark("StoreModel", StoreModel)->Unit(ms)->Iterations(5);
 }
 
 void report(const bench::Collecting& c) {
     std::printf("\nRatios at %d loans on the server, medians of %d samples (lower is better; load average now %s):\n",
                 gLoans, gSamples, qPrintable(bench::LoadAverages()));
     // What each ratio says, its counter, its target ("-": none, for the reader).
-    const std::array<std::array<const char*, 3>, 16> ratios{{
+    const std::array<std::array<const char*, 3>, 15> ratios{{
         {"open + first details / libpq, binary results", "Open/Program/LibpqBinary", "<= 1.5"},
         {"open + first details / libpq, text results", "Open/Program/LibpqText", "<= 1.5"},
         {"open + first details / QSqlTableModel", "Open/Program/QSqlTableModel", "< 1"},
@@ -451,15 +458,17 @@ void report(const bench::Collecting& c) {
         {"1,000 Posts / libpq: the insert alone", "Store/Post/libpqAlone", "-"},
         {"1,000 Posts / libpq: the insert, the member shown", "Store/Post/libpqShown", "-"},
         {"stores: libpq BEGIN, insert, COMMIT / insert alone", "Store/libpq/libpqAlone", "-"},
-        {"stores: QSqlTableModel / libpq", "Store/QSqlTableModel/libpq", "-"},
     }};
     for (const auto& [what, counter, target] : ratios) bench::PrintCounter(c, what, counter, target);
     bench::PrintSides(c, "open", "Open", {"Program", "ProgramText", "LibpqText", "LibpqBinary", "QSqlTableModel"}, "_ms",
                       "ms, median");
     bench::PrintSides(c, "move", "Move", {"ProgramNew", "ProgramBack", "LibpqSelects", "QSqlTableModel"}, "_us",
                       "us per move, median");
-    bench::PrintSides(c, "store", "Store", {"Post", "libpq", "libpqAlone", "libpqShown", "QSqlTableModel"}, "_ms",
-                      "ms per 1,000, median");
+    bench::PrintSides(c, "store", "Store", {"Post", "libpq", "libpqAlone", "libpqShown"}, "_ms", "ms per 1,000, median");
+    bench::PrintSides(c, "store", "StoreModel", {"QSqlTableModel"}, "_ms", "ms per 1,000, median, on its own");
+    const double *model = c.Counter("StoreModel/QSqlTableModel_ms"), *libpq = c.Counter("Store/libpq_ms");
+    if (model && libpq)
+        std::printf("%-52s %8.2f   (on its own; target -)\n", "stores: QSqlTableModel / libpq", *model / *libpq);
 }
 
 }  // namespace
