@@ -192,6 +192,9 @@ public:
     virtual void Prepared(std::string_view /*sql*/) {}
     virtual void Executed(std::string_view /*sql*/) {}  // each run, at its first Step
     virtual void RowRead(std::string_view /*sql*/) {}
+    // A statement met a lock held elsewhere and begins to wait for it, on the thread
+    // that runs it. Told by the file's engine; a server waits on its own side, unseen.
+    virtual void LockWaited() {}
 };
 
 // --- the connection

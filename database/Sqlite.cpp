@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,7 +123,7 @@ Database::Database(const QString& path, int busyTimeoutMs) : path_(path), busyTi
         throw error;
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    sqlite3_busy_handler(db_, &Database::waitForLock, this);
     try {
         Exec("PRAGMA foreign_keys = ON");
         // The engine reads the file only now; a damaged header fails here rather than
@@ -160,9 +163,25 @@ void Database::Rollback() noexcept {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Database::SetBusyTimeout(int milliseconds) {
-    busyTimeoutMs_ = milliseconds;
-    sqlite3_busy_timeout(db_, milliseconds);
+void Database::SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
+
+// SQLite's own busy timeout, step for step (the same growing pauses, given up once
+// they would pass the timeout), telling the trace when a wait begins.
+int Database::waitForLock(void* self, int count) {
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int kSteps = static_cast<int>(std::size(kDelays));
+    auto* d = static_cast<Database*>(self);
+    int delay = kDelays[std::min(count, kSteps - 1)];
+    int prior = 0;
+    for (int i = 0; i < std::min(count, kSteps); ++i) prior += kDelays[i];
+    if (count > kSteps) prior += (count - kSteps) * kDelays[kSteps - 1];
+    if (prior + delay > d->busyTimeoutMs_) {
+        delay = d->busyTimeoutMs_ - prior;
+        if (delay <= 0) return 0;
+    }
+    if (count == 0 && d->GetTrace()) d->GetTrace()->LockWaited();
+    sqlite3_sleep(delay);
+    return 1;
 }
 
 std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }

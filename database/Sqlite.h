@@ -55,6 +55,8 @@ protected:
     std::unique_ptr<db::engine::Statement> prepare(std::string sql) override;
 
 private:
+    static int waitForLock(void* self, int count);
+
     sqlite3* db_ = nullptr;
     Dialect dialect_;
     QString path_;

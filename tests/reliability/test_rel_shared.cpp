@@ -3,11 +3,14 @@
 #include "tests/TestSupport.h"
 #include "tests/reliability/RelSupport.h"
 
+#include "database/Engine.h"
+
 #include <QSet>
 #include <QTest>
 
 #include <atomic>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 using db::DataSetState;
@@ -67,6 +70,17 @@ void addOpRows() {
     QTest::newRow("deleted loan") << Op::DeleteLoan;
 }
 
+// Opens `ready` once: at the desk's first wait for a lock held elsewhere, or at
+// whatever else calls Ready() first.
+struct LockWaits : db::engine::Trace {
+    std::latch ready{1};
+    std::once_flag once;
+    void Ready() {
+        std::call_once(once, [this] { ready.count_down(); });
+    }
+    void LockWaited() override { Ready(); }
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Op)
@@ -75,36 +89,41 @@ class SharedFile : public QObject {
     Q_OBJECT
 
 private slots:
-    // A write meeting the peer's lock waits for it and then goes through: the store
-    // starts while the peer holds the lock and ends only once the peer has let it go.
-    // The store runs on a thread of its own so that this one can tell the peer when.
+    // A write meeting the peer's lock waits for it and then goes through. The store runs
+    // on a thread of its own, and the peer lets go only once the store waits for it: on
+    // the file its engine says when; a server waits on its own side, unseen, so there
+    // the store has only begun.
     void writeWaitsForShortLock_data() { addOpRows(); }
     void writeWaitsForShortLock() {
         QFETCH(Op, op);
+        LockWaits waits;  // outlives the desk, whose closing still runs statements
         testing::Desk desk;
         const testing::TempDatabase& file = desk.file;
         desk.conn.SetBusyTimeout(600000);  // the wait itself is not what is measured
         desk.OpenAll();
         start(desk, op);
+        desk.conn.Handle().SetTrace(&waits);
         rel::Peer peer(file.Folder());
         QCOMPARE(peer.Ask(QStringLiteral("hold")), QStringLiteral("held"));
-        std::latch storing(1);
+        const bool seen = !testing::OnServer();
         std::atomic<bool> releaseAsked = false;
         bool endedAfterRelease = false;
         QString failure;
         std::thread store([&] {
-            storing.count_down();
+            if (!seen) waits.Ready();
             try {
                 finish(desk, op);
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what());
             }
             endedAfterRelease = releaseAsked;
+            waits.Ready();  // a store that never waited must not leave this side waiting
         });
-        storing.wait();
+        waits.ready.wait();
         releaseAsked = true;
         const QString released = peer.Ask(QStringLiteral("release"));
         store.join();
+        desk.conn.Handle().SetTrace(nullptr);
         QCOMPARE(released, QStringLiteral("released"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY2(endedAfterRelease, "the store went through while the peer held the lock");
