@@ -30,7 +30,7 @@ private slots:
 };
 
 void TestServerSession::init() {
-    if (testing::TestServer().isEmpty() && qstrcmp(QTest::currentTestFunction(), "conflictingTransactionRunsOnceMore") != 0)
+    if (testing::TestServer().isEmpty())
         QSKIP("no test server (PROJEKAT_TEST_SERVER)");
 }
 
