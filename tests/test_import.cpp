@@ -538,13 +538,17 @@ void TestImport::existingTargetIsKept() {
 void TestImport::misbehavingReader_data() {
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("message");
-    QTest::newRow("crash") << "kill -SEGV $$" << "stopped unexpectedly (Segmentation fault)";
-    QTest::newRow("hang") << "exec sleep 600" << "gave no answer";
-    QTest::newRow("garbage") << "printf 'Zgarbage and more'" << "makes no sense";
+    // Only the hang waits out the silence limit; the others are given one no stalled machine reaches,
+    // so a reader slow to start cannot read as silent.
+    QTest::addColumn<int>("idleLimitMs");
+    QTest::newRow("crash") << "kill -SEGV $$" << "stopped unexpectedly (Segmentation fault)" << 600'000;
+    QTest::newRow("hang") << "exec sleep 600" << "gave no answer" << 300;
+    QTest::newRow("garbage") << "printf 'Zgarbage and more'" << "makes no sense" << 600'000;
     QTest::newRow("early end") << "printf 'F\\022\\0\\0\\0\\001\\0\\0\\0\\344\\004\\0\\0\\006\\0\\0\\0CP1252S\\0\\0\\0\\0'; exit 0"
-                               << "stopped before the end";
-    QTest::newRow("huge frame") << "printf 'F\\377\\377\\377\\377'; exec sleep 600" << "makes no sense";
-    QTest::newRow("its own message") << "printf 'X\\010\\0\\0\\0\\004\\0\\0\\0oops'; exit 2" << "could not be brought over: oops.";
+                               << "stopped before the end" << 600'000;
+    QTest::newRow("huge frame") << "printf 'F\\377\\377\\377\\377'; exec sleep 600" << "makes no sense" << 600'000;
+    QTest::newRow("its own message") << "printf 'X\\010\\0\\0\\0\\004\\0\\0\\0oops'; exit 2" << "could not be brought over: oops."
+                                     << 600'000;
 }
 
 // Whatever the reader does, the importer ends with a message and writes nothing.
@@ -552,10 +556,11 @@ void TestImport::misbehavingReader() {
     NEED_FIXTURES();
     QFETCH(QString, body);
     QFETCH(QString, message);
+    QFETCH(int, idleLimitMs);
     QTemporaryDir dir, out;
     imp::Options options;
     options.readerPath = script(dir, body);
-    options.idleLimitMs = 300;
+    options.idleLimitMs = idleLimitMs;
     try {
         imp::ImportFile(fixture("desk-jet4.mdb"), out.filePath("new.db"), options);
         QFAIL("the import succeeded");
