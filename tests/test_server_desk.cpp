@@ -132,6 +132,7 @@ class TestServerDesk : public QObject {
 private slots:
     void init();
     void newLoanTakesTheServersKey();
+    void usedUpKeyRangeIsSaidAndTheLoanKept();
     void datesTravelAsIsoDates_data();
     void datesTravelAsIsoDates();
     void textsTravelWhole_data();
@@ -162,6 +163,32 @@ private slots:
 void TestServerDesk::init() {
     if (TestServer().isEmpty() && !QByteArray(QTest::currentTestFunction()).startsWith("tls"))
         QSKIP("no test server (PROJEKAT_TEST_SERVER)");
+}
+
+// A counter at its last value refuses the next loan: said as a used-up range, not in the
+// server's words, with the loan still pending as typed and nothing stored.
+void TestServerDesk::usedUpKeyRangeIsSaidAndTheLoanKept() {
+    ServerDesk s;
+    s.server.Exec("SELECT setval(pg_get_serial_sequence('\"Revers\"', 'ID'), seqmax) FROM pg_sequence "
+                  "WHERE seqrelid = pg_get_serial_sequence('\"Revers\"', 'ID')::regclass");
+    Station d;
+    d.OpenAll();
+    const QString before = s.server.Exec("SELECT count(*) FROM Revers");
+    d.reversi.Append();
+    d.reversi.FieldByName("ID_Clana")->SetValue(3);
+    d.reversi.FieldByName("Datum")->SetText("7.3.2024.");
+    const QString typed = d.reversi.FieldByName("Datum")->Text();
+    try {
+        d.reversi.Post();
+        QFAIL("the loan was stored past the counter's last value");
+    } catch (const db::Error& e) {
+        QCOMPARE(e.kind(), db::ErrorKind::KeyRangeExhausted);
+        QVERIFY2(e.message().contains(QLatin1String("range")), qPrintable(e.message()));
+    }
+    QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
+    QCOMPARE(d.reversi.FieldByName("ID_Clana")->Value(), QVariant(qlonglong(3)));
+    QCOMPARE(d.reversi.FieldByName("Datum")->Text(), typed);
+    QCOMPARE(s.server.Exec("SELECT count(*) FROM Revers"), before);
 }
 
 void TestServerDesk::newLoanTakesTheServersKey() {
