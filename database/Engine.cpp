@@ -82,6 +82,16 @@ std::int64_t Statement::Run() {
     return changes();
 }
 
+std::unique_ptr<Rows> Statement::TakeRows() {
+    std::unique_ptr<Rows> rows = takeRows();
+    // Counted as if stepped: the rows have left the engine.
+    if (Trace* trace = session_.GetTrace(); rows && trace) {
+        trace->Executed(sql_);
+        for (int r = 0; r < rows->Count(); ++r) trace->RowRead(sql_);
+    }
+    return rows;
+}
+
 void Statement::Reset() {
     running_ = false;
     reset();

@@ -121,6 +121,23 @@ public:
 
 // --- statements
 
+// The rows of one run handed over whole (Statement::TakeRows), read later a row at a
+// time in any order: a server's result is kept as it came, and each row converted when
+// it is first wanted, so that opening a large table waits for the server alone.
+class Rows {
+public:
+    Rows() = default;
+    virtual ~Rows() = default;
+    virtual int Count() const = 0;
+    // count columns of row from first on, into out; text and blob bytes valid until the
+    // next Read.
+    virtual void Read(int row, int first, int count, ValueRef* out) = 0;
+
+protected:
+    Rows(const Rows&) = default;
+    Rows& operator=(const Rows&) = default;
+};
+
 // A prepared statement. Parameters are bound by position (1-based, in the order of
 // Dialect::Placeholder), columns read by position (0-based). A bound value stays bound
 // across Step and Reset until bound again.
@@ -147,6 +164,11 @@ public:
     // read so, with one call a row.
     void Columns(int first, int count, ValueRef* out) const { columns(first, count, out); }
     const std::string& Sql() const { return sql_; }
+    // In place of the first Step: runs the statement and hands over all the rows of the
+    // run, where the engine has them whole at once (a server's result); the statement is
+    // then as after a reset. Null where the engine reads rows as they are stepped: then
+    // nothing has run, and the rows are Stepped as usual.
+    std::unique_ptr<Rows> TakeRows();
 
 protected:
     Statement(Session& session, std::string sql) : session_(session), sql_(std::move(sql)) {}
@@ -160,6 +182,7 @@ protected:
     virtual void columns(int first, int count, ValueRef* out) const {
         for (int c = 0; c < count; ++c) out[c] = column(first + c);
     }
+    virtual std::unique_ptr<Rows> takeRows() { return nullptr; }
 
 private:
     Session& session_;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace pg {
 
@@ -346,34 +347,44 @@ std::int64_t bigEndian(const char* p, int n) {
 
 }  // namespace
 
-bool Statement::step() {
-    if (!ran_) {
-        std::vector<Param> params;
-        params.reserve(params_.size());
-        for (const auto& p : params_) params.push_back(p ? Param::Text(*p) : Param::Null());
-        binary_ = db_.BinaryRows() && isSelect(Sql()) && !db_.TextRowsOnly(Sql());
-        // A statement run once goes in one round trip; one run again is worth preparing.
-        auto run = [&] { return runs_ > 0 ? db_.Server().ExecPrepared(Sql(), params, binary_) : db_.Server().Exec(Sql(), params, binary_); };
-        result_ = run();
-        ++runs_;
-        if (binary_) {
-            bool readable = true;
-            for (int c = 0; c < result_.Columns(); ++c) readable = readable && binaryReadable(result_.Type(c));
-            if (!readable) {
-                binary_ = false;
-                db_.SetTextRowsOnly(Sql());
-                result_ = run();
-            }
+ResultRows::ResultRows(Result result, bool binary) : result_(std::move(result)), binary_(binary) {
+    rows_ = result_.Rows();
+    types_.resize(static_cast<size_t>(result_.Columns()));
+    for (int c = 0; c < result_.Columns(); ++c) types_[static_cast<size_t>(c)] = result_.Type(c);
+    scratch_.resize(types_.size());
+    dates_.resize(types_.size());
+}
+
+void ResultRows::Read(int row, int first, int count, ValueRef* out) {
+    for (int c = 0; c < count; ++c) out[c] = Decode(row, first + c);
+}
+
+void Statement::run() {
+    std::vector<Param> params;
+    params.reserve(params_.size());
+    for (const auto& p : params_) params.push_back(p ? Param::Text(*p) : Param::Null());
+    bool binary = db_.BinaryRows() && isSelect(Sql()) && !db_.TextRowsOnly(Sql());
+    // A statement run once goes in one round trip; one run again is worth preparing.
+    auto exec = [&] { return runs_ > 0 ? db_.Server().ExecPrepared(Sql(), params, binary) : db_.Server().Exec(Sql(), params, binary); };
+    Result result = exec();
+    ++runs_;
+    if (binary) {
+        bool readable = true;
+        for (int c = 0; c < result.Columns(); ++c) readable = readable && binaryReadable(result.Type(c));
+        if (!readable) {
+            binary = false;
+            db_.SetTextRowsOnly(Sql());
+            result = exec();
         }
-        ran_ = true;
-        row_ = -1;
-        rows_ = result_.Rows();
-        types_.resize(static_cast<size_t>(result_.Columns()));
-        for (int c = 0; c < result_.Columns(); ++c) types_[static_cast<size_t>(c)] = result_.Type(c);
-        scratch_.resize(types_.size());
-        dates_.resize(types_.size());
     }
-    if (row_ + 1 < rows_) {
+    result_ = ResultRows(std::move(result), binary);
+    ran_ = true;
+    row_ = -1;
+}
+
+bool Statement::step() {
+    if (!ran_) run();
+    if (row_ + 1 < result_.Count()) {
         ++row_;
         return true;
     }
@@ -387,31 +398,38 @@ void Statement::reset() {
     row_ = -1;
 }
 
-std::int64_t Statement::changes() const { return result_.get() ? result_.Affected() : 0; }
+std::unique_ptr<db::engine::Rows> Statement::takeRows() {
+    run();
+    ran_ = false;
+    row_ = -1;
+    return std::make_unique<ResultRows>(std::exchange(result_, ResultRows()));
+}
 
-int Statement::columnCount() const { return result_.get() ? result_.Columns() : 0; }
+std::int64_t Statement::changes() const { return result_.Get().get() ? result_.Get().Affected() : 0; }
+
+int Statement::columnCount() const { return result_.Get().get() ? result_.Columns() : 0; }
 
 ValueRef Statement::column(int column) const {
-    if (!result_.get() || row_ < 0 || row_ >= rows_ || column < 0 || static_cast<size_t>(column) >= types_.size()) return {};
-    return decode(column);
+    if (!result_.Get().get() || row_ < 0 || row_ >= result_.Count() || column < 0 || column >= result_.Columns()) return {};
+    return result_.Decode(row_, column);
 }
 
 void Statement::columns(int first, int count, ValueRef* out) const {
-    if (!result_.get() || row_ < 0 || row_ >= rows_ || first < 0 || static_cast<size_t>(first + count) > types_.size()) {
+    if (!result_.Get().get() || row_ < 0 || row_ >= result_.Count() || first < 0 || first + count > result_.Columns()) {
         db::engine::Statement::columns(first, count, out);
         return;
     }
-    for (int c = 0; c < count; ++c) out[c] = decode(first + c);
+    for (int c = 0; c < count; ++c) out[c] = result_.Decode(row_, first + c);
 }
 
-ValueRef Statement::decode(int column) const {
+ValueRef ResultRows::Decode(int row, int column) const {
     ValueRef v;
     // libpq's own calls, not the wrappers': every cell of a whole table comes through
     // here. Only an empty value can be NULL.
     PGresult* r = result_.get();
-    const int length = PQgetlength(r, row_, column);
-    if (length == 0 && PQgetisnull(r, row_, column)) return v;
-    const std::string_view b(PQgetvalue(r, row_, column), static_cast<size_t>(length));
+    const int length = PQgetlength(r, row, column);
+    if (length == 0 && PQgetisnull(r, row, column)) return v;
+    const std::string_view b(PQgetvalue(r, row, column), static_cast<size_t>(length));
     const unsigned type = types_[static_cast<size_t>(column)];
     std::string& scratch = scratch_[static_cast<size_t>(column)];
     if (binary_) {

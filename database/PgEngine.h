@@ -88,12 +88,37 @@ struct DateText {
 };
 inline constexpr std::size_t kDatesSeen = 4096;
 
+// A result's rows, read in the form they came in (text or binary) by row and column.
+// A statement reads its current run's through one; a whole table's are handed over in
+// one (Statement::TakeRows) and read as the data layer first wants each row.
+class ResultRows : public db::engine::Rows {
+public:
+    ResultRows() = default;
+    ResultRows(Result result, bool binary);
+
+    const Result& Get() const { return result_; }
+    bool Binary() const { return binary_; }
+    int Columns() const { return static_cast<int>(types_.size()); }
+    int Count() const override { return rows_; }
+    void Read(int row, int first, int count, db::ValueRef* out) override;
+    // A column of a row, both in range; bytes valid until the column is decoded again.
+    db::ValueRef Decode(int row, int column) const;
+
+private:
+    Result result_;
+    bool binary_ = false;
+    int rows_ = 0;
+    std::vector<unsigned> types_;
+    mutable std::vector<std::string> scratch_;  // decoded bytes, per column
+    mutable std::vector<std::vector<DateText>> dates_;  // per column: dates decoded (kDatesSeen), from the first
+};
+
 class Statement : public db::engine::Statement {
 public:
     Statement(Database& db, std::string sql);
 
 public:
-    std::int64_t RowsKnown() const override { return result_.get() ? result_.Rows() : -1; }
+    std::int64_t RowsKnown() const override { return result_.Get().get() ? result_.Count() : -1; }
 
 protected:
     void bind(int index, const db::ValueRef& value) override;
@@ -103,22 +128,17 @@ protected:
     int columnCount() const override;
     db::ValueRef column(int column) const override;
     void columns(int first, int count, db::ValueRef* out) const override;
+    std::unique_ptr<db::engine::Rows> takeRows() override;
 
 private:
-    // A column of the current row, both in range.
-    db::ValueRef decode(int column) const;
+    void run();
 
     Database& db_;
     std::vector<std::optional<std::string>> params_;
-    Result result_;
+    ResultRows result_;
     bool ran_ = false;
-    bool binary_ = false;  // of the result in hand
     int row_ = -1;
-    int rows_ = 0;  // of the result in hand
     int runs_ = 0;
-    std::vector<unsigned> types_;
-    mutable std::vector<std::string> scratch_;  // decoded bytes of the current row's columns
-    mutable std::vector<std::vector<DateText>> dates_;  // per column: dates decoded (kDatesSeen), from the first
 };
 
 // A session on the server the connection string names; throws db::Error saying which

@@ -52,9 +52,15 @@ void RowReader::ReadAll(engine::Session& session) {
         if (!sortHere) sql << readOrder(dialect);
     }
     const std::unique_ptr<engine::Statement> st = session.Prepare(sql.Text());
-    for (bool first = true; st->Step(); first = false) {
-        if (first && whole) reserve(st->RowsKnown());
-        store_.Append(*st);
+    if (std::unique_ptr<engine::Rows> rows = schema_.ReadsRowIds() ? nullptr : st->TakeRows()) {
+        // Kept as they came, each row read when first wanted.
+        reserve(rows->Count());
+        store_.Adopt(std::move(rows));
+    } else {
+        for (bool first = true; st->Step(); first = false) {
+            if (first && whole) reserve(st->RowsKnown());
+            store_.Append(*st);
+        }
     }
     if (sortHere) store_.SortBy(schema_.KeyColumns());
 }

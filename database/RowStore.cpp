@@ -11,6 +11,7 @@ void RowStore::Reset(int columnCount, bool withRowIds) {
     std::vector<Cell>().swap(cells_);
     std::vector<std::int64_t>().swap(rowIds_);
     std::vector<std::uint8_t>().swap(dead_);
+    dropAdopted();
     arena_.Clear();
 }
 
@@ -20,7 +21,7 @@ void RowStore::Reserve(std::size_t rows) {
     if (withRowIds_) rowIds_.reserve(rows);
 }
 
-Cell RowStore::cellOf(const ValueRef& v) {
+Cell RowStore::cellOf(const ValueRef& v) const {
     Cell cell;
     cell.len = 0;
     cell.type = v.type;
@@ -42,6 +43,51 @@ void RowStore::read(const engine::Statement& st, Cell* out) {
     for (std::size_t c = 0; c < columns_; ++c) out[c] = cellOf(st.Column(first + static_cast<int>(c)));
 }
 
+void RowStore::Adopt(std::unique_ptr<engine::Rows> rows) {
+    dropAdopted();
+    const auto count = static_cast<std::size_t>(rows->Count());
+    if (count == 0 || columns_ == 0) return;
+    cells_.resize(count * columns_);
+    dead_.resize(count, 0);
+    filled_.assign(count, 0);
+    adopted_ = std::move(rows);
+}
+
+void RowStore::fill(int row) const {
+    values_.resize(columns_);
+    adopted_->Read(row, 0, static_cast<int>(columns_), values_.data());
+    Cell* out = &cells_[static_cast<size_t>(row) * columns_];
+    for (std::size_t c = 0; c < columns_; ++c) out[c] = cellOf(values_[c]);
+    filled_[static_cast<size_t>(row)] = 1;
+    // Every row read: what came from the engine can go.
+    if (++filledCount_ == filled_.size()) dropAdopted();
+}
+
+void RowStore::fillAll() const {
+    for (std::size_t r = 0; r < filled_.size(); ++r)
+        if (!filled_[r]) fill(static_cast<int>(r));
+}
+
+bool RowStore::adoptedInOrder(int column) const {
+    ValueRef v, last;
+    for (std::size_t r = 0; r < filled_.size(); ++r) {
+        if (filled_[r]) {
+            v = Ref(cells_[r * columns_ + static_cast<size_t>(column)]);
+        } else {
+            adopted_->Read(static_cast<int>(r), column, 1, &v);
+        }
+        if (v.type != ValueType::Int || (r > 0 && v.i < last.i)) return false;
+        last = v;
+    }
+    return true;
+}
+
+void RowStore::dropAdopted() const {
+    adopted_.reset();
+    std::vector<std::uint8_t>().swap(filled_);
+    filledCount_ = 0;
+}
+
 int RowStore::Append(const engine::Statement& st) {
     // Cell by cell onto the end: a whole table's rows come through here, and growing the
     // cells by a row at a time would go through the library's slow path each time.
@@ -55,12 +101,20 @@ int RowStore::Append(const engine::Statement& st) {
 }
 
 void RowStore::DropLast() {
+    // Never an adopted row, unless it was read (a store's row taken back is one of its own).
+    if (static_cast<size_t>(Count()) == filled_.size()) {
+        if (!filled_.back()) fill(Count() - 1);
+        filled_.pop_back();
+        --filledCount_;
+        if (filled_.empty()) dropAdopted();
+    }
     cells_.resize(cells_.size() - columns_);
     if (withRowIds_) rowIds_.pop_back();
     dead_.pop_back();
 }
 
 std::vector<Cell> RowStore::Replace(int row, const engine::Statement& st) {
+    At(row, 0);  // an adopted row is read first, so that what it held comes back
     Cell* cells = &cells_[static_cast<size_t>(row) * columns_];
     std::vector<Cell> saved(cells, cells + columns_);
     read(st, cells);
@@ -72,6 +126,12 @@ void RowStore::Restore(int row, const std::vector<Cell>& saved) {
 }
 
 void RowStore::SortBy(const std::vector<int>& columns) {
+    // Adopted rows in order, as a server mostly sends them, stay unread; any to move are
+    // read first.
+    if (adopted_) {
+        if (columns.size() == 1 && static_cast<size_t>(Count()) == filled_.size() && adoptedInOrder(columns.front())) return;
+        fillAll();
+    }
     const auto less = [&](int a, int b) {
         for (int c : columns) {
             const Cell &x = At(a, c), &y = At(b, c);
