@@ -132,6 +132,9 @@ public:
     // count columns of row from first on, into out; text and blob bytes valid until the
     // next Read.
     virtual void Read(int row, int first, int count, ValueRef* out) = 0;
+    // Whether every row's value of the column is an integer, in ascending order (equal
+    // ones side by side): a key's order checked without converting the rows.
+    virtual bool IntegersInOrder(int column);
 
 protected:
     Rows(const Rows&) = default;

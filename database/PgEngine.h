@@ -101,6 +101,7 @@ public:
     int Columns() const { return static_cast<int>(types_.size()); }
     int Count() const override { return rows_; }
     void Read(int row, int first, int count, db::ValueRef* out) override;
+    bool IntegersInOrder(int column) override;
     // A column of a row, both in range; bytes valid until the column is decoded again.
     db::ValueRef Decode(int row, int column) const;
 

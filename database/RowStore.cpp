@@ -68,20 +68,6 @@ void RowStore::fillAll() const {
         if (!filled_[r]) fill(static_cast<int>(r));
 }
 
-bool RowStore::adoptedInOrder(int column) const {
-    ValueRef v, last;
-    for (std::size_t r = 0; r < filled_.size(); ++r) {
-        if (filled_[r]) {
-            v = Ref(cells_[r * columns_ + static_cast<size_t>(column)]);
-        } else {
-            adopted_->Read(static_cast<int>(r), column, 1, &v);
-        }
-        if (v.type != ValueType::Int || (r > 0 && v.i < last.i)) return false;
-        last = v;
-    }
-    return true;
-}
-
 void RowStore::dropAdopted() const {
     adopted_.reset();
     std::vector<std::uint8_t>().swap(filled_);
@@ -126,10 +112,12 @@ void RowStore::Restore(int row, const std::vector<Cell>& saved) {
 }
 
 void RowStore::SortBy(const std::vector<int>& columns) {
-    // Adopted rows in order, as a server mostly sends them, stay unread; any to move are
-    // read first.
+    // Adopted rows in order, as a server mostly sends them, stay unread (the engine
+    // checks their key straight on what it holds); any to move are read first.
     if (adopted_) {
-        if (columns.size() == 1 && static_cast<size_t>(Count()) == filled_.size() && adoptedInOrder(columns.front())) return;
+        if (columns.size() == 1 && filledCount_ == 0 && static_cast<size_t>(Count()) == filled_.size() &&
+            adopted_->IntegersInOrder(columns.front()))
+            return;
         fillAll();
     }
     const auto less = [&](int a, int b) {

@@ -57,9 +57,6 @@ private:
     // Converts an adopted row not read yet into its cells.
     void fill(int row) const;
     void fillAll() const;
-    // Whether the adopted rows are in the order of the integer column's values, read
-    // without converting the rows.
-    bool adoptedInOrder(int column) const;
     void dropAdopted() const;
 
     std::size_t columns_ = 0;

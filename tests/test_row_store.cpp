@@ -96,7 +96,7 @@ void TestRowStore::sortedByTheirKey_data() {
     QTest::addColumn<bool>("readAll");    // whether sorting read every row
     const Stored inOrder{{1, "a"}, {2, "b"}, {2, "c"}, {7, "d"}};
     QTest::newRow("in order: no row read") << inOrder << -1 << "abcd" << false;
-    QTest::newRow("in order, one read already") << inOrder << 2 << "abcd" << false;
+    QTest::newRow("in order, one read already") << inOrder << 2 << "abcd" << true;
     QTest::newRow("one out of order") << Stored{{1, "a"}, {3, "c"}, {2, "b"}} << -1 << "abc" << true;
     QTest::newRow("the last read already, out of order") << Stored{{2, "b"}, {3, "c"}, {1, "a"}} << 2 << "abc" << true;
     QTest::newRow("a key with no value") << Stored{{1, "b"}, {-1, "a"}} << -1 << "ab" << true;
