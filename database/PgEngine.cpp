@@ -347,7 +347,9 @@ std::int64_t bigEndian(const char* p, int n) {
 
 }  // namespace
 
-ResultRows::ResultRows(Result result, bool binary) : result_(std::move(result)), binary_(binary) {
+void ResultRows::Take(Result result, bool binary) {
+    result_ = std::move(result);
+    binary_ = binary;
     rows_ = result_.Rows();
     types_.resize(static_cast<size_t>(result_.Columns()));
     for (int c = 0; c < result_.Columns(); ++c) types_[static_cast<size_t>(c)] = result_.Type(c);
@@ -393,7 +395,7 @@ void Statement::run() {
             result = exec();
         }
     }
-    result_ = ResultRows(std::move(result), binary);
+    result_.Take(std::move(result), binary);
     ran_ = true;
     row_ = -1;
 }
@@ -418,7 +420,9 @@ std::unique_ptr<db::engine::Rows> Statement::takeRows() {
     run();
     ran_ = false;
     row_ = -1;
-    return std::make_unique<ResultRows>(std::exchange(result_, ResultRows()));
+    auto rows = std::make_unique<ResultRows>(std::move(result_));
+    result_.Take(Result(), false);
+    return rows;
 }
 
 std::int64_t Statement::changes() const { return result_.Get().get() ? result_.Get().Affected() : 0; }

@@ -93,8 +93,8 @@ inline constexpr std::size_t kDatesSeen = 4096;
 // one (Statement::TakeRows) and read as the data layer first wants each row.
 class ResultRows : public db::engine::Rows {
 public:
-    ResultRows() = default;
-    ResultRows(Result result, bool binary);
+    // Holds a run's result from now on; what was decoded before (days' texts) is kept.
+    void Take(Result result, bool binary);
 
     const Result& Get() const { return result_; }
     bool Binary() const { return binary_; }
