@@ -87,12 +87,12 @@ int RowStore::Append(const engine::Statement& st) {
 }
 
 void RowStore::DropLast() {
-    // Never an adopted row, unless it was read (a store's row taken back is one of its own).
-    if (static_cast<size_t>(Count()) == filled_.size()) {
-        if (!filled_.back()) fill(Count() - 1);
+    // A store takes back a row of its own, after the adopted ones; were it one of them,
+    // it would go unread.
+    if (!filled_.empty() && static_cast<size_t>(Count()) == filled_.size()) {
+        if (filled_.back()) --filledCount_;
         filled_.pop_back();
-        --filledCount_;
-        if (filled_.empty()) dropAdopted();
+        if (filledCount_ == filled_.size()) dropAdopted();
     }
     cells_.resize(cells_.size() - columns_);
     if (withRowIds_) rowIds_.pop_back();
