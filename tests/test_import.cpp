@@ -4,6 +4,7 @@
 #include "import/JetValues.h"
 #include "import/Stream.h"
 #include "tests/LinkedTables.h"
+#include "tests/ServerSupport.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -218,6 +220,7 @@ private slots:
     void tool();
     void toolOnATerminal();
     void toolInterrupted();
+    void copyToAServerInterrupted();
 };
 
 void TestImport::jetDates_data() {
@@ -744,32 +747,70 @@ void TestImport::toolOnATerminal() {
     QCOMPARE(entries(dir.path()), (QStringList{"new.db", "new.import.txt"}));
 }
 
-// Ctrl+C in the middle of a table: exit 130, a message, and nothing left where the new
-// file was to be. The reader beside a copy of the tool stands in for the real one and
-// waits after its first row, so that the signal comes while the import runs.
-void TestImport::toolInterrupted() {
-    NEED_FIXTURES();
-    QTemporaryDir programs, dir;
+namespace {
+
+// The tool with args, copied beside a reader that stands in for the real one and waits
+// after its first row, interrupted with Ctrl+C while the reader waits (whileReading is
+// called then); what it wrote to standard error. tool comes set up with its folder and
+// environment.
+QByteArray interruptedWhileReading(QProcess& tool, const QStringList& args, const std::function<void()>& whileReading = {}) {
+    QTemporaryDir programs;
     streamingReader(programs, oneTableStream({{imp::stream::kText, "a"}, {imp::stream::kText, "b"}}, false), true,
                     QStringLiteral("projekat-mdb-reader"));
     const QString copy = programs.filePath("projekat-db");
-    QVERIFY(QFile::copy(QStringLiteral(PROJEKAT_DB_TOOL), copy));
+    if (!QFile::copy(QStringLiteral(PROJEKAT_DB_TOOL), copy)) return "the tool could not be copied";
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QProcess tool;
-    tool.setWorkingDirectory(dir.path());
     tool.setReadChannel(QProcess::StandardError);
-    tool.start(copy, {"import", fixture("desk-jet4.mdb")});
-    QVERIFY(tool.waitForStarted());
+    tool.start(copy, args);
+    if (!tool.waitForStarted()) return "the tool did not start";
     QByteArray err;
     while (!err.contains("Reading table T\n") && tool.waitForReadyRead(120'000)) err += tool.readAllStandardError();
-    QVERIFY2(err.contains("Reading table T\n"), err.constData());
+    if (!err.contains("Reading table T\n")) return "never read the table: " + err;
+    if (whileReading) whileReading();
     ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
-    QVERIFY(tool.waitForFinished(120'000));
-    err += tool.readAllStandardError();
+    tool.waitForFinished(120'000);
+    return err + tool.readAllStandardError();
+}
+
+}  // namespace
+
+// Ctrl+C in the middle of a table: exit 130, a message, and nothing left where the new
+// file was to be.
+void TestImport::toolInterrupted() {
+    NEED_FIXTURES();
+    QTemporaryDir dir;
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    const QByteArray err = interruptedWhileReading(tool, {"import", fixture("desk-jet4.mdb")});
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QVERIFY2(tool.exitCode() == 130, err.constData());
     QVERIFY2(err.contains("cancelled"), err.constData());
     QCOMPARE(entries(dir.path()), QStringList());
+}
+
+// The same for an old file on its way to a server: exit 130, a message, no scratch
+// folder left behind and nothing stored on the server.
+void TestImport::copyToAServerInterrupted() {
+    NEED_FIXTURES();
+    if (testing::TestServer().isEmpty()) QSKIP("no test server (PROJEKAT_TEST_SERVER)");
+    const testing::ServerDatabase server;
+    QTemporaryDir dir, scratch;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), scratch.path());
+    tool.setProcessEnvironment(env);
+    tool.setWorkingDirectory(dir.path());
+    // While the reader waits, the scratch folder holds the old file's rows on their way.
+    QStringList during;
+    const QByteArray err = interruptedWhileReading(tool, {"copy", fixture("desk-jet4.mdb"), server.ConnInfo()},
+                                                   [&] { during = entries(scratch.path()); });
+    QCOMPARE(during.size(), 1);
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(tool.exitCode() == 130, err.constData());
+    QVERIFY2(err.contains("cancelled"), err.constData());
+    QCOMPARE(entries(scratch.path()), QStringList());
+    QCOMPARE(entries(dir.path()), QStringList());
+    for (const char* table : {"Clan", "Naslov", "Revers", "Stavke_Reversa"}) QCOMPARE(server.Count(QLatin1String(table)), 0);
 }
 
 QTEST_GUILESS_MAIN(TestImport)

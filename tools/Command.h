@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <span>
 
 namespace tools {
@@ -26,5 +27,12 @@ std::span<const Command> ImportCommands();
 void Complain(const QString& text);
 // Whether standard error is a terminal, so progress may be drawn on it.
 bool ProgressShown();
+
+// From now on Ctrl+C, SIGTERM and SIGHUP only set Interrupted(): the command stops at
+// its next step, so that what it leaves (a scratch folder, a half-written file, an open
+// transaction) goes as on any failure, and exits with kInterrupted.
+void CatchInterrupts();
+std::atomic<bool>& Interrupted();
+inline constexpr int kInterrupted = 130;
 
 }  // namespace tools

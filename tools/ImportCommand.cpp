@@ -8,20 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 namespace tools {
 
 namespace {
-
-std::atomic<bool> interrupted{false};
-
-void onSignal(int) { interrupted.store(true); }
-
-constexpr int kInterrupted = 130;
 
 // One line that redraws itself on a terminal; a line per table elsewhere.
 class Progress {
@@ -77,13 +69,8 @@ int runImport(const QStringList& args) {
     }
     const QString target = files.size() == 2 ? files[1] : QDir::current().filePath(QStringLiteral("Projekat.mdb"));
 
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-    options.cancel = &interrupted;
+    CatchInterrupts();
+    options.cancel = &Interrupted();
     Progress progress;
     options.progress = [&](std::int64_t done, std::int64_t total, const QString& table) { progress(done, total, table); };
 
@@ -105,7 +92,7 @@ int runImport(const QStringList& args) {
     } catch (const db::Error& e) {
         progress.Done();
         Complain(e.message());
-        return interrupted.load() ? kInterrupted : 1;
+        return Interrupted().load() ? kInterrupted : 1;
     }
 }
 

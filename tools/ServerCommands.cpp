@@ -28,6 +28,12 @@ namespace {
 // In the order their references need.
 const std::array<const char*, 4> kDeskTables{"Clan", "Naslov", "Revers", "Stavke_Reversa"};
 
+const QString kCopyCancelled = QStringLiteral("The copy was cancelled; nothing was copied into the server's tables.");
+
+void stopIfInterrupted() {
+    if (Interrupted().load()) throw db::Error(kCopyCancelled);
+}
+
 QString schemaSql() {
     QFile f(QStringLiteral(":/schema-pg.sql"));
     if (!f.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("The server schema is missing from this program."));
@@ -349,6 +355,7 @@ Copied copyTable(Source& source, pg::Client& s, const char* serverName) {
     std::int64_t done = 0;
     const bool progress = ProgressShown();
     s.CopyIn(copy.c_str(), [&](std::string& chunk) {
+        stopIfInterrupted();  // out of the copy, which the server then ends unfinished
         while (chunk.size() < 256 * 1024) {
             if (!rows.step()) return false;
             for (int c = 0; c < names.size(); ++c) {
@@ -393,9 +400,15 @@ QString importFirst(const QString& path, const QString& codePage, const QTempora
     const QString target = scratch.filePath(QStringLiteral("imported.mdb"));
     imp::Options options;
     options.charset = codePage;
+    options.cancel = &Interrupted();
     if (ProgressShown())
         options.progress = [](std::int64_t done, std::int64_t total, const QString& table) {
             std::fprintf(stderr, "\rReading %s: %" PRId64 " of %" PRId64 " rows\033[K", table.toLocal8Bit().constData(), done, total);
+        };
+    else
+        options.progress = [last = QString()](std::int64_t, std::int64_t, const QString& table) mutable {
+            if (!table.isEmpty() && table != last) std::fprintf(stderr, "Reading table %s\n", table.toLocal8Bit().constData());
+            last = table;
         };
     imp::Report report = imp::ImportFile(path, target, options);
     if (ProgressShown()) std::fprintf(stderr, "\r\033[K");
@@ -404,7 +417,7 @@ QString importFirst(const QString& path, const QString& codePage, const QTempora
     return target;
 }
 
-int runCopy(const QStringList& args) {
+int copy(const QStringList& args) {
     QStringList files;
     bool leaveOutOrphans = false;
     QString codePage;
@@ -465,9 +478,11 @@ int runCopy(const QStringList& args) {
             skipped.append(QLatin1String(t));
             continue;
         }
+        stopIfInterrupted();
         copied.push_back(copyTable(source, *s, t));
         continueCounters(file, *s, t, source.tables.at(t).name);
     }
+    stopIfInterrupted();
     s->Exec("COMMIT");
     QStringList counts;
     for (const Copied& c : copied) counts.append(QStringLiteral("%1 %2").arg(c.table).arg(c.rows));
@@ -485,13 +500,27 @@ int runCopy(const QStringList& args) {
     return 0;
 }
 
+// A copy stopped by Ctrl+C (or SIGTERM, SIGHUP) goes as a failed one does: the server's
+// transaction is not committed and the old file's rows on the way are removed.
+int runCopy(const QStringList& args) {
+    CatchInterrupts();
+    try {
+        return copy(args);
+    } catch (const db::Error&) {
+        if (!Interrupted().load()) throw;
+        Complain(kCopyCancelled);
+        return kInterrupted;
+    }
+}
+
 const Command kCommands[] = {
     {"init", "CONNINFO", "creates the desk's tables in an empty server database", runInit},
     {"copy", "[--leave-out-orphans] [--code-page NAME] FILE CONNINFO",
      "copies a desk's file (SQLite, or an Access file brought over as import does) into the server's\n"
      "  tables (made when missing, else empty) in one transaction; the counters go on past the file's IDs.\n"
      "  Rows naming a row that is not there are refused, or left out and counted with --leave-out-orphans.\n"
-     "  --code-page: as for import, the code page of a Jet 3 file's text",
+     "  --code-page: as for import, the code page of a Jet 3 file's text.\n"
+     "  Interrupted (Ctrl+C): exit 130, nothing copied",
      runCopy},
 };
 

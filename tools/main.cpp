@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <unistd.h>
@@ -13,6 +14,21 @@ namespace tools {
 void Complain(const QString& text) { std::fprintf(stderr, "projekat-db: %s\n", text.toLocal8Bit().constData()); }
 
 bool ProgressShown() { return ::isatty(STDERR_FILENO) == 1; }
+
+std::atomic<bool>& Interrupted() {
+    static std::atomic<bool> interrupted{false};
+    return interrupted;
+}
+
+void CatchInterrupts() {
+    static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+    struct sigaction action {};
+    action.sa_handler = [](int) { Interrupted().store(true); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
 
 }  // namespace tools
 
