@@ -158,9 +158,6 @@ public:
     std::int64_t Run();
     void Reset();
     int ColumnCount() const { return columnCount(); }
-    // The rows of the current run, where the engine has them all once stepped (a
-    // server's result comes whole); -1 where it reads them as they are stepped.
-    virtual std::int64_t RowsKnown() const { return -1; }
     // A column of the current row; text and blob bytes valid until the next Step or Reset.
     ValueRef Column(int column) const { return this->column(column); }
     // count columns of the current row from first on, into out: a whole table's rows are
@@ -237,8 +234,8 @@ public:
     std::unique_ptr<Statement> Prepare(std::string_view sql);
     // A kept statement for repeated texts; see Kept.
     Kept Use(std::string_view sql) { return Kept(*this, sql); }
-    // Whether every statement's rows come whole at its first Step (Statement::RowsKnown),
-    // so that nobody need count them beforehand.
+    // Whether every statement's rows come whole at once (Statement::TakeRows hands them
+    // over), so that nobody need count them beforehand and they may be ordered here.
     virtual bool RowsComeWhole() const { return false; }
     // Runs statements without parameters whose rows are of no interest.
     virtual void Exec(std::string_view sql) = 0;

@@ -81,8 +81,10 @@ namespace {
 
 // The schema of the relations of t (oid, relname, qualified, pos: the position of its
 // schema on the search path), one table after another: its name (part 0), its columns
-// (1), its indexes' columns (2) and its foreign keys' columns (3, see ForeignKey). Each table's rows are looked up by its oid (OFFSET 0
-// keeps the planner from scanning whole catalogs for the few tables of t).
+// (1), its indexes' columns (2) and its foreign keys' columns (3, see ForeignKey). Each
+// table's rows are looked up by its oid (OFFSET 0 keeps the planner from scanning whole
+// catalogs for the few tables of t). A column's own sequence assigns it only through
+// its default, so only a column with one is looked up for it.
 std::string schemaSql(const char* relations) {
     return std::string("WITH t AS (") + relations +
            ") "
@@ -96,7 +98,7 @@ std::string schemaSql(const char* relations) {
            "  a.attnotnull, a.atthasdef OR a.attidentity <> '', "
            "  coalesce((SELECT k.n FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n) "
            "            WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.att = a.attnum), 0)::int, "
-           "  a.attidentity <> '' OR pg_get_serial_sequence(t.qualified, a.attname) IS NOT NULL, NULL "
+           "  a.attidentity <> '' OR (a.atthasdef AND pg_get_serial_sequence(t.qualified, a.attname) IS NOT NULL), NULL "
            "FROM t CROSS JOIN LATERAL (SELECT * FROM pg_attribute a "
            "  WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped OFFSET 0) a "
            "UNION ALL "

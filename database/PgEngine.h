@@ -118,9 +118,6 @@ class Statement : public db::engine::Statement {
 public:
     Statement(Database& db, std::string sql);
 
-public:
-    std::int64_t RowsKnown() const override { return result_.Get().get() ? result_.Count() : -1; }
-
 protected:
     void bind(int index, const db::ValueRef& value) override;
     bool step() override;

@@ -32,13 +32,7 @@ void RowReader::ReadAll(engine::Session& session) {
     const engine::Dialect& dialect = session.SqlDialect();
     // Some room for the records this program will add, so the first one does not double it.
     const auto reserve = [this](std::int64_t expected) { store_.Reserve(static_cast<size_t>(expected + expected / 32 + 16)); };
-    // An engine that hands over the rows whole says how many there are; others are asked.
     const bool whole = session.RowsComeWhole();
-    if (!whole) {
-        const std::unique_ptr<engine::Statement> count = session.Prepare("SELECT count(*) FROM " + schema_.QuotedTable().toStdString());
-        reserve(count->Step() ? count->Column(0).i : 0);
-        count->Reset();
-    }
     SqlText sql(dialect);
     sql << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable();
     // A file gives its rows in row id order as they are; a server in no order of its own
@@ -57,10 +51,11 @@ void RowReader::ReadAll(engine::Session& session) {
         reserve(rows->Count());
         store_.Adopt(std::move(rows));
     } else {
-        for (bool first = true; st->Step(); first = false) {
-            if (first && whole) reserve(st->RowsKnown());
-            store_.Append(*st);
-        }
+        // Rows read as they are stepped: how many there are is asked first.
+        const std::unique_ptr<engine::Statement> count = session.Prepare("SELECT count(*) FROM " + schema_.QuotedTable().toStdString());
+        reserve(count->Step() ? count->Column(0).i : 0);
+        count->Reset();
+        while (st->Step()) store_.Append(*st);
     }
     if (sortHere) store_.SortBy(schema_.KeyColumns());
 }

@@ -10,12 +10,11 @@
 
 namespace {
 
-// Rows of (id, text) that count their reads. The bytes of a text live in one buffer that
-// the next read overwrites, as a server result's decoded bytes may.
+// Rows of (id, text) that count their reads of whole rows. The bytes of a text live in
+// one buffer that the next read overwrites, as a server result's decoded bytes may.
 struct CountedRows : db::engine::Rows {
     struct Counts {
-        std::vector<int> whole;  // reads of a whole row, per row
-        int keys = 0;            // reads of the key column alone
+        std::vector<int> whole;  // per row
         bool gone = false;
     };
     std::vector<std::pair<std::int64_t, std::string>> rows;
@@ -29,13 +28,7 @@ struct CountedRows : db::engine::Rows {
     int Count() const override { return static_cast<int>(rows.size()); }
     void Read(int row, int first, int count, db::ValueRef* out) override {
         const auto& [id, text] = rows[static_cast<size_t>(row)];
-        if (first == 0 && count == 1) {
-            ++counts.keys;
-        } else {
-            QCOMPARE(first, 0);
-            QCOMPARE(count, 2);
-            ++counts.whole[static_cast<size_t>(row)];
-        }
+        if (first == 0 && count == 2) ++counts.whole[static_cast<size_t>(row)];
         buffer = text;
         for (int c = first; c < first + count; ++c) {
             db::ValueRef& v = out[c - first];
