@@ -104,7 +104,7 @@ std::optional<imp::Conversion> convert(const imp::ConversionLock& lock, const QS
                 dialog.setValue(total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0);
                 if (!table.isEmpty())
                     dialog.setLabelText(QStringLiteral("Prebacivanje baze %1 u novi oblik: tabela %2...").arg(quoted(path), table));
-                else if (done > 0 && done == total)  // the rows are in; keys and checks follow
+                else if (done > 0)  // the rows are in; keys and checks follow
                     dialog.setLabelText(QStringLiteral("Provera nove baze %1...").arg(quoted(path)));
                 watch(dialog);
             },

@@ -19,7 +19,6 @@ void ThreadedSink::Begin(const Schema& schema) {
 
 void ThreadedSink::BeginTable(size_t table) {
     mark(Batch::BeginTable, table);
-    current_.table = table;
 }
 
 void ThreadedSink::Row(const std::vector<Value>& values) {
@@ -57,8 +56,6 @@ void ThreadedSink::flush() {
     if (current_.values.empty()) return;
     Batch b;
     std::swap(b, current_);
-    current_.table = b.table;
-    current_.columns = b.columns;
     push(std::move(b));
 }
 

@@ -118,11 +118,15 @@ void TestOldDatabase::yesBringsItOverAndOpens() {
         mine.write("mine");
     }
     const QString kept = keptNameTaken ? QStringLiteral("Projekat.jet.1.mdb") : QStringLiteral("Projekat.jet.mdb");
+    // The last the progress says, once the rows are in, is that the new file is checked.
+    QString lastLabel;
+    ui::SetProgressWatcher([&](QProgressDialog& d) { lastLabel = d.labelText(); });
     CreateForms();
     {
         testing::AnswerBoxes answers;
         answers.Expect(QMessageBox::Yes).Expect(QMessageBox::Ok);
         Form2->Button1Click();  // "Otvori Bazu"
+        QVERIFY2(lastLabel.startsWith(QStringLiteral("Provera nove baze")), qPrintable(lastLabel));
         QVERIFY_BOXES(answers);
         const ui::MessageBoxShown question = answers.Shown().at(0);
         QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);

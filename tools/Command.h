@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <span>
 
 namespace tools {
@@ -27,6 +28,23 @@ std::span<const Command> ImportCommands();
 void Complain(const QString& text);
 // Whether standard error is a terminal, so progress may be drawn on it.
 bool ProgressShown();
+
+// The progress of reading an old file, on standard error: one line that redraws itself
+// on a terminal, a line per table elsewhere. The line drawn goes at Done, or when it goes.
+class ReadingProgress {
+public:
+    ReadingProgress() : terminal_(ProgressShown()) {}
+    ~ReadingProgress() { Done(); }
+    ReadingProgress(const ReadingProgress&) = delete;
+    ReadingProgress& operator=(const ReadingProgress&) = delete;
+    void operator()(std::int64_t done, std::int64_t total, const QString& table);
+    void Done();
+
+private:
+    bool terminal_;
+    bool drawn_ = false;
+    QString last_;
+};
 
 // From now on Ctrl+C, SIGTERM and SIGHUP only set Interrupted(): the command stops at
 // its next step, so that what it leaves (a scratch folder, a half-written file, an open

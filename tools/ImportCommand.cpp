@@ -15,34 +15,6 @@ namespace tools {
 
 namespace {
 
-// One line that redraws itself on a terminal; a line per table elsewhere.
-class Progress {
-public:
-    Progress() : terminal_(ProgressShown()) {}
-    void operator()(std::int64_t done, std::int64_t total, const QString& table) {
-        if (!terminal_) {
-            if (!table.isEmpty() && table != last_) std::fprintf(stderr, "Reading table %s\n", table.toLocal8Bit().constData());
-            last_ = table;
-            return;
-        }
-        const int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0;
-        const int filled = percent * 30 / 100;
-        std::fprintf(stderr, "\r[%s%s] %3d%%  %-30s", std::string(static_cast<size_t>(filled), '#').c_str(),
-                     std::string(static_cast<size_t>(30 - filled), ' ').c_str(), percent,
-                     table.left(30).toLocal8Bit().constData());
-        drawn_ = true;
-    }
-    void Done() {
-        if (drawn_) std::fprintf(stderr, "\r%60s\r", "");
-        drawn_ = false;
-    }
-
-private:
-    bool terminal_;
-    bool drawn_ = false;
-    QString last_;
-};
-
 int runImport(const QStringList& args) {
     QStringList files;
     imp::Options options;
@@ -71,7 +43,7 @@ int runImport(const QStringList& args) {
 
     CatchInterrupts();
     options.cancel = &Interrupted();
-    Progress progress;
+    ReadingProgress progress;
     options.progress = [&](std::int64_t done, std::int64_t total, const QString& table) { progress(done, total, table); };
 
     try {

@@ -334,7 +334,6 @@ Copied copyTable(Source& source, pg::Client& s, const char* serverName) {
         }
         names.append(match);
     }
-    if (!source.leaveOutOrphans) refuseOrphans(source, serverName);
     const QString passing = source.Passing(serverName, QStringLiteral("t"));
     std::int64_t total = 0;
     {
@@ -401,17 +400,10 @@ QString importFirst(const QString& path, const QString& codePage, const QTempora
     imp::Options options;
     options.charset = codePage;
     options.cancel = &Interrupted();
-    if (ProgressShown())
-        options.progress = [](std::int64_t done, std::int64_t total, const QString& table) {
-            std::fprintf(stderr, "\rReading %s: %" PRId64 " of %" PRId64 " rows\033[K", table.toLocal8Bit().constData(), done, total);
-        };
-    else
-        options.progress = [last = QString()](std::int64_t, std::int64_t, const QString& table) mutable {
-            if (!table.isEmpty() && table != last) std::fprintf(stderr, "Reading table %s\n", table.toLocal8Bit().constData());
-            last = table;
-        };
+    ReadingProgress progress;
+    options.progress = [&](std::int64_t done, std::int64_t total, const QString& table) { progress(done, total, table); };
     imp::Report report = imp::ImportFile(path, target, options);
-    if (ProgressShown()) std::fprintf(stderr, "\r\033[K");
+    progress.Done();
     report.target = QStringLiteral("the server's tables (below)");
     std::fputs(report.Text().toLocal8Bit().constData(), stdout);
     return target;
@@ -471,6 +463,10 @@ int copy(const QStringList& args) {
     s->Exec("BEGIN");
     if (existingTables(*s).isEmpty()) s->Exec(schemaSql().toUtf8().constData());
     for (const char* t : kDeskTables) source.references[t] = readReferences(*s, t, source);
+    // Every table's orphans are refused before any table's rows are sent.
+    if (!leaveOutOrphans)
+        for (const char* t : kDeskTables)
+            if (!source.tables.at(t).name.isEmpty()) refuseOrphans(source, t);
     std::vector<Copied> copied;
     QStringList skipped;
     for (const char* t : kDeskTables) {

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <exception>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +16,24 @@ namespace tools {
 void Complain(const QString& text) { std::fprintf(stderr, "projekat-db: %s\n", text.toLocal8Bit().constData()); }
 
 bool ProgressShown() { return ::isatty(STDERR_FILENO) == 1; }
+
+void ReadingProgress::operator()(std::int64_t done, std::int64_t total, const QString& table) {
+    if (!terminal_) {
+        if (!table.isEmpty() && table != last_) std::fprintf(stderr, "Reading table %s\n", table.toLocal8Bit().constData());
+        last_ = table;
+        return;
+    }
+    const int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0;
+    const int filled = percent * 30 / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%%  %-30s", std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(30 - filled), ' ').c_str(), percent, table.left(30).toLocal8Bit().constData());
+    drawn_ = true;
+}
+
+void ReadingProgress::Done() {
+    if (drawn_) std::fprintf(stderr, "\r%60s\r", "");
+    drawn_ = false;
+}
 
 std::atomic<bool>& Interrupted() {
     static std::atomic<bool> interrupted{false};
