@@ -63,9 +63,10 @@ namespace {
 
 constexpr int kMovesPerSample = 100;
 constexpr int kStores = 1000, kBatch = 50;
-// QSqlTableModel reads its whole table again after each submit: fewer of its stores
-// are timed (this many per batch of the others), and the figures are per store.
-constexpr int kModelBatch = 2;
+// QSqlTableModel reads its whole table again after each submit: a sample of its stores
+// (StoreModel) holds this many, and it takes fewer samples; its figures are per 1,000
+// stores as the others'.
+constexpr int kModelBatch = 2, kModelSamples = 5;
 
 int gLoans = 100000;
 int gSamples = 30;
@@ -435,12 +436,13 @@ void registerBenchmarks() {
     RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
     // Last: they add loans.
     RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(kStores / kBatch);
-    RegisterBenchmark("StoreModel", StoreModel)->Unit(ms)->Iterations(5);
+    RegisterBenchmark("StoreModel", StoreModel)->Unit(ms)->Iterations(kModelSamples);
 }
 
 void report(const bench::Collecting& c) {
-    std::printf("\nRatios at %d loans on the server, medians of %d samples (lower is better; load average now %s):\n",
-                gLoans, gSamples, qPrintable(bench::LoadAverages()));
+    std::printf("\nRatios at %d loans on the server, medians of %d samples (stores: %d; QSqlTableModel's stores: %d) "
+                "(lower is better; load average now %s):\n",
+                gLoans, gSamples, kStores / kBatch, kModelSamples, qPrintable(bench::LoadAverages()));
     // What each ratio says, its counter, its target ("-": none, for the reader).
     const std::array<std::array<const char*, 3>, 15> ratios{{
         {"open + first details / libpq, binary results", "Open/Program/LibpqBinary", "<= 1.5"},

@@ -11,10 +11,6 @@
 #include <mutex>
 #include <string>
 
-#ifndef PROJEKAT_LIBPQ_NAME
-#define PROJEKAT_LIBPQ_NAME "libpq.so.5"
-#endif
-
 // Every libpq function called anywhere in the programs and their tests:
 // X(result type, name, (parameters), (arguments)); those that free what libpq made are
 // in the next list.
@@ -131,9 +127,9 @@ const Functions& functions() {
 
 }  // namespace
 
-const char* LibraryName() {
+std::string LibraryName() {
     const std::lock_guard lock(gLoading);
-    return gName.c_str();
+    return gName;
 }
 
 void SetLibraryName(const char* name) {

@@ -13,10 +13,12 @@
 // library, the loader's reason and the package to install); nothing is cached, so the
 // next use tries again.
 
+#include <string>
+
 namespace db::libpq {
 
 // The file name the dynamic loader is asked for.
-const char* LibraryName();
+std::string LibraryName();
 // Another name for the library, before its first use: for tests of the failures.
 void SetLibraryName(const char* name);
 

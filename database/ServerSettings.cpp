@@ -19,17 +19,25 @@ void CheckConnectionString(const QString& conninfo, const QString& origin) {
         PQfreemem(error);
         throw Error(QStringLiteral("The database server connection string in %1 cannot be read: %2").arg(origin, reason));
     }
-    // The client key's pass phrase is as much a password as the login's.
-    bool password = false;
-    for (const PQconninfoOption* o = options; o->keyword; ++o)
-        if ((qstrcmp(o->keyword, "password") == 0 || qstrcmp(o->keyword, "sslpassword") == 0) && o->val && *o->val)
-            password = true;
+    // The client key's pass phrase is as much a password as the login's, but only a
+    // service file can hold it for libpq.
+    bool password = false, passPhrase = false;
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || !*o->val) continue;
+        password = password || qstrcmp(o->keyword, "password") == 0;
+        passPhrase = passPhrase || qstrcmp(o->keyword, "sslpassword") == 0;
+    }
     PQconninfoFree(options);
     if (password)
         throw Error(QStringLiteral("The database server connection string in %1 holds a password. A password does not "
                                    "belong there: put it in libpq's password file (~/.pgpass, or the file PGPASSFILE names), "
                                    "in a service file (~/.pg_service.conf) or in the environment (PGPASSWORD), and take it "
                                    "out of %1.")
+                        .arg(origin));
+    if (passPhrase)
+        throw Error(QStringLiteral("The database server connection string in %1 holds a password, the client key's pass "
+                                   "phrase (sslpassword). It does not belong there: put it in a service file "
+                                   "(~/.pg_service.conf), or use a key without one, and take it out of %1.")
                         .arg(origin));
 }
 

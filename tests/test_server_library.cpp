@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -21,6 +22,8 @@ private slots:
         qunsetenv("PROJEKAT_SERVER");
         db::libpq::SetLibraryName(real_.c_str());
     }
+    // First: once the library is loaded it stays, and this would prove nothing.
+    void fileDeskNeedsNoLibrary();
     void unusableLibrary_data();
     void unusableLibrary();
     void freeingNothingNeedsNoLibrary();
@@ -29,6 +32,30 @@ private slots:
 private:
     std::string real_;
 };
+
+// A desk on the file opens with no client library to be had: nothing on its way loads it.
+void TestServerLibrary::fileDeskNeedsNoLibrary() {
+    qunsetenv("PROJEKAT_SERVER");
+    db::libpq::SetLibraryName("libprojekat-absent.so.5");
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    sqlite3* file = nullptr;
+    QCOMPARE(sqlite3_open("Projekat.mdb", &file), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(file, "CREATE TABLE t (id INTEGER PRIMARY KEY)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(file);
+    db::Connection connection;
+    connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
+    QString failure;
+    try {
+        connection.Open();
+    } catch (const db::Error& e) {
+        failure = e.message();
+    }
+    QDir::setCurrent(before);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(connection.Connected());
+}
 
 void TestServerLibrary::unusableLibrary_data() {
     QTest::addColumn<QByteArray>("library");

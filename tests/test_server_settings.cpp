@@ -72,15 +72,19 @@ void TestServerSettings::choice() {
 void TestServerSettings::passwordIsRefused_data() {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QByteArray>("env");
-    QTest::newRow("key") << QByteArray("[Server]\nConnection=host=db1 password=secret\n") << QByteArray();
-    QTest::newRow("uri") << QByteArray("[Server]\nConnection=postgresql://desk:secret@db1/biblioteka\n") << QByteArray();
-    QTest::newRow("environment") << QByteArray() << QByteArray("host=db1 password='s e'");
-    QTest::newRow("client key's pass phrase") << QByteArray("[Server]\nConnection=host=db1 sslkey=/k sslpassword=secret\n") << QByteArray();
+    QTest::addColumn<QStringList>("places");  // where the message says it belongs instead
+    const QStringList login{"password file", "service file", "PGPASSWORD"};
+    QTest::newRow("key") << QByteArray("[Server]\nConnection=host=db1 password=secret\n") << QByteArray() << login;
+    QTest::newRow("uri") << QByteArray("[Server]\nConnection=postgresql://desk:secret@db1/biblioteka\n") << QByteArray() << login;
+    QTest::newRow("environment") << QByteArray() << QByteArray("host=db1 password='s e'") << login;
+    QTest::newRow("client key's pass phrase") << QByteArray("[Server]\nConnection=host=db1 sslkey=/k sslpassword=secret\n")
+                                              << QByteArray() << QStringList{"service file"};
 }
 
 void TestServerSettings::passwordIsRefused() {
     QFETCH(QByteArray, ini);
     QFETCH(QByteArray, env);
+    QFETCH(QStringList, places);
     QTemporaryDir dir;
     if (!ini.isEmpty()) writeIni(dir.path(), ini);
     if (!env.isEmpty()) qputenv("PROJEKAT_SERVER", env);
@@ -92,7 +96,9 @@ void TestServerSettings::passwordIsRefused() {
         QVERIFY2(m.contains(QLatin1String("holds a password")), qPrintable(m));
         QVERIFY2(m.contains(ini.isEmpty() ? QStringLiteral("PROJEKAT_SERVER") : dir.filePath(QStringLiteral("Projekat.ini"))), qPrintable(m));
         // Where it belongs instead.
-        for (const char* place : {"password file", "service file", "PGPASSWORD"}) QVERIFY2(m.contains(QLatin1String(place)), qPrintable(m));
+        for (const QString& place : places) QVERIFY2(m.contains(place), qPrintable(m));
+        // libpq reads a pass phrase from no password file nor the environment.
+        if (!places.contains(QStringLiteral("PGPASSWORD"))) QVERIFY2(!m.contains(QLatin1String("PGPASSWORD")), qPrintable(m));
         QVERIFY(!m.contains(QLatin1String("secret")));
     }
 }
