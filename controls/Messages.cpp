@@ -63,8 +63,7 @@ namespace {
 struct Queued {
     QStringList messages;
     bool posted = false;
-    bool showing = false;
-    QString shown;  // the text of the box open now
+    bool showing = false;  // the first of messages is shown now
 };
 Queued& queued() {
     static Queued q;
@@ -75,8 +74,8 @@ Queued& queued() {
 void ShowErrorLater(const QString& message) {
     Queued& q = queued();
     // The box taking the focus can raise its own text again (a cell editor putting the
-    // same refused text in as it loses the focus): once is enough.
-    if (q.showing && message == q.shown) return;
+    // same refused text in as it loses the focus): once is enough; the text shown stays
+    // queued until its box closes.
     if (!q.messages.contains(message)) q.messages.append(message);
     if (!QCoreApplication::instance()) return ShowQueuedErrors();
     if (q.posted) return;
@@ -90,10 +89,10 @@ void ShowQueuedErrors() {
     if (q.showing) return;
     q.showing = true;
     while (!q.messages.isEmpty()) {
-        q.shown = q.messages.takeFirst();
-        ShowError(q.shown);
+        const QString text = q.messages.first();  // a copy: the box's own loop may queue more
+        ShowError(text);
+        q.messages.removeFirst();
     }
-    q.shown.clear();
     q.showing = false;
     q.posted = false;
 }

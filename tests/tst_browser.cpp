@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -465,13 +466,19 @@ private slots:
         const QByteArray named = qgetenv("PROJEKAT_SERVER");
         const QString down = QDir::tempPath() + QStringLiteral("/no-server-here");
         qputenv("PROJEKAT_SERVER", QStringLiteral("host=%1 dbname=biblioteka").arg(down).toUtf8());
+        // Put back however the test ends, so that the tests after it reach their own desk.
+        const auto restore = qScopeGuard([&] {
+            if (named.isEmpty())
+                qunsetenv("PROJEKAT_SERVER");
+            else
+                qputenv("PROJEKAT_SERVER", named);
+        });
         const QString file = QDir::current().filePath(QStringLiteral("Projekat.mdb"));
         const bool fileThere = QFileInfo::exists(file);
         QVERIFY(f.Show());
         testing::AnswerBoxes boxes;
         boxes.Expect();
         f.Click("Button1");
-        if (named.isEmpty()) qunsetenv("PROJEKAT_SERVER"); else qputenv("PROJEKAT_SERVER", named);
         QVERIFY_BOXES(boxes);
         const QString text = boxes.Texts().value(0);
         QVERIFY2(text.startsWith(QStringLiteral("Could not connect to the database server (host %1, database biblioteka): ").arg(down)),

@@ -386,7 +386,6 @@ QMessageBox::StandardButton Monkey::Answer(const ui::MessageBoxShown& shown) {
 
 void Monkey::Check(const char* when) {
     if (!failure_.isEmpty() || !Form2) return;
-    ++checks_;
     // The tables the user changes. The editor's member list is left out: it is read at
     // every showing and, like any static cursor, does not see what the browser stores
     // while the editor is open.

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 class QEventLoop;
 class QVariant;
@@ -76,7 +77,6 @@ public:
     int Boxes() const { return boxes_; }
     // Puts a warning into the log of the run going on, beside the action that caused it.
     static void Heard(const QString& message);
-    int Checks() const { return checks_; }
 
 private:
     void Step();
@@ -116,7 +116,6 @@ private:
     QString failure_;
     std::string log_;
     int boxes_ = 0;
-    int checks_ = 0;
 };
 
 // What a crash prints: the seed and the actions so far, from a signal or sanitizer

@@ -148,12 +148,12 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Qt's watchdog gives a test function five minutes, and all seeds run in one
-    // function: a long list of seeds would be stopped part way though none hangs.
-    // Each seed of the usual length keeps those five minutes.
+    // Qt's watchdog gives each data row, a seed, five minutes; a longer run gets more in
+    // proportion. It stays under ctest's limit, so that a seed that hangs is stopped by
+    // the watchdog, which says how to replay it.
     if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
         const qint64 lengths = (qint64(ActionsAsked()) + kActions - 1) / kActions;
-        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(SeedsAsked().size()) * lengths * 5 * 60 * 1000));
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(lengths * 5 * 60 * 1000));
     }
     Application app(argc, argv);
     MonkeyTest test;

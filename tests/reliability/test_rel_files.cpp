@@ -175,7 +175,13 @@ bool ranUnprivileged(const char* function) {
     const QString test = QString::fromLatin1(function) + QLatin1Char(':') + tag;
     child.start(setpriv, {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
                           QStringLiteral("--clear-groups"), copy, test});
-    const bool finished = child.waitForFinished(-1);  // ctest's timeout ends a hang
+    // A hang is ended here, within ctest's limit for the suite, so that what the child
+    // said up to then is shown.
+    const bool finished = child.waitForFinished(240'000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
     const QString output = QString::fromLocal8Bit(child.readAll());
     [&] {
         QVERIFY2(finished, qPrintable(output));
