@@ -31,7 +31,7 @@
 #include "bench/BenchDatabase.h"
 #include "bench/BenchDesk.h"
 #include "bench/BenchReport.h"
-#include "database/PgEngine.h"
+#include "database/engine/postgres/PostgresEngine.h"
 #include "tests/ServerSupport.h"
 
 #include <QCoreApplication>

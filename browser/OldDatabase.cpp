@@ -2,7 +2,7 @@
 
 #include "controls/Messages.h"
 #include "database/Connection.h"
-#include "database/Error.h"
+#include "database/engine/Error.h"
 #include "import/InPlace.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "browser/OldDatabase.h"
 #include "controls/Messages.h"
 #include "database/Connection.h"
-#include "database/ServerSettings.h"
+#include "database/engine/postgres/ServerSettings.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
 #include "editor/Unit3.h"

@@ -3,7 +3,7 @@
 // in a per-dataset arena, and the owned values of the edit buffer. Internal to the
 // data layer.
 
-#include "database/Value.h"
+#include "database/engine/Value.h"
 
 #include <QString>
 

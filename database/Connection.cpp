@@ -1,7 +1,7 @@
 #include "database/Connection.h"
 
-#include "database/Engine.h"
-#include "database/Error.h"
+#include "database/engine/Engine.h"
+#include "database/engine/Error.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -60,7 +60,7 @@
 // plain C++ calls (never Qt signals), so exceptions from a link (a text that cannot be
 // converted) travel back to the operation that asked; DataSource.h says what they leave.
 
-#include "database/Error.h"
+#include "database/engine/Error.h"
 
 #include <QObject>
 #include <QString>

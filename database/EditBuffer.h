@@ -3,7 +3,7 @@
 // value, in the order they were first given one. A text a field could not take is kept
 // as typed, marked invalid, until the user corrects it. Internal to the data layer.
 
-#include "database/Value.h"
+#include "database/engine/Value.h"
 
 #include <optional>
 #include <vector>

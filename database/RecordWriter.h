@@ -8,7 +8,7 @@
 // once a store succeeds; on failure the store is as it was. Internal to the data layer.
 
 #include "database/EditBuffer.h"
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 #include "database/RowStore.h"
 #include "database/TableSchema.h"
 

@@ -4,7 +4,7 @@
 // read gives them (the engine's row ids, else the key), so they show as they always did.
 // Internal to the data layer.
 
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 #include "database/LinkIndex.h"
 #include "database/RowStore.h"
 #include "database/TableSchema.h"

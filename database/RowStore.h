@@ -10,7 +10,7 @@
 // what the store holds, so it happens behind the const accessors.
 
 #include "database/Cells.h"
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // A statement's text being written in an engine's dialect, numbering its parameters
 // as they are written. Internal to the data layer.
 
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 
 #include <QByteArray>
 

@@ -4,7 +4,7 @@
 // SQL pieces that name them. Read from the engine at Open. Internal to the data layer.
 
 #include "database/Dataset.h"
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 
 #include <QByteArray>
 #include <QString>

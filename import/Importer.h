@@ -4,7 +4,7 @@
 // that reads it (a crash, a hang, nonsense) ends in a message here, with nothing
 // written and the old file untouched.
 
-#include "database/Error.h"
+#include "database/engine/Error.h"
 #include "import/Report.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "import/InPlace.h"
 
-#include "database/Error.h"
+#include "database/engine/Error.h"
 #include "import/SqliteSink.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "import/SqliteSink.h"
 
-#include "database/Error.h"
-#include "database/Sqlite.h"
+#include "database/engine/Error.h"
+#include "database/engine/sqlite/SqliteEngine.h"
 
 #include <QDir>
 #include <QFile>

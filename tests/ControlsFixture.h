@@ -5,7 +5,7 @@
 #include "database/Connection.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
-#include "database/Error.h"
+#include "database/engine/Error.h"
 #include "tests/GuiSupport.h"
 #include "tests/TestSupport.h"
 

@@ -7,7 +7,7 @@
 //             "error MESSAGE"
 //   quit
 
-#include "database/Error.h"
+#include "database/engine/Error.h"
 #include "import/InPlace.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // The connection: its string, when it connects, and the files it refuses to open.
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 #include "tests/DeskFixture.h"
 
 #include <QDir>

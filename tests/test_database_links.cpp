@@ -2,7 +2,7 @@
 // and the notifications data sources pass on to their links.
 #include "tests/DeskFixture.h"
 
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 
 #include <QtTest>
 

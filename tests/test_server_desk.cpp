@@ -4,7 +4,7 @@
 #include "tests/DeskFixture.h"
 #include "tests/ServerSupport.h"
 
-#include "database/PgEngine.h"
+#include "database/engine/postgres/PostgresEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The server's client library is loaded at the first use of a server: a desk pointed at
 // a server without a usable library says so, and opens once the library is there.
 #include "database/Connection.h"
-#include "database/Error.h"
-#include "database/LibPq.h"
-#include "database/ServerSettings.h"
+#include "database/engine/Error.h"
+#include "database/engine/postgres/LibPqLoader.h"
+#include "database/engine/postgres/ServerSettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The session with a database server: the file engine's messages for the same
 // failures, bound values kept whole, a lost connection said once and taken up again.
-#include "database/PgEngine.h"
-#include "database/Postgres.h"
+#include "database/engine/postgres/PostgresEngine.h"
+#include "database/engine/postgres/PostgresClient.h"
 #include "tests/ServerSupport.h"
 
 #include <QtTest>

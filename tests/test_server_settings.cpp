@@ -1,7 +1,7 @@
 // Which database a desk uses: the file unless a server is named, the environment over
 // the settings file, and no password in a file of ours.
-#include "database/Error.h"
-#include "database/ServerSettings.h"
+#include "database/engine/Error.h"
+#include "database/engine/postgres/ServerSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

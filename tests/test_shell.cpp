@@ -3,7 +3,7 @@
 #include "controls/Messages.h"
 #include "database/Connection.h"
 #include "database/Dataset.h"
-#include "database/Error.h"
+#include "database/engine/Error.h"
 #include "editor/Unit3.h"
 #include "shell/Application.h"
 #include "shell/Forms.h"

@@ -1,9 +1,9 @@
 // projekat-db init and copy: the desk's tables on a database server, and a desk file's
 // rows (SQLite, or an Access file brought over first) moved into them.
 #include "database/Connection.h"
-#include "database/Error.h"
-#include "database/Postgres.h"
-#include "database/ServerSettings.h"
+#include "database/engine/Error.h"
+#include "database/engine/postgres/PostgresClient.h"
+#include "database/engine/postgres/ServerSettings.h"
 #include "import/Importer.h"
 #include "tools/Command.h"
 

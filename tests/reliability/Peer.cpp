@@ -23,8 +23,8 @@
 #include "database/Connection.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
-#include "database/Engine.h"
-#include "database/PgEngine.h"
+#include "database/engine/Engine.h"
+#include "database/engine/postgres/PostgresEngine.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // message, the program goes on, and once the fault is gone the pending record stores.
 
 #include "controls/Messages.h"
-#include "database/Sqlite.h"
+#include "database/engine/sqlite/SqliteEngine.h"
 #include "tests/DeskFixture.h"
 #include "tests/reliability/RelSupport.h"
 

@@ -8,7 +8,7 @@
 #include "database/Connection.h"
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 #include "tests/AwkwardTexts.h"
 #include "tests/DeskFixture.h"
 #include "tests/ProgramFixture.h"

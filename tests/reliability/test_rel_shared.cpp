@@ -3,7 +3,7 @@
 #include "tests/TestSupport.h"
 #include "tests/reliability/RelSupport.h"
 
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 
 #include <QSet>
 #include <QTest>

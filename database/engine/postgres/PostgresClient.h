@@ -9,7 +9,7 @@
 // connects again at its next use; what was prepared on the old connection is
 // prepared again when it is next used.
 
-#include "database/Error.h"
+#include "database/engine/Error.h"
 
 #include <QString>
 

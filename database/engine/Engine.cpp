@@ -1,4 +1,4 @@
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 // A table without a primary key has no row identity here (the server's row ids move
 // under updates): its rows are shown, never changed.
 
-#include "database/Engine.h"
-#include "database/Postgres.h"
+#include "database/engine/Engine.h"
+#include "database/engine/postgres/PostgresClient.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 // engines that knows them.
 
 #include "database/Connection.h"
-#include "database/Engine.h"
-#include "database/PgEngine.h"
-#include "database/ServerSettings.h"
-#include "database/Sqlite.h"
+#include "database/engine/Engine.h"
+#include "database/engine/postgres/PostgresEngine.h"
+#include "database/engine/postgres/ServerSettings.h"
+#include "database/engine/sqlite/SqliteEngine.h"
 
 #include <QDir>
 

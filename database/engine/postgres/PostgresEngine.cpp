@@ -1,4 +1,4 @@
-#include "database/PgEngine.h"
+#include "database/engine/postgres/PostgresEngine.h"
 
 #include <libpq-fe.h>
 

@@ -1,6 +1,6 @@
-#include "database/ServerSettings.h"
+#include "database/engine/postgres/ServerSettings.h"
 
-#include "database/Error.h"
+#include "database/engine/Error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -15,8 +15,8 @@
 //
 // Threads: a Session and its statements are used from one thread.
 
-#include "database/Error.h"
-#include "database/Value.h"
+#include "database/engine/Error.h"
+#include "database/engine/Value.h"
 
 #include <QByteArray>
 #include <QString>

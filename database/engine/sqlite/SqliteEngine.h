@@ -3,7 +3,7 @@
 // SQLite's C API. Every failure becomes a db::Error carrying its kind, SQLite's extended
 // result code and a message a user can read.
 
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "database/LibPq.h"
+#include "database/engine/postgres/LibPqLoader.h"
 
-#include "database/Error.h"
+#include "database/engine/Error.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "database/Sqlite.h"
+#include "database/engine/sqlite/SqliteEngine.h"
 
 #include "database/Connection.h"
 

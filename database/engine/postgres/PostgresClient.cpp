@@ -1,6 +1,6 @@
-#include "database/Postgres.h"
+#include "database/engine/postgres/PostgresClient.h"
 
-#include "database/Engine.h"
+#include "database/engine/Engine.h"
 
 #include <libpq-fe.h>
 
