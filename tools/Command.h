@@ -23,6 +23,8 @@ struct Command {
 std::span<const Command> ServerCommands();
 // import
 std::span<const Command> ImportCommands();
+// backup, overdue, letters
+std::span<const Command> DeskCommands();
 
 // Writes the text and a line end to standard error.
 void Complain(const QString& text);

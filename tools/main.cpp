@@ -58,6 +58,7 @@ std::vector<tools::Command> allCommands() {
     std::vector<tools::Command> all;
     for (const auto& c : tools::ImportCommands()) all.push_back(c);
     for (const auto& c : tools::ServerCommands()) all.push_back(c);
+    for (const auto& c : tools::DeskCommands()) all.push_back(c);
     return all;
 }
 

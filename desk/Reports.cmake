@@ -1,0 +1,7 @@
+# The desk's reports: overdue items, reminder letters, loan slips, the library's figures
+# and the backup. What the windows and the command-line tool share, beside the windows.
+add_library(deskreports STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Backup.cpp ${CMAKE_CURRENT_LIST_DIR}/Backup.h
+)
+target_include_directories(deskreports PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(deskreports PUBLIC database controls Qt6::Core PRIVATE SQLite::SQLite3 Projekat::options)
