@@ -1,8 +1,8 @@
 #include "desk/Backup.h"
 
 #include "controls/Clock.h"
-#include "database/Error.h"
-#include "database/Sqlite.h"
+#include "database/engine/Error.h"
+#include "database/engine/sqlite/SqliteEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>

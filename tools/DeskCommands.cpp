@@ -1,8 +1,8 @@
 // projekat-db backup, overdue and letters: the desk's nightly work without anyone at it.
 #include "tools/Command.h"
 
-#include "database/Error.h"
-#include "database/ServerSettings.h"
+#include "database/engine/Error.h"
+#include "database/engine/postgres/ServerSettings.h"
 #include "desk/Backup.h"
 
 #include <QDir>
