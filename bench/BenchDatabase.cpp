@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -36,22 +38,10 @@ void step(sqlite3* db, sqlite3_stmt* st) {
     sqlite3_reset(st);
 }
 
-void bindText(sqlite3_stmt* st, int index, const std::string& s) {
-    sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-
 QByteArray readSchema() {
     QFile schemaFile(QStringLiteral(PROJEKAT_SCHEMA_FILE));
     if (!schemaFile.open(QIODevice::ReadOnly)) fail(nullptr, "cannot read the schema");
     return schemaFile.readAll();
-}
-
-std::string isoDate(int dayNumber) {
-    // Days from 1.1.2020, spread over five years of 12 months of 28 days: always valid.
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", 2020 + dayNumber / 336 % 5, 1 + dayNumber / 28 % 12,
-                  1 + dayNumber % 28);
-    return buf;
 }
 
 }  // namespace
@@ -62,51 +52,46 @@ void MakeBenchDatabase(const QString& path, const Sizes& sizes) {
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         fail(db, "open");
     exec(db, schema.constData());
-    exec(db, "PRAGMA foreign_keys = OFF; BEGIN");
-
-    sqlite3_stmt* member = prepare(db, "INSERT INTO Clan VALUES (?, ?, ?, ?)");
-    for (int i = 1; i <= sizes.members; ++i) {
-        sqlite3_bind_int(member, 1, i);
-        bindText(member, 2, "Ime" + std::to_string(i));
-        bindText(member, 3, "Prezime" + std::to_string(i % 997));
-        bindText(member, 4, "Ulica " + std::to_string(i % 301) + ", Beograd");
-        step(db, member);
-    }
-    sqlite3_finalize(member);
-
-    sqlite3_stmt* title = prepare(db, "INSERT INTO Naslov VALUES (?, ?, ?, ?)");
-    for (int i = 1; i <= sizes.titles; ++i) {
-        char code[16];
-        std::snprintf(code, sizeof code, "S-%06d", i);
-        sqlite3_bind_int(title, 1, i);
-        bindText(title, 2, "Naslov knjige " + std::to_string(i));
-        bindText(title, 3, "Autor " + std::to_string(i % 4999));
-        bindText(title, 4, code);
-        step(db, title);
-    }
-    sqlite3_finalize(title);
-
-    sqlite3_stmt* loan = prepare(db, "INSERT INTO Revers VALUES (?, ?, ?)");
-    sqlite3_stmt* item = prepare(db, "INSERT INTO Stavke_Reversa VALUES (?, ?, ?)");
-    for (int i = 1; i <= sizes.loans; ++i) {
-        sqlite3_bind_int(loan, 1, i);
-        sqlite3_bind_int(loan, 2, 1 + static_cast<int>((static_cast<long long>(i) * 7919) % sizes.members));
-        bindText(loan, 3, isoDate(i));
-        step(db, loan);
-        for (int k = 0; k < sizes.itemsPerLoan; ++k) {
-            // Distinct titles within a loan: the offsets differ modulo the title count.
-            const long long t = (static_cast<long long>(i) * 31 + static_cast<long long>(k) * 17011) % sizes.titles;
-            sqlite3_bind_int(item, 1, i);
-            sqlite3_bind_int(item, 2, 1 + static_cast<int>(t));
-            if ((i + k) % 3 == 0)
-                sqlite3_bind_null(item, 3);
-            else
-                bindText(item, 3, isoDate(i + 14));
-            step(db, item);
+    // The rows are made by the engine itself, a recursive series per table, with the
+    // secondary indexes built once at the end: ten million loans take a minute, not ten.
+    // A file left half made is never used (see CachedBenchDatabase), so it needs no journal.
+    exec(db, "PRAGMA foreign_keys = OFF; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+             "PRAGMA cache_size = -262144");
+    std::vector<std::string> names, indexes;
+    {
+        sqlite3_stmt* st = prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
         }
+        sqlite3_finalize(st);
     }
-    sqlite3_finalize(loan);
-    sqlite3_finalize(item);
+    for (const std::string& name : names) exec(db, ("DROP INDEX \"" + name + "\"").c_str());
+    exec(db, "BEGIN");
+    const auto fill = [&](const char* sql, std::initializer_list<int> values) {
+        sqlite3_stmt* st = prepare(db, sql);
+        int n = 1;
+        for (int v : values) sqlite3_bind_int(st, n++, v);
+        step(db, st);
+        sqlite3_finalize(st);
+    };
+    // Days from 1.1.2020 (?d), spread over five years of 12 months of 28 days: always valid.
+#define ISO_DATE(d) "printf('%04d-%02d-%02d', 2020 + (" d ") / 336 % 5, 1 + (" d ") / 28 % 12, 1 + (" d ") % 28)"
+#define SERIES "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < ?1) "
+    fill(SERIES "INSERT INTO Clan SELECT i, 'Ime' || i, 'Prezime' || (i % 997), 'Ulica ' || (i % 301) || ', Beograd' FROM s",
+         {sizes.members});
+    fill(SERIES "INSERT INTO Naslov SELECT i, 'Naslov knjige ' || i, 'Autor ' || (i % 4999), printf('S-%06d', i) FROM s",
+         {sizes.titles});
+    fill(SERIES "INSERT INTO Revers SELECT i, 1 + (i * 7919) % ?2, " ISO_DATE("i") " FROM s", {sizes.loans, sizes.members});
+    // Distinct titles within a loan: the offsets differ modulo the title count. Loan by
+    // loan, as a desk stores them.
+    fill(SERIES ", k(k) AS (SELECT 0 WHERE ?2 > 0 UNION ALL SELECT k + 1 FROM k WHERE k + 1 < ?2) "
+                "INSERT INTO Stavke_Reversa SELECT i, 1 + (i * 31 + k * 17011) % ?3, "
+                "CASE WHEN (i + k) % 3 = 0 THEN NULL ELSE " ISO_DATE("i + 14") " END FROM s CROSS JOIN k",
+         {sizes.loans, sizes.itemsPerLoan, sizes.titles});
+#undef SERIES
+#undef ISO_DATE
+    for (const std::string& sql : indexes) exec(db, sql.c_str());
     exec(db, "COMMIT");
     sqlite3_close(db);
 }
@@ -169,6 +154,14 @@ QString LoadAverages() {
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) != 3) return QStringLiteral("unknown");
     return QStringLiteral("%1 %2 %3").arg(load[0], 0, 'f', 2).arg(load[1], 0, 'f', 2).arg(load[2], 0, 'f', 2);
+}
+
+double PeakResidentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (QByteArray line; !(line = status.readLine()).isEmpty();)
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
 }
 
 double Median(std::vector<double> values) {

@@ -36,6 +36,10 @@ QString TakeArgument(int& argc, char** argv, const char* name);
 // The machine's load averages as "1.23 4.56 7.89", for printing beside the figures.
 QString LoadAverages();
 
+// This process's own peak resident memory in MB (VmHWM: getrusage's would carry a
+// parent's over exec); -1 when unknown.
+double PeakResidentMb();
+
 // Median of the values (the upper one of an even count's middle two); 0 when empty.
 double Median(std::vector<double> values);
 

@@ -10,9 +10,9 @@
 // once per size in the build tree and copied for each run, since the stores write to it.
 //
 // Opening: the browser's four linked tables opened and the first loan's details read,
-// against SQLite's C API stepping the loans table alone (what any program showing the
-// loans must read; warm also without the API's mutex, as the data layer opens it), and
-// against stepping all four tables and QSqlTableModel. The warm figure repeats the open
+// against SQLite's C API stepping the loans table alone (opened as the data layer opens
+// it, without the API's mutex), against stepping all four tables, and against the lazy
+// browser a Qt developer writes with QSqlTableModel (and the same fetching every row). The warm figure repeats the open
 // in one process; the first open is measured in a fresh process per sample (as the user
 // meets it), once with the file in the page cache and once with its pages dropped
 // before each sample. The heap after the first open is measured in
@@ -59,12 +59,13 @@ int gLoans = 100000;
 int gFirstOpenSamples = 7;
 int gSamples = 15;
 
-// The C API as a program meets it: SQLite's own defaults, its per-call mutex included;
-// extraFlags e.g. SQLITE_OPEN_NOMUTEX, as the data layer opens its file.
+// The C API opened as the data layer opens its file: from one thread, so without
+// SQLite's per-call mutex.
 struct RawDb {
     sqlite3* db = nullptr;
-    explicit RawDb(int extraFlags = 0) {
-        if (sqlite3_open_v2("Projekat.mdb", &db, SQLITE_OPEN_READWRITE | extraFlags, nullptr) != SQLITE_OK) std::abort();
+    RawDb() {
+        if (sqlite3_open_v2("Projekat.mdb", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            std::abort();
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 5000);
         sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
@@ -111,13 +112,29 @@ std::size_t heapInUse() {
     return m.uordblks + m.hblkhd;
 }
 
-std::vector<std::unique_ptr<QSqlTableModel>> openModels() {
+// The browser a Qt developer writes with QSqlTableModel: the loans selected (the driver
+// fetches the first rows, a view asks for more as it scrolls), each detail filtered on
+// its master's first row, and what the grids show read. all: every row of every table
+// fetched, as the earlier reference did.
+std::vector<std::unique_ptr<QSqlTableModel>> openModels(bool all = false) {
     std::vector<std::unique_ptr<QSqlTableModel>> models;
+    const auto number = [&](int model, int column) {
+        return QString::number(models[static_cast<size_t>(model)]->data(models[static_cast<size_t>(model)]->index(0, column)).toLongLong());
+    };
     for (const char* name : kTables) {
         auto m = std::make_unique<QSqlTableModel>(nullptr, QSqlDatabase::database());
         m->setTable(QString::fromLatin1(name));
+        if (!all) {
+            if (models.size() == 1) m->setFilter(QStringLiteral("ID = ") + number(0, 1));
+            if (models.size() == 2) m->setFilter(QStringLiteral("ID_Reversa = ") + number(0, 0));
+            if (models.size() == 3) m->setFilter(QStringLiteral("ID = ") + number(2, 1));
+        }
         if (!m->select()) std::abort();
-        while (m->canFetchMore()) m->fetchMore();
+        while (all && m->canFetchMore()) m->fetchMore();
+        long long sum = 0;
+        for (int r = 0; r < std::min(m->rowCount(), bench::kShownRows); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) sum += m->data(m->index(r, c)).toString().size();
+        benchmark::DoNotOptimize(sum);
         models.push_back(std::move(m));
     }
     return models;
@@ -130,26 +147,30 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 void Open(benchmark::State& state) {
     bench::Desk desk;
-    RawDb raw, rawNoMutex(SQLITE_OPEN_NOMUTEX);
+    RawDb raw;
     std::vector<std::unique_ptr<QSqlTableModel>> models;
     std::vector<bench::Side> sides;
     sides.push_back({"Linked", [&] { return bench::ShowOpened(desk); }, [&] { desk.CloseAll(); }});
     sides.push_back({"CApiLoans", [&] { return stepTable(raw, "Revers"); }});
-    sides.push_back({"CApiLoansNoMutex", [&] { return stepTable(rawNoMutex, "Revers"); }});
     sides.push_back({"CApiFourTables", [&] {
                          long long sum = 0;
                          for (const char* name : kTables) sum += stepTable(raw, name);
                          return sum;
                      }});
-    sides.push_back({"QSqlTableModel", [&] {
+    sides.push_back({"QtLazy", [&] {
                          models = openModels();
+                         return 0LL;
+                     },
+                     [&] { models.clear(); }});
+    sides.push_back({"QSqlTableModelAll", [&] {
+                         models = openModels(true);
                          return 0LL;
                      },
                      [&] { models.clear(); }});
     bench::TakeTurns(state, sides);
     bench::SetTurnCounters(state, sides, "_ms", 1e3,
-                           {{"Linked", "CApiLoans"}, {"Linked", "CApiLoansNoMutex"}, {"Linked", "CApiFourTables"},
-                            {"Linked", "QSqlTableModel"}});
+                           {{"Linked", "CApiLoans"}, {"Linked", "CApiFourTables"}, {"Linked", "QtLazy"},
+                            {"Linked", "QSqlTableModelAll"}});
 }
 
 // --- open, first in a fresh process
@@ -356,7 +377,7 @@ void Store(benchmark::State& state) {
     state.counters["cpu_ratio"] = post.cpu / capi.cpu;
 }
 
-// --- memory, warm: the open repeated in this process, against QSqlTableModel
+// --- memory, warm: the open repeated in this process, against the lazy QSqlTableModel browser
 
 void Memory(benchmark::State& state) {
     double ours = 0, qt = 0;
@@ -374,9 +395,9 @@ void Memory(benchmark::State& state) {
     }
     const double file = static_cast<double>(QFileInfo(QStringLiteral("Projekat.mdb")).size());
     state.counters["tables_MB"] = ours / 1e6;
-    state.counters["QSqlTableModel_MB"] = qt / 1e6;
+    state.counters["QtLazy_MB"] = qt / 1e6;
     state.counters["file_MB"] = file / 1e6;
-    state.counters["vs_QSqlTableModel"] = ours / qt;
+    state.counters["vs_QtLazy"] = ours / qt;
     state.counters["vs_file"] = ours / file;
 }
 
@@ -432,10 +453,10 @@ int main(int argc, char** argv) {
     std::printf("\nRatios at %d loans (lower is better; load average now %s):\n", gLoans,
                 qPrintable(bench::LoadAverages()));
     bench::PrintCounter(reporter, "open + first details / C API, loans table, warm", "Open/Linked/CApiLoans", "<= 1.3");
-    bench::PrintCounter(reporter, "  same, C API without its mutex", "Open/Linked/CApiLoansNoMutex", "-");
     bench::PrintCounter(reporter, "open + first details / C API, four tables, warm", "Open/Linked/CApiFourTables", "-");
-    bench::PrintCounter(reporter, "open four linked tables / QSqlTableModel, warm", "Open/Linked/QSqlTableModel", "< 1");
-    bench::PrintSides(reporter, "open, warm", "Open", {"Linked", "CApiLoans", "CApiLoansNoMutex", "CApiFourTables", "QSqlTableModel"}, "_ms",
+    bench::PrintCounter(reporter, "open four linked tables / lazy QSqlTableModel browser, warm", "Open/Linked/QtLazy", "<= 1.5");
+    bench::PrintCounter(reporter, "  same / QSqlTableModel fetching every row", "Open/Linked/QSqlTableModelAll", "-");
+    bench::PrintSides(reporter, "open, warm", "Open", {"Linked", "CApiLoans", "CApiFourTables", "QtLazy", "QSqlTableModelAll"}, "_ms",
                       "ms, median");
     bench::PrintCounter(reporter, "first open in a fresh process / C API, loans", "FirstOpen_CachedFile/ratio", "<= 1.3");
     bench::PrintCounter(reporter, "  same, file dropped from the page cache", "FirstOpen_ColdFile/ratio", "-");
@@ -446,7 +467,7 @@ int main(int argc, char** argv) {
     bench::PrintSides(reporter, "move", "Move", {"New", "Back", "Selects"}, "_us", "us per move, median");
     bench::PrintCounter(reporter, "1,000 Posts / C API inserts, CPU", "Store/cpu_ratio", "<= 1.2");
     bench::PrintCounter(reporter, "1,000 Posts / C API inserts, wall", "Store/wall_ratio", "-");
-    bench::PrintCounter(reporter, "memory of the open tables / QSqlTableModel, warm", "Memory/vs_QSqlTableModel", "< 1");
+    bench::PrintCounter(reporter, "memory of the open tables / lazy QSqlTableModel browser, warm", "Memory/vs_QtLazy", "<= 1.2");
     bench::PrintCounter(reporter, "memory of the open tables / file size, warm", "Memory/vs_file", "-");
     benchmark::Shutdown();
     qdb.close();

@@ -15,7 +15,9 @@
 // PROJEKAT_SERVER in an empty folder; where the data layer cannot reach a server it is
 // left out and only the references are measured.
 //
-// Opening: the four tables opened and the first loan's details shown (the server's rows
+// Opening, over the server's socket and again over TCP on localhost (a throwaway server
+// of the run's own listens there too; a server given by PROJEKAT_TEST_SERVER is reached
+// over TCP when PROJEKAT_TEST_SERVER_TCP names it so): the four tables opened and the first loan's details shown (the server's rows
 // in binary form, as the program reads them, and in text form), against libpq reading
 // the loans whole in one round trip and the first loan's member, items and first item's
 // title itself, its results in text and in binary form, and against QSqlTableModel over
@@ -23,6 +25,11 @@
 // Moving (100 moves a sample): onto a loan not shown yet and back onto one shown, the
 // three details following, against one prepared SELECT per detail over the same socket,
 // and against QSqlTableModel re-selecting each with a filter.
+// What crosses the network at the open (over TCP): the bytes the program receives
+// against those of the first screen's rows alone (the first 20 loans by key and the
+// first loan's details) and those of the whole loans table; and the peak resident
+// memory of a fresh process that opens, against one that reads the first screen's rows
+// with libpq.
 // Storing (50 stores a sample, 20 samples): new loans Posted, each in a transaction of
 // its own, against libpq's inserts with their commits (see Store); and QSqlTableModel's
 // inserts submitted one by one, on their own (see StoreModel).
@@ -47,6 +54,10 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <linux/tcp.h>  // tcp_info with its byte counts
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -70,7 +81,8 @@ constexpr int kModelBatch = 2, kModelSamples = 5;
 
 int gLoans = 100000;
 int gSamples = 30;
-std::string gConnInfo;  // the run's database
+std::string gConnInfo;     // the run's database
+std::string gTcpConnInfo;  // the same over TCP; empty when the server is not reached so
 bool gProgram = false;  // whether the data layer reaches the server
 
 [[noreturn]] void die(const char* what, const char* why) {
@@ -242,12 +254,26 @@ long long openModels(Kept& kept) {
     return readShown(loans) + kept.details.emplace().Follow(loans.data(loans.index(0, 0)), loans.data(loans.index(0, 1)));
 }
 
-void Open(benchmark::State& state) {
-    const Pq pq(gConnInfo);
+// The program's tables pointed at the server by that string while they are made.
+struct DeskAt {
+    explicit DeskAt(const std::string& conninfo) : saved(qgetenv("PROJEKAT_SERVER")) {
+        qputenv("PROJEKAT_SERVER", QByteArray::fromStdString(conninfo));
+    }
+    ~DeskAt() { qputenv("PROJEKAT_SERVER", saved); }
+    QByteArray saved;
+};
+
+void Open(benchmark::State& state, const std::string* conninfo) {
+    if (conninfo->empty()) {
+        state.SkipWithError("the server is not reached over TCP here");
+        return;
+    }
+    const Pq pq(*conninfo);
     prepareDetails(pq);
     std::optional<bench::Desk> desk, textDesk;
     std::vector<bench::Side> sides;
     if (gProgram) {
+        const DeskAt at(*conninfo);
         desk.emplace();
         sides.push_back({"Program", [&] { return bench::ShowOpened(*desk); }, [&] { desk->CloseAll(); }});
         // The same with the server's rows in text form.
@@ -265,6 +291,100 @@ void Open(benchmark::State& state) {
                 {{"Program", "LibpqBinary"}, {"Program", "LibpqText"}, {"Program", "QSqlTableModel"},
                  {"ProgramText", "LibpqText"}, {"ProgramText", "Program"},
                  {"LibpqText", "LibpqBinary"}, {"QSqlTableModel", "LibpqBinary"}});
+}
+
+// --- what crosses the network, and the memory it takes
+
+// Bytes this process has received on all its TCP connections.
+double tcpBytesReceived() {
+    double sum = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (getsockopt(name.toInt(), IPPROTO_TCP, TCP_INFO, &info, &length) == 0) sum += static_cast<double>(info.tcpi_bytes_received);
+    }
+    return sum;
+}
+
+template <class F>
+double bytesOf(F&& f) {
+    const double before = tcpBytesReceived();
+    f();
+    return tcpBytesReceived() - before;
+}
+
+// What the first screen shows, read by libpq: the first rows of the loans by key and the
+// first loan's details.
+long long readFirstScreen(const Pq& pq, Format format) {
+    const Result loans = pq.select("SELECT * FROM \"Revers\" ORDER BY \"ID\" LIMIT 20", format);
+    return readAll(loans.get()) + readDetails(pq, intAt(loans.get(), 0, 0), intAt(loans.get(), 0, 1), format);
+}
+
+void Bytes(benchmark::State& state) {
+    if (gTcpConnInfo.empty()) {
+        state.SkipWithError("the server is not reached over TCP here");
+        return;
+    }
+    double program = 0, screen = 0, whole = 0;
+    for (auto _ : state) {
+        if (gProgram) {
+            const DeskAt at(gTcpConnInfo);
+            bench::Desk desk;  // connected: its greeting is not the open's
+            program = bytesOf([&] { benchmark::DoNotOptimize(bench::ShowOpened(desk)); });
+        }
+        const Pq pq(gTcpConnInfo);
+        prepareDetails(pq);
+        screen = bytesOf([&] { benchmark::DoNotOptimize(readFirstScreen(pq, kBinary)); });
+        whole = bytesOf([&] { benchmark::DoNotOptimize(readAll(pq.select("SELECT * FROM \"Revers\"", kBinary).get())); });
+    }
+    if (gProgram) state.counters["program_MB"] = program / 1e6;
+    state.counters["screen_kB"] = screen / 1e3;
+    state.counters["loans_MB"] = whole / 1e6;
+    if (gProgram) state.counters["program/screen"] = program / screen;
+}
+
+// "--peak=program|libpq": opens over TCP as that side does, prints its peak memory.
+int peakChild(const QString& what) {
+    if (what == QLatin1String("program")) {
+        auto* desk = new bench::Desk;  // never deleted: the process ends right after
+        benchmark::DoNotOptimize(bench::ShowOpened(*desk));
+    } else {
+        auto* pq = new Pq(qEnvironmentVariable("PROJEKAT_SERVER").toStdString());
+        prepareDetails(*pq);
+        benchmark::DoNotOptimize(readFirstScreen(*pq, kBinary));
+    }
+    std::printf("%f\n", bench::PeakResidentMb());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+double runPeakChild(const char* what) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PROJEKAT_SERVER"), QString::fromStdString(gTcpConnInfo));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak=%1").arg(QLatin1String(what))});
+    double mb = 0;
+    if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0 ||
+        std::sscanf(child.readAllStandardOutput().constData(), "%lf", &mb) != 1)
+        die("peak child", what);
+    return mb;
+}
+
+void Peak(benchmark::State& state) {
+    if (gTcpConnInfo.empty() || !gProgram) {
+        state.SkipWithError("the program does not reach the server over TCP here");
+        return;
+    }
+    std::vector<double> program, libpq;
+    for (auto _ : state) {
+        program.push_back(runPeakChild("program"));
+        libpq.push_back(runPeakChild("libpq"));
+    }
+    state.counters["program_MB"] = bench::Median(program);
+    state.counters["libpq_screen_MB"] = bench::Median(libpq);
 }
 
 // --- move: onto the next loan, its three details following
@@ -385,6 +505,22 @@ void StoreModel(benchmark::State& state) {
 
 // --- the run's database
 
+// A port on localhost nobody listens on now (the kernel's choice), or 0.
+int freeTcpPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
 // The server's connection string split into the driver's settings.
 void openQtDatabase(const std::string& conninfo) {
     char* error = nullptr;
@@ -432,7 +568,10 @@ bool programReachesServer() {
 void registerBenchmarks() {
     using benchmark::RegisterBenchmark;
     const auto ms = benchmark::kMillisecond;
-    RegisterBenchmark("Open", Open)->Unit(ms)->Iterations(gSamples);
+    RegisterBenchmark("Open", Open, &gConnInfo)->Unit(ms)->Iterations(gSamples);
+    RegisterBenchmark("OpenTcp", Open, &gTcpConnInfo)->Unit(ms)->Iterations(gSamples);
+    RegisterBenchmark("Bytes", Bytes)->Unit(ms)->Iterations(1);
+    RegisterBenchmark("Peak", Peak)->Unit(ms)->Iterations(3);
     RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
     // Last: they add loans.
     RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(kStores / kBatch);
@@ -444,7 +583,7 @@ void report(const bench::Collecting& c) {
                 "(lower is better; load average now %s):\n",
                 gLoans, gSamples, kStores / kBatch, kModelSamples, qPrintable(bench::LoadAverages()));
     // What each ratio says, its counter, its target ("-": none, for the reader).
-    const std::array<std::array<const char*, 3>, 15> ratios{{
+    const std::array<std::array<const char*, 3>, 23> ratios{{
         {"open + first details / libpq, binary results", "Open/Program/LibpqBinary", "<= 1.5"},
         {"open + first details / libpq, text results", "Open/Program/LibpqText", "<= 1.5"},
         {"open + first details / QSqlTableModel", "Open/Program/QSqlTableModel", "< 1"},
@@ -460,8 +599,18 @@ void report(const bench::Collecting& c) {
         {"1,000 Posts / libpq: the insert alone", "Store/Post/libpqAlone", "-"},
         {"1,000 Posts / libpq: the insert, the member shown", "Store/Post/libpqShown", "-"},
         {"stores: libpq BEGIN, insert, COMMIT / insert alone", "Store/libpq/libpqAlone", "-"},
+        {"over TCP: open + first details / libpq, binary", "OpenTcp/Program/LibpqBinary", "<= 1.5"},
+        {"over TCP: open + first details / QSqlTableModel", "OpenTcp/Program/QSqlTableModel", "-"},
+        {"over TCP: bytes received at open / first screen's rows", "Bytes/program/screen", "<= 3"},
+        {"over TCP: bytes received at open, MB", "Bytes/program_MB", "-"},
+        {"over TCP: first screen's rows, kB", "Bytes/screen_kB", "-"},
+        {"over TCP: the whole loans table, MB", "Bytes/loans_MB", "-"},
+        {"peak memory of a fresh desk after open, MB", "Peak/program_MB", "-"},
+        {"peak memory of libpq reading the first screen, MB", "Peak/libpq_screen_MB", "-"},
     }};
     for (const auto& [what, counter, target] : ratios) bench::PrintCounter(c, what, counter, target);
+    bench::PrintSides(c, "open over TCP", "OpenTcp", {"Program", "ProgramText", "LibpqText", "LibpqBinary", "QSqlTableModel"}, "_ms",
+                      "ms, median");
     bench::PrintSides(c, "open", "Open", {"Program", "ProgramText", "LibpqText", "LibpqBinary", "QSqlTableModel"}, "_ms",
                       "ms, median");
     bench::PrintSides(c, "move", "Move", {"ProgramNew", "ProgramBack", "LibpqSelects", "QSqlTableModel"}, "_us",
@@ -476,6 +625,11 @@ void report(const bench::Collecting& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const QString peak = bench::TakeArgument(argc, argv, "peak");
+    if (!peak.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return peakChild(peak);
+    }
     gLoans = bench::TakeLoansArgument(argc, argv, gLoans);
     const QString samples = bench::TakeArgument(argc, argv, "samples");
     if (!samples.isEmpty()) gSamples = std::max(1, samples.toInt());
@@ -483,10 +637,16 @@ int main(int argc, char** argv) {
 
     std::optional<testing::OwnServer> ownServer;
     QString server = testing::TestServer();
+    // Where the server is reached over TCP: the host and port in place of the socket's.
+    QString tcpServer = qEnvironmentVariable("PROJEKAT_TEST_SERVER_TCP");
     if (server.isEmpty()) {
         std::printf("Starting a throwaway server ...\n");
         std::fflush(stdout);
+        const int port = freeTcpPort();
+        if (port > 0) qputenv("PG_SERVER_TCP_PORT", QByteArray::number(port));
         server = ownServer.emplace().ConnInfo();
+        qunsetenv("PG_SERVER_TCP_PORT");
+        if (port > 0) tcpServer = QStringLiteral("host=127.0.0.1 port=%1 user=projekat").arg(port);
     }
     const bench::Sizes sizes = bench::Sizes::ForLoans(gLoans);
     const QString file = bench::CachedBenchDatabase(sizes);
@@ -494,6 +654,7 @@ int main(int argc, char** argv) {
     database.emplace(QString(), true, server);
     fill(*database, file);
     gConnInfo = database->ConnInfo().toStdString();
+    if (!tcpServer.isEmpty()) gTcpConnInfo = testing::WithDatabase(tcpServer, database->Name()).toStdString();
     openQtDatabase(gConnInfo);
     QTemporaryDir folder;
     if (!folder.isValid() || !QDir::setCurrent(folder.path())) die("folder", "no temporary folder");
