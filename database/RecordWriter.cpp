@@ -3,6 +3,7 @@
 #include "database/FieldValue.h"
 #include "database/SqlText.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace db {
@@ -26,13 +27,23 @@ std::vector<OwnedValue> RecordWriter::RowKey(int row) const {
     return key;
 }
 
-QByteArray RecordWriter::primaryKeyCondition(SqlText& sql) const {
+QByteArray RecordWriter::primaryKeyCondition(SqlText& sql, const std::vector<OwnedValue>& key) const {
+    // The key compared with "=", which an index serves; a null-safe comparison is not
+    // one on every engine (the server scans the table for it). Only the file lets a key
+    // column other than its row id hold NULL, and such a row is still found by it.
     QByteArray cond;
-    for (int c : schema_.KeyColumns()) {
+    const std::vector<int>& columns = schema_.KeyColumns();
+    for (size_t i = 0; i < columns.size(); ++i) {
         if (!cond.isEmpty()) cond += " AND ";
-        cond += sql.Equals(schema_.Column(c).quoted);
+        const QByteArray& quoted = schema_.Column(columns[i]).quoted;
+        cond += i < key.size() && key[i].type == ValueType::Null ? sql.Equals(quoted) : quoted + " = " + sql.Param();
     }
     return cond;
+}
+
+bool RecordWriter::isKey(int column) const {
+    const std::vector<int>& columns = schema_.KeyColumns();
+    return !schema_.KeyedByRowId() && std::find(columns.begin(), columns.end(), column) != columns.end();
 }
 
 // A table whose rows cannot be found again takes none: a new record could be neither
@@ -46,7 +57,7 @@ void RecordWriter::refuseUnkeyed() const {
 QByteArray RecordWriter::keyCondition(SqlText& sql, int row, std::vector<OwnedValue>& values) const {
     refuseUnkeyed();
     values = RowKey(row);
-    return schema_.KeyedByRowId() ? sql.Dialect().RowIdColumn() + " = " + sql.Param() : primaryKeyCondition(sql);
+    return schema_.KeyedByRowId() ? sql.Dialect().RowIdColumn() + " = " + sql.Param() : primaryKeyCondition(sql, values);
 }
 
 // Nothing was changed: the row is either changed or gone, and the user is told which.
@@ -124,11 +135,11 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
             select << dialect.RowIdColumn() << " = " << select.Param();
             keyValues.push_back(IntValue(session.LastInsertId()));
         } else {
-            select << primaryKeyCondition(select);
             for (int c : schema_.KeyColumns()) {
                 const BufferEntry* e = buffer.Find(c);
                 keyValues.push_back(e ? e->value : OwnedValue());
             }
+            select << primaryKeyCondition(select, keyValues);
         }
         engine::Kept st(session, select.Text());
         for (size_t i = 0; i < keyValues.size(); ++i) st->Bind(static_cast<int>(i) + 1, keyValues[i].ref());
@@ -155,8 +166,14 @@ void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& b
     }
     std::vector<OwnedValue> keyValues;
     const QByteArray cond = keyCondition(sql, row, keyValues);
+    // The other columns guarded by their values as read; the key's own are by the key.
     QByteArray guards;
-    for (const BufferEntry& e : buffer.Entries()) guards += " AND " + sql.Equals(schema_.Column(e.field).quoted);
+    std::vector<int> guarded;
+    for (const BufferEntry& e : buffer.Entries())
+        if (!isKey(e.field)) {
+            guards += " AND " + sql.Equals(schema_.Column(e.field).quoted);
+            guarded.push_back(e.field);
+        }
     sql << "UPDATE " << schema_.QuotedTable() << " SET " << sets << " WHERE " << cond << guards;
     // As an insert: one that gives its row back is a transaction of its own.
     const bool returning = dialect.InsertReturning();
@@ -169,7 +186,7 @@ void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& b
         int n = 1;
         for (const BufferEntry& e : buffer.Entries()) update->Bind(n++, e.value.ref());
         for (const OwnedValue& k : keyValues) update->Bind(n++, k.ref());
-        for (const BufferEntry& e : buffer.Entries()) update->Bind(n++, store_.RefAt(row, e.field));
+        for (int c : guarded) update->Bind(n++, store_.RefAt(row, c));
         if (returning) {
             if (update->Step()) {
                 const std::vector<Cell> saved = store_.Replace(row, *update);
@@ -195,7 +212,7 @@ void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& b
         for (size_t i = 0; i < schema_.KeyColumns().size(); ++i)
             if (const BufferEntry* e = buffer.Find(schema_.KeyColumns()[i])) newKey[i] = e->value;
     SqlText select(dialect);
-    const QByteArray newCond = schema_.KeyedByRowId() ? dialect.RowIdColumn() + " = " + select.Param() : primaryKeyCondition(select);
+    const QByteArray newCond = schema_.KeyedByRowId() ? dialect.RowIdColumn() + " = " + select.Param() : primaryKeyCondition(select, newKey);
     select << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE " << newCond;
     std::vector<Cell> saved;
     {
@@ -217,7 +234,12 @@ void RecordWriter::Delete(engine::Session& session, int row) {
     std::vector<OwnedValue> keyValues;
     const QByteArray cond = keyCondition(sql, row, keyValues);
     QByteArray guards;
-    for (int c = 0; c < schema_.ColumnCount(); ++c) guards += " AND " + sql.Equals(schema_.Column(c).quoted);
+    std::vector<int> guarded;
+    for (int c = 0; c < schema_.ColumnCount(); ++c)
+        if (!isKey(c)) {
+            guards += " AND " + sql.Equals(schema_.Column(c).quoted);
+            guarded.push_back(c);
+        }
     sql << "DELETE FROM " << schema_.QuotedTable() << " WHERE " << cond << guards;
     engine::Transaction tx(session);
     std::int64_t changed = 0;
@@ -225,7 +247,7 @@ void RecordWriter::Delete(engine::Session& session, int row) {
         engine::Kept del(session, sql.Text());
         int n = 1;
         for (const OwnedValue& k : keyValues) del->Bind(n++, k.ref());
-        for (int c = 0; c < schema_.ColumnCount(); ++c) del->Bind(n++, store_.RefAt(row, c));
+        for (int c : guarded) del->Bind(n++, store_.RefAt(row, c));
         changed = del->Run();
     }
     if (changed == 0) conflict(session, &tx, row);

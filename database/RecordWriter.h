@@ -34,7 +34,10 @@ public:
 private:
     // WHERE condition on the row's key, its values to bind in order.
     QByteArray keyCondition(SqlText& sql, int row, std::vector<OwnedValue>& values) const;
-    QByteArray primaryKeyCondition(SqlText& sql) const;
+    // The primary key's condition for its values key, in key order.
+    QByteArray primaryKeyCondition(SqlText& sql, const std::vector<OwnedValue>& key) const;
+    // Whether the column is part of the primary key that finds a row.
+    bool isKey(int column) const;
     void refuseUnkeyed() const;
     // tx: the store's transaction, rolled back; none where the write was its own.
     [[noreturn]] void conflict(engine::Session& session, engine::Transaction* tx, int row);

@@ -2,6 +2,7 @@
 // failures, the static cursor, values stored verbatim.
 #include "tests/AwkwardTexts.h"
 #include "tests/DeskFixture.h"
+#include "database/engine/Engine.h"
 
 #include <QtTest>
 
@@ -28,6 +29,7 @@ private slots:
     void rowChangedOrDeletedElsewhere_data();
     void rowChangedOrDeletedElsewhere();
     void changeOfAnotherFieldElsewhereDoesNotConflict();
+    void guardedStoresFindTheRowByItsKeysIndex();
     void busyDatabaseKeepsRecordPending();
     void staticCursorShowsOthersChangesOnlyAfterReopen();
     void valuesAreStoredVerbatim_data();
@@ -332,6 +334,69 @@ void TestDatabase::changeOfAnotherFieldElsewhereDoesNotConflict() {
     // The row read back carries the other program's date too.
     QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("1.1.2020"));
     QCOMPARE(d.file.Exec("SELECT ID_Clana FROM Revers WHERE ID = 1"), QStringLiteral("3"));
+}
+
+namespace {
+
+// The texts of the guarded writes (UPDATE, DELETE) a session runs.
+struct GuardedWrites : db::engine::Trace {
+    QStringList sql;
+    void Executed(std::string_view text) override {
+        if (text.starts_with("UPDATE") || text.starts_with("DELETE")) sql << QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+};
+
+// How the engine would find the statement's rows: its plan's lines, for any values.
+QStringList planOf(const Desk& d, const QString& sql) {
+    if (testing::OnServer()) {
+        const int params = int(sql.count(QLatin1Char('$')));
+        QStringList nulls;
+        for (int i = 0; i < params; ++i) nulls << QStringLiteral("NULL");
+        // A scan chosen only where nothing else can serve; one plan for every value.
+        return d.file.Column(QStringLiteral("SET enable_seqscan = off; SET plan_cache_mode = force_generic_plan; "
+                                            "PREPARE s AS %1; EXPLAIN EXECUTE s(%2)")
+                                 .arg(sql, nulls.join(QLatin1Char(','))));
+    }
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(qPrintable(d.file.FilePath()), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    QStringList plan;
+    if (sqlite3_prepare_v2(raw, qPrintable("EXPLAIN QUERY PLAN " + sql), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) plan << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    else
+        plan << QString::fromUtf8(sqlite3_errmsg(raw));
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    return plan;
+}
+
+}  // namespace
+
+// The guard of a change or a delete compares the key with "=", which the key's index
+// serves, and only the other columns null-safely: no store reads the whole table.
+void TestDatabase::guardedStoresFindTheRowByItsKeysIndex() {
+    Desk d;
+    d.OpenAll();
+    GuardedWrites writes;
+    d.conn.Handle().SetTrace(&writes);
+    d.reversi.Edit();
+    d.reversi.FieldByName("Datum")->SetText("9.9.2024");
+    d.reversi.Post();
+    d.stavke.Edit();
+    d.stavke.FieldByName("Datum_Vracanja")->SetText("9.9.2024");
+    d.stavke.Post();
+    d.stavke.Delete();
+    d.reversi.Last();
+    d.reversi.Delete();
+    d.conn.Handle().SetTrace(nullptr);
+    QCOMPARE(writes.sql.size(), 4);
+    for (const QString& sql : writes.sql) {
+        const QString plan = planOf(d, sql).join(QLatin1Char('\n'));
+        QVERIFY2(!plan.isEmpty() && !plan.contains(QLatin1String("Seq Scan")) && !plan.contains(QLatin1String("SCAN ")),
+                 qPrintable(sql + "\n" + plan));
+    }
+    QCOMPARE(d.file.Count("Stavke_Reversa"), 2);
+    QCOMPARE(d.file.Count("Revers"), 2);
 }
 
 void TestDatabase::busyDatabaseKeepsRecordPending() {
