@@ -22,7 +22,12 @@ namespace {
 
 const char* const kNames[] = {"Clan", "Naslov", "Revers", "Stavke_Reversa", "ID", "Ime", "Prezime", "Adresa", "Naziv",
                               "Ime_Autora", "Sifra_Naslova", "ID_Clana", "Datum", "ID_Reversa", "ID_Naslova",
-                              "Datum_Vracanja"};
+                              "Datum_Vracanja",
+                              // the desk window's
+                              "Broj_Karte", "Clan_Do", "Blokiran", "Napomena", "Telefon", "Email", "Datum_Dospeca",
+                              "Broj_Produzenja", "Pravila", "Neradni_Dani", "Opis", "Rok_Pozajmice", "Najvise_Knjiga",
+                              "Najvise_Produzenja", "Clanarina_Meseci", "Neradni_Dani_Nedelje", "Istekla_Odbija",
+                              "Granica_Odbija", "Zakasnele_Ne_Produzuje"};
 
 struct Conn {
     PGconn* c;

@@ -25,6 +25,8 @@ std::span<const Command> ServerCommands();
 std::span<const Command> ImportCommands();
 // backup, overdue, letters
 std::span<const Command> DeskCommands();
+// upgrade
+std::span<const Command> UpgradeCommands();
 
 // Writes the text and a line end to standard error.
 void Complain(const QString& text);

@@ -1,8 +1,10 @@
 // projekat-db init and copy: the desk's tables on a database server, and a desk file's
 // rows (SQLite, or an Access file brought over first) moved into them.
 #include "database/Connection.h"
+#include "database/DeskSchema.h"
 #include "database/engine/Error.h"
 #include "database/engine/postgres/PostgresClient.h"
+#include "database/engine/postgres/PostgresEngine.h"
 #include "database/engine/postgres/ServerSettings.h"
 #include "import/Importer.h"
 #include "tools/Command.h"
@@ -34,15 +36,24 @@ void stopIfInterrupted() {
     if (Interrupted().load()) throw db::Error(kCopyCancelled);
 }
 
+// The tables the desk window adds, copied after the loans' own when the file has them.
+std::vector<QByteArray> addedTables() {
+    std::vector<QByteArray> out;
+    for (const QString& t : db::desk::AddedTables()) out.push_back(t.toUtf8());
+    return out;
+}
+
 QString schemaSql() {
     QFile f(QStringLiteral(":/schema-pg.sql"));
     if (!f.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("The server schema is missing from this program."));
     return QString::fromUtf8(f.readAll());
 }
 
-std::unique_ptr<pg::Client> connect(const QString& conninfo) {
+// A session of the server engine, whose client the commands use as it is: the desk's
+// additions are made through the session, in the same transaction.
+std::unique_ptr<pg::Database> connect(const QString& conninfo) {
     db::CheckConnectionString(conninfo, QStringLiteral("the command line"));
-    return std::make_unique<pg::Client>(conninfo.toStdString(), 5000);
+    return std::make_unique<pg::Database>(conninfo, 5000);
 }
 
 // The desk's tables the server's database already has.
@@ -62,7 +73,8 @@ int runInit(const QStringList& args) {
         Complain(QStringLiteral("usage: projekat-db init CONNINFO"));
         return 2;
     }
-    auto s = connect(args.at(0));
+    auto session = connect(args.at(0));
+    pg::Client* s = &session->Server();
     const QStringList existing = existingTables(*s);
     if (!existing.isEmpty()) {
         Complain(QStringLiteral("The server database (%1) already has the desk's tables (%2): nothing was changed.")
@@ -71,6 +83,7 @@ int runInit(const QStringList& args) {
     }
     s->Exec("BEGIN");
     s->Exec(schemaSql().toUtf8().constData());
+    db::desk::Upgrade(*session, false);
     s->Exec("COMMIT");
     std::printf("Created the desk's tables in %s.\n", s->Where().toLocal8Bit().constData());
     return 0;
@@ -446,7 +459,8 @@ int copy(const QStringList& args) {
     default: throw db::Error(QStringLiteral("%1 is not a database this program can read.").arg(path));
     }
     // The server is reached before an old file is brought over, which takes a while.
-    auto s = connect(conninfo);
+    auto session = connect(conninfo);
+    pg::Client* s = &session->Server();
     QTemporaryDir scratch;
     File file(kind == db::FileKind::SQLite ? path : importFirst(path, codePage, scratch));
     Source source(file);
@@ -461,7 +475,23 @@ int copy(const QStringList& args) {
                             .arg(path, QStringList(kDeskTables.begin(), kDeskTables.end()).join(QLatin1String(", "))));
     // All of it or nothing: one transaction, the tables made in it when there are none.
     s->Exec("BEGIN");
-    if (existingTables(*s).isEmpty()) s->Exec(schemaSql().toUtf8().constData());
+    // The desk window's additions travel with a file that has them; new tables get
+    // them anyway, as init makes them.
+    bool carries = false;
+    for (const db::desk::Step& step : db::desk::Steps())
+        if (step.kind == db::desk::Step::Column) {
+            const auto t = source.tables.find(step.table.toStdString());
+            carries = carries || (t != source.tables.end() && !t->second.Column(step.name).isEmpty());
+        }
+    const std::vector<QByteArray> added = addedTables();
+    for (const QByteArray& t : added) {
+        source.tables[t.constData()] = readFileTable(file, t.constData());
+        source.references[t.constData()] = {};
+        carries = carries || !source.tables[t.constData()].name.isEmpty();
+    }
+    const bool made = existingTables(*s).isEmpty();
+    if (made) s->Exec(schemaSql().toUtf8().constData());
+    if (made || carries) db::desk::Upgrade(*session, false);
     for (const char* t : kDeskTables) source.references[t] = readReferences(*s, t, source);
     // Every table's orphans are refused before any table's rows are sent.
     if (!leaveOutOrphans)
@@ -477,6 +507,15 @@ int copy(const QStringList& args) {
         stopIfInterrupted();
         copied.push_back(copyTable(source, *s, t));
         continueCounters(file, *s, t, source.tables.at(t).name);
+    }
+    // The rules' row the upgrade made gives way to the file's.
+    for (const QByteArray& t : added) {
+        if (source.tables.at(t.constData()).name.isEmpty()) continue;
+        stopIfInterrupted();
+        for (const db::desk::Step& step : db::desk::Steps())
+            if (step.kind == db::desk::Step::Row && step.table.toUtf8() == t)
+                s->Exec(("DELETE FROM " + pg::QuoteIdentifier(t.toStdString())).c_str());
+        copied.push_back(copyTable(source, *s, t.constData()));
     }
     stopIfInterrupted();
     s->Exec("COMMIT");

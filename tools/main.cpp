@@ -59,6 +59,7 @@ std::vector<tools::Command> allCommands() {
     for (const auto& c : tools::ImportCommands()) all.push_back(c);
     for (const auto& c : tools::ServerCommands()) all.push_back(c);
     for (const auto& c : tools::DeskCommands()) all.push_back(c);
+    for (const auto& c : tools::UpgradeCommands()) all.push_back(c);
     return all;
 }
 
