@@ -3,9 +3,11 @@
 // the same tree with the same flags). They run in turns, many times, on a private
 // X server; the figure is the ratio of the medians. Children are started with the
 // executables and libraries in the page cache (after a few runs that are not counted).
-// Beside them runs the same window with one label: the bare one sets up no fonts before
-// it is mapped, and no window with text can do without, so its ratio tells how much of
-// the program's is the fonts'.
+// Beside them run the program's own main window alone (the same visible window without
+// the hidden ones: the start-up the program would have if they cost nothing), and the
+// bare window with one label: the bare one sets up no fonts before it is mapped, and no
+// window with text can do without, so its ratio tells how much of the program's is the
+// fonts'.
 //
 //   bench_startup [--startup-runs=N] [benchmark options]    (N = 40 unless given)
 //
@@ -92,8 +94,8 @@ void StartUp_Processes(benchmark::State& state) {
     }
     // The program, the bare window and the window with text; each round starts with
     // the next of them, so that a shared machine's load falls on all alike.
-    const char* const children[] = {PROJEKAT_PROGRAM, PROJEKAT_BARE_WINDOW, PROJEKAT_TEXT_WINDOW};
-    constexpr int kChildren = 3;
+    const char* const children[] = {PROJEKAT_PROGRAM, PROJEKAT_BARE_WINDOW, PROJEKAT_TEXT_WINDOW, PROJEKAT_MAIN_WINDOW};
+    constexpr int kChildren = 4;
     // Not counted: brings the executables and their libraries into the page cache.
     for (int i = 0; i < 3; ++i)
         for (const char* child : children)
@@ -101,7 +103,7 @@ void StartUp_Processes(benchmark::State& state) {
                 state.SkipWithError("a child showed no window");
                 return;
             }
-    std::vector<double> times[kChildren], ratios;
+    std::vector<double> times[kChildren], ratios, ownRatios;
     int first = 0;
     for (auto _ : state) {
         double t[kChildren];
@@ -116,6 +118,7 @@ void StartUp_Processes(benchmark::State& state) {
         first = (first + 1) % kChildren;
         for (int child = 0; child < kChildren; ++child) times[child].push_back(t[child]);
         ratios.push_back(t[0] / t[1]);
+        ownRatios.push_back(t[0] / t[3]);
         state.SetIterationTime(t[0]);
     }
     const double program = bench::Median(times[0]), bare = bench::Median(times[1]), text = bench::Median(times[2]);
@@ -124,6 +127,8 @@ void StartUp_Processes(benchmark::State& state) {
     state.counters["text_ms"] = text * 1e3;
     state.counters["ratio"] = program / bare;
     state.counters["text_ratio"] = text / bare;
+    state.counters["main_window_ms"] = bench::Median(times[3]) * 1e3;
+    state.counters["vs_main_window"] = bench::Median(ownRatios);
     state.counters["pair_ratio_med"] = bench::Median(ratios);
     state.counters["pair_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["pair_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
@@ -181,6 +186,10 @@ public:
         if (c != counters_.end())
             std::printf("start-up, exec until mapped: program / bare QMainWindow (medians): %.2fx (target <= 1.5x)\n",
                         c->second);
+        const auto m = counters_.find("StartUp_Processes/vs_main_window");
+        if (m != counters_.end())
+            std::printf("start-up, exec until mapped: program / its main window alone (median of pairs): %.2fx (target <= 1.05x)\n",
+                        m->second);
         const auto t = counters_.find("StartUp_Processes/text_ratio");
         if (t != counters_.end())
             std::printf("  of which any text costs: the same window with one label / bare (medians): %.2fx\n",

@@ -53,10 +53,21 @@ std::unique_ptr<db::Connection> MakeConnection() {
 }  // namespace
 
 void CreateForms() {
+    CreateMainForm();
+    CreateHiddenForms();
+}
+
+void CreateMainForm() {
     connection = MakeConnection();
     Form1 = new TForm1(connection.get());
-    Form2 = new TForm2(connection.get(), Form1);
-    Form3 = new TForm3(Form2->dsReversi, connection.get(), Form1);
+}
+
+void CreateHiddenForms() {
+    if (Form2) return;
+    auto browser = std::make_unique<TForm2>(connection.get(), Form1);
+    auto editor = std::make_unique<TForm3>(browser->dsReversi, connection.get(), Form1);
+    Form2 = browser.release();
+    Form3 = editor.release();
     Form1->SetBrowser(Form2);
     Form2->SetEditor(Form3);
 }

@@ -15,5 +15,10 @@ extern TForm3* Form3;
 // it uses, and sets their globals. All hidden, no table open, the connection not
 // connected.
 void CreateForms();
+// CreateForms in two steps, so that the main window can be shown before the hidden
+// windows are made: the connection and Form1; then Form2 and Form3 (nothing when made
+// already). When making them fails neither is kept and the failure goes on.
+void CreateMainForm();
+void CreateHiddenForms();
 // Destroys the windows in reverse order, then the connection, and clears the globals.
 void DestroyForms();

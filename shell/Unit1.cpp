@@ -17,6 +17,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::Button1Click() {
     ui::Guarded([&] {
+        if (!browser_ && makeBrowser_) makeBrowser_();
         if (browser_) browser_->exec();
     });
 }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -23,6 +24,9 @@ public:
 
     // The browser Button1 shows; none until set.
     void SetBrowser(TForm2* browser) { browser_ = browser; }
+    // Asked by Button1 to set the browser when none is set yet: the hidden windows are
+    // made after this one is first drawn, and a click that comes sooner waits for them.
+    void SetBrowserMaker(std::function<void()> make) { makeBrowser_ = std::move(make); }
 
     // The program's one database connection; every table names it. Not connected
     // until the first table opens.
@@ -35,4 +39,5 @@ public slots:
 private:
     std::unique_ptr<Ui::TForm1> ui;
     TForm2* browser_ = nullptr;
+    std::function<void()> makeBrowser_;
 };

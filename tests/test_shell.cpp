@@ -21,6 +21,8 @@
 #include <QStyle>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 QPushButton* button1() { return Form1->findChild<QPushButton*>(QStringLiteral("Button1")); }
@@ -54,6 +56,15 @@ QStringList describe(QMenu* menu) {
     return items;
 }
 
+// Counts the paints of whichever widget Form1 is when they come.
+struct MainWindowPaints : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched == Form1) ++count;
+        return false;
+    }
+};
+
 class Thrower : public QObject {
 public:
     // Deliberately unguarded: stands for a fault that only the last resort catches.
@@ -83,6 +94,8 @@ private slots:
     void errorDisplay();
     void lastResortShowsAndGoesOn();
     void entryReturnsOneAfterAFailedStartUp();
+    void hiddenWindowsAreMadeOnceTheMainWindowIsDrawn_data();
+    void hiddenWindowsAreMadeOnceTheMainWindowIsDrawn();
     void captionsFitTheirDesignedSizes();
 
 private:
@@ -340,6 +353,63 @@ void TestShell::entryReturnsOneAfterAFailedStartUp() {
     QCOMPARE(shell::GuardedRun([] { return 0; }), 0);
     QCoreApplication::processEvents();
     QVERIFY_BOXES(boxes);
+}
+
+// The browser and the editor are made on the event loop once the main window has been
+// drawn, or at once when "Izdavanje knjige" is clicked sooner, which then waits for
+// them; a failure to make them is shown as a failed start-up's and ends with 1.
+void TestShell::hiddenWindowsAreMadeOnceTheMainWindowIsDrawn_data() {
+    QTest::addColumn<bool>("clickFirst");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("drawn first") << false << false;
+    QTest::newRow("clicked before drawn") << true << false;
+    QTest::newRow("making fails once drawn") << false << true;
+    QTest::newRow("making fails on the early click") << true << true;
+}
+
+void TestShell::hiddenWindowsAreMadeOnceTheMainWindowIsDrawn() {
+    QFETCH(bool, clickFirst);
+    QFETCH(bool, fails);
+    DestroyForms();  // init's: this test starts as the program does
+    MainWindowPaints paints;
+    qApp->installEventFilter(&paints);
+    testing::AnswerBoxes boxes;
+    if (fails) boxes.Expect(QMessageBox::Ok);
+    int made = 0, paintsBefore = -1;
+    std::optional<testing::WhenShown> browser;
+    shell::ShowMainWindow([&] {
+        ++made;
+        paintsBefore = paints.count;
+        if (fails) throw db::Error(QStringLiteral("Nema prozora"));
+        CreateHiddenForms();
+        browser.emplace(Form2, [] { Form2->close(); });
+    });
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!Form2 && !Form3);
+    if (clickFirst) {
+        Form1->Button1Click();  // what the button runs, before anything was drawn
+        QCOMPARE(made, 1);
+        QCOMPARE(browser.has_value(), !fails);
+        if (browser) QVERIFY(browser->Ran());  // shown modally, and closed, within the click
+    }
+    if (fails) {
+        QCOMPARE(QApplication::exec(), 1);
+    } else {
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QCoreApplication::processEvents();
+    }
+    qApp->removeEventFilter(&paints);
+    QCOMPARE(made, 1);
+    QCOMPARE(paintsBefore > 0, !clickFirst);
+    QCOMPARE(Form2 != nullptr, !fails);
+    QCOMPARE(Form3 != nullptr, !fails);
+    if (!fails) {
+        QCOMPARE(Form2->parentWidget(), Form1);
+        QVERIFY(Form2->isHidden() && Form3->isHidden());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+    QVERIFY_BOXES(boxes);
+    if (fails) QCOMPARE(boxes.Shown().first().text, QStringLiteral("Nema prozora."));
 }
 
 // The windows' family is not installed here: the application maps it to one of the
