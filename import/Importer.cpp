@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -336,19 +337,35 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-void checkHeader(const QString& source) {
-    QFile file(source);
+HeaderInfo checkHeader(const QString& source) {
     if (!QFileInfo::exists(source)) throw db::Error(QStringLiteral("Could not find file '%1'.").arg(source));
-    if (!file.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("Could not read the file '%1'.").arg(source));
-    const QByteArray head = file.read(4096);
+    // Without waiting: a FIFO would hold the open until something writes into it.
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw db::Error(QStringLiteral("Could not read the file '%1': %2.").arg(source, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    QByteArray head(4096, '\0');
+    ssize_t got = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        do got = ::pread(fd, head.data(), static_cast<size_t>(head.size()), 0);
+        while (got < 0 && errno == EINTR);
+    }
+    const int e = errno;
+    ::close(fd);
+    if (!S_ISREG(st.st_mode))
+        throw db::Error(QStringLiteral("The file '%1' is not a regular file (a folder, a FIFO or a device); only a database "
+                                       "file can be brought over.").arg(source));
+    if (got < 0) throw db::Error(QStringLiteral("Could not read the file '%1': %2.").arg(source, QString::fromLocal8Bit(std::strerror(e))));
+    head.truncate(got);
     const HeaderInfo h = ReadHeader(std::string_view(head.constData(), static_cast<size_t>(head.size())));
+    if (h.signatureOnly)
+        throw db::Error(QStringLiteral("The file '%1' has a damaged header: its version byte (%2) does not go with its "
+                                       "signature; the file is probably damaged.").arg(source).arg(h.version));
     if (!h.valid) throw db::Error(QStringLiteral("The file '%1' is not a Jet or ACE (Microsoft Access) database.").arg(source));
     if (h.encoded)
         throw db::Error(QStringLiteral("The file '%1' is encrypted; this program cannot read it. Decrypt it in Microsoft Access "
                                        "and try again.").arg(source));
-    if (h.password)
-        throw db::Error(QStringLiteral("The file '%1' is protected by a database password; this program cannot read it. "
-                                       "Remove the password in Microsoft Access and try again.").arg(source));
+    // A database password alone only obscures the header: the pages are read as they are.
+    return h;
 }
 
 }  // namespace
@@ -382,7 +399,7 @@ QString ReportPathFor(const QString& target) {
 
 Report ReadInto(const QString& source, Sink& sink, const Options& options) {
     try {
-        checkHeader(source);
+        const HeaderInfo header = checkHeader(source);
         const QString reader = options.readerPath.isEmpty() ? ReaderPath() : options.readerPath;
         if (reader.isEmpty() || !QFileInfo(reader).isExecutable())
             throw db::Error(QStringLiteral("The reader of old database files (%1) is missing; reinstall the program.")
@@ -392,6 +409,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
 
         Report report;
         report.source = source;
+        report.password = header.password;
         Schema schema;
         char tag = 0;
         std::string_view payload;
@@ -413,6 +431,15 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
             while (!ended && frames.Next(tag, payload)) {
                 Reader r(payload);
                 if (tag == kFailure) fail(source, text(r.Bytes()));
+                if (tag == kLoss && gotFile) {
+                    const std::uint32_t ti = r.U32();
+                    const QString what = text(r.Bytes());
+                    if (ti == kWholeFile) report.lost << what;
+                    else if (ti < report.tables.size()) report.tables[ti].lost << what;
+                    else throw Garbage();
+                    if (!r.AtEnd()) throw Garbage();
+                    continue;
+                }
                 if (!gotFile) {
                     if (tag != kFile) throw Garbage();
                     schema.version = static_cast<int>(r.U32());
@@ -451,6 +478,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                             if (other.name.compare(t.name, Qt::CaseInsensitive) == 0) throw Garbage();
                         TableReport tr;
                         tr.name = t.name;
+                        tr.fileRows = t.rows;
                         report.tables.push_back(tr);
                         total += t.rows;
                         schema.tables.push_back(std::move(t));
@@ -619,9 +647,11 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                             case kCutText:
                             case kBadText: {
                                 if (ck != ColumnKind::Text) throw Garbage();
+                                const std::uint32_t bad = vk == kBadText ? r.U32() : 0;
                                 const std::string_view s = r.Bytes();
                                 if (vk == kCutText) ++tr.cutText;
-                                if (vk == kBadText || !validUtf8(s)) {
+                                tr.unrepresentable += bad;
+                                if (bad > 0 || !validUtf8(s)) {
                                     ++tr.badText;
                                     scratch[i] = text(s).toStdString();
                                     v.bytes = scratch[i];
@@ -636,6 +666,19 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                                 v.type = Value::Blob;
                                 v.bytes = r.Bytes();
                                 break;
+                            case kLost: {
+                                if (ck != ColumnKind::Text && ck != ColumnKind::Blob) throw Garbage();
+                                ++tr.lostValues;
+                                const std::string_view s = r.Bytes();
+                                v.type = ck == ColumnKind::Text ? Value::Text : Value::Blob;
+                                if (ck == ColumnKind::Text && !validUtf8(s)) {
+                                    scratch[i] = text(s).toStdString();
+                                    v.bytes = scratch[i];
+                                } else {
+                                    v.bytes = s;
+                                }
+                                break;
+                            }
                             case kUnsupported:
                                 if (ck != ColumnKind::Unsupported) throw Garbage();
                                 ++tr.unsupported;
@@ -684,12 +727,33 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             fail(source, QStringLiteral("the reader of old files stopped unexpectedly at the end; the file is probably damaged"));
         if (options.progress) options.progress(done, total, QString());
+        if (report.Losses() > 0) {
+            if (!options.acceptLosses) {
+                const QStringList lines = report.LossLines();
+                QString why = lines.first();
+                if (lines.size() > 1) why += QStringLiteral(" (and %1 more loss(es))").arg(lines.size() - 1);
+                throw LossError(QStringLiteral("The file '%1' could not be read whole: %2; nothing was brought over.").arg(source, why),
+                                report);
+            }
+            report.lossesAccepted = true;
+        }
         for (const auto& o : orphans) report.tables[o.Child()].orphans += o.Orphans();
         sink.Finish(report);
         return report;
     } catch (const Garbage&) {
         sink.Abort();
         fail(source, QStringLiteral("the reader of old files sent data that makes no sense; the file is probably damaged"));
+    } catch (const CancelledError&) {
+        sink.Abort();
+        throw;
+    } catch (const LossError&) {
+        sink.Abort();
+        throw;
+    } catch (const db::Error& e) {
+        sink.Abort();
+        // The writer's failures (a broken key, a full disk) name no old file of their own.
+        if (e.message().contains(source)) throw;
+        throw db::Error(QStringLiteral("The file '%1' could not be brought over: %2").arg(source, e.message()), e.kind(), e.code());
     } catch (...) {
         sink.Abort();
         throw;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 namespace imp {
 
@@ -29,12 +30,26 @@ struct Options {
     const std::atomic<bool>* cancel = nullptr;
     int maxPageCount = 0;  // a limit on the new file's size in pages; 0: none
     std::size_t maxText = 0;  // bytes of UTF-8 beyond which a memo is kept cut; 0: the reader's own
+    // What could be read is brought over in spite of losses (rows or values the file
+    // holds that could not be read); otherwise any loss fails the import.
+    bool acceptLosses = false;
 };
 
 // The import was cancelled by the user (Options::cancel); nothing was kept.
 class CancelledError : public db::Error {
 public:
     using db::Error::Error;
+};
+
+// The file holds more than could be read (and losses were not accepted); nothing was
+// kept. The report says what was lost.
+class LossError : public db::Error {
+public:
+    LossError(const QString& message, Report report) : db::Error(message), report_(std::move(report)) {}
+    const Report& report() const { return report_; }
+
+private:
+    Report report_;
 };
 
 // Where the reader process is looked for.

@@ -1,5 +1,6 @@
 #include "import/JetValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -59,7 +60,120 @@ void unmaskHeader(std::string& page, size_t length) {
     }
 }
 
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xc0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xe0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+}
+
+// UTF-16 units to UTF-8, pairing surrogates across calls.
+class Utf16 {
+public:
+    Utf16(std::string& out) : out_(out) {}
+    void Unit(std::uint32_t u) {
+        if (high_ != 0) {
+            if (u >= 0xdc00 && u <= 0xdfff) {
+                appendUtf8(out_, 0x10000 + ((high_ - 0xd800) << 10) + (u - 0xdc00));
+                high_ = 0;
+                return;
+            }
+            Bad();
+        }
+        if (u >= 0xd800 && u <= 0xdbff) high_ = u;
+        else if (u >= 0xdc00 && u <= 0xdfff) Bad();
+        else appendUtf8(out_, u);
+    }
+    void Bad() {
+        high_ = 0;
+        appendUtf8(out_, 0xfffd);
+        ++bad_;
+    }
+    size_t End() {
+        if (high_ != 0) Bad();
+        return bad_;
+    }
+
+private:
+    std::string& out_;
+    std::uint32_t high_ = 0;
+    size_t bad_ = 0;
+};
+
 }  // namespace
+
+size_t DecodeJetText(std::string_view s, std::string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    Utf16 text(out);
+    if (n >= 2 && p[0] == 0xff && p[1] == 0xfe) {
+        bool bytes = true;
+        for (size_t i = 2; i < n;) {
+            if (p[i] == 0) {
+                bytes = !bytes;
+                ++i;
+            } else if (bytes) {
+                text.Unit(p[i++]);
+            } else if (i + 1 < n) {
+                text.Unit(p[i] | static_cast<std::uint32_t>(p[i + 1]) << 8);
+                i += 2;
+            } else {
+                text.Bad();
+                ++i;
+            }
+        }
+        return text.End();
+    }
+    size_t i = 0;
+    for (; i + 1 < n; i += 2) text.Unit(p[i] | static_cast<std::uint32_t>(p[i + 1]) << 8);
+    if (i < n) text.Bad();
+    return text.End();
+}
+
+bool ReadLongValue(std::string_view field, const std::function<bool(std::uint32_t, std::string_view&)>& rowAt,
+                   std::string& out) {
+    out.clear();
+    if (field.size() < 12) return false;
+    const std::uint32_t head = le32(field, 0);
+    const size_t stored = head & 0x3fffffff;
+    if (head & 0x80000000u) {
+        // In the row itself.
+        const std::string_view data = field.substr(12);
+        out.assign(data.substr(0, std::min(data.size(), stored)));
+        return data.size() == stored;
+    }
+    std::uint32_t at = le32(field, 4);
+    std::string_view row;
+    if (head & 0x40000000u) {
+        // One row of a page of its own.
+        if (!rowAt(at, row)) return false;
+        out.assign(row.substr(0, std::min(row.size(), stored)));
+        return row.size() == stored;
+    }
+    // A chain of rows, each starting with the pointer to the next.
+    while (at != 0) {
+        if (!rowAt(at, row) || row.size() < 4) return false;
+        const std::string_view data = row.substr(4);
+        if (data.empty() || out.size() + data.size() > stored) {
+            out.append(data.substr(0, stored - std::min(stored, out.size())));
+            return false;
+        }
+        out.append(data);
+        at = le32(row, 0);
+    }
+    return out.size() == stored;
+}
 
 std::optional<std::string> JetDateText(double value) {
     if (!std::isfinite(value)) return std::nullopt;
@@ -131,12 +245,15 @@ HeaderInfo ReadHeader(std::string_view head) {
     if (head.size() < 0x9a) return info;
     const std::string_view sig = head.substr(4, 15);
     if (sig != "Standard Jet DB" && sig != "Standard ACE DB") return info;
-    const std::uint32_t version = le32(head, 0x14);
-    if (version > 6) return info;
+    // One byte: Access 2010 and later set the next one too.
+    const std::uint32_t version = static_cast<unsigned char>(head[0x14]);
+    info.version = static_cast<int>(version);
+    info.signatureOnly = true;
+    if (sig == "Standard Jet DB" ? version > 1 : version < 2 || version > 6) return info;
     std::string page(head.substr(0, 0x18 + 128));
     unmaskHeader(page, version == 0 ? 126 : 128);
     info.valid = true;
-    info.version = static_cast<int>(version);
+    info.signatureOnly = false;
     info.codePage = static_cast<int>(static_cast<unsigned char>(page[0x3c]) | static_cast<unsigned char>(page[0x3d]) << 8);
     info.encoded = le32(page, 0x3e) != 0;
     // The password is kept masked; Jet 4 and later mask it once more with the whole

@@ -9,6 +9,7 @@
 // CHARSET names the code page of a Jet 3 file's text when the file's own is wrong;
 // MAX_TEXT the bytes of UTF-8 beyond which a memo is kept cut (default 64 MiB).
 
+#include "import/JetValues.h"
 #include "import/Stream.h"
 
 #include <glib.h>  // the library's header needs it first when included from C++
@@ -19,8 +20,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iconv.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -32,12 +35,13 @@ namespace {
 size_t maxText = 64u << 20;  // beyond this a memo is kept cut and reported
 
 Writer out;
+int streamFd = 1;  // the stream's own; the library prints its complaints to standard output
 
 void flush() {
     std::string& b = out.buffer();
     size_t done = 0;
     while (done < b.size()) {
-        const ssize_t n = ::write(1, b.data() + done, b.size() - done);
+        const ssize_t n = ::write(streamFd, b.data() + done, b.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) std::_Exit(3);  // the importer has gone
         done += static_cast<size_t>(n);
@@ -76,45 +80,99 @@ struct Table {
     MdbCatalogEntry* entry;
     MdbTableDef* def;
     long lastAutonumber;
-    std::vector<std::vector<char>> oleBuffers;
 };
 
-std::vector<char> textBuffer;
+bool jet3 = false;
+iconv_t codePage = reinterpret_cast<iconv_t>(-1);  // Jet 3 text into UTF-8
+std::string textBuffer, valueBuffer;
 
-// Text of a Text column through the library's conversion, into a buffer large enough
-// for any UTF-8 form of it, so that nothing is cut.
-void emitText(MdbHandle* mdb, const unsigned char* src, size_t len) {
-    const size_t room = len * 3 + 16;
-    if (textBuffer.size() < room) textBuffer.resize(room);
-    const int n = mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(src), len, textBuffer.data(), room);
-    const size_t got = n < 0 ? 0 : static_cast<size_t>(n);
-    out.U8(got + 1 >= room ? kCutText : kText);
-    out.Bytes(std::string_view(textBuffer.data(), got));
+// Jet 3 text in the file's code page; a byte the code page leaves undefined becomes
+// U+FFFD and is counted.
+size_t codePageText(std::string_view s, std::string& o) {
+    iconv(codePage, nullptr, nullptr, nullptr, nullptr);
+    size_t bad = 0;
+    char* in = const_cast<char*>(s.data());
+    size_t left = s.size();
+    while (left > 0) {
+        const size_t at = o.size();
+        o.resize(at + left * 4 + 8);
+        char* to = o.data() + at;
+        size_t room = o.size() - at;
+        const size_t r = iconv(codePage, &in, &left, &to, &room);
+        o.resize(static_cast<size_t>(to - o.data()));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            o += "\xef\xbf\xbd";
+            ++bad;
+            ++in;
+            --left;
+        }
+    }
+    return bad;
 }
 
-void emitMemo(MdbHandle* mdb, int start, int size) {
-    if (size < MDB_MEMO_OVERHEAD) {
-        out.U8(kText);
-        out.Bytes({});
-        return;
-    }
-    const size_t stored = static_cast<size_t>(mdb_get_int32(mdb->pg_buf, start)) & 0x3fffffff;
-    // The library cuts a memo at its bind size: raised to what this value can need
-    // (three bytes of UTF-8 for each stored byte are always enough), up to the limit
-    // and a letter beyond it, so that a value longer than the limit shows as longer.
-    const size_t room = std::min(stored * 3 + 16, maxText + 5);
-    mdb_set_bind_size(mdb, room);
-    char* text = mdb_col_to_string(mdb, mdb->pg_buf, start, MDB_MEMO, size);
-    if (!text) fail("a memo value could not be read");
-    size_t got = strlen(text);
-    const bool cut = got > maxText;
+// A text value, decoded here rather than by the library, which turns what its
+// conversion cannot take into "?" without a word.
+void emitDecoded(std::string_view stored, bool memo) {
+    textBuffer.clear();
+    const size_t bad = jet3 ? codePageText(stored, textBuffer) : imp::DecodeJetText(stored, textBuffer);
+    size_t got = textBuffer.size();
+    const bool cut = memo && got > maxText;
     if (cut) {
         got = maxText;
-        while (got > 0 && (static_cast<unsigned char>(text[got]) & 0xc0) == 0x80) --got;  // a whole letter
+        while (got > 0 && (static_cast<unsigned char>(textBuffer[got]) & 0xc0) == 0x80) --got;  // a whole letter
     }
-    out.U8(cut ? kCutText : kText);
-    out.Bytes(std::string_view(text, got));
-    g_free(text);
+    const std::string_view text(textBuffer.data(), got);
+    if (bad > 0 && !cut) {
+        out.U8(kBadText);
+        out.U32(static_cast<std::uint32_t>(bad));
+    } else {
+        out.U8(cut ? kCutText : kText);
+    }
+    out.Bytes(text);
+}
+
+std::uint32_t le16(const unsigned char* p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
+
+// The bytes of a row of another page, read into the library's second page buffer, so
+// that the current row's page stays where the row's fields point.
+bool rowOfPage(MdbHandle* mdb, std::uint32_t pointer, std::string_view& row) {
+    const std::uint32_t page = pointer >> 8, n = pointer & 0xff;
+    const auto size = static_cast<std::uint32_t>(mdb->fmt->pg_size);
+    if (page == 0 || mdb_read_alt_pg(mdb, page) != mdb->fmt->pg_size) return false;
+    const unsigned char* buf = mdb->alt_pg_buf;
+    const std::uint32_t rco = mdb->fmt->row_count_offset;
+    if (buf[0] != 0x01 || n >= le16(buf + rco)) return false;  // a data page, and a row it has
+    const std::uint32_t table = rco + 2 + 2 * le16(buf + rco);
+    const std::uint32_t start = le16(buf + rco + 2 + 2 * n) & 0x1fff;
+    const std::uint32_t end = n == 0 ? size : le16(buf + rco + 2 * n) & 0x1fff;
+    if (start < table || start > end || end > size) return false;
+    row = std::string_view(reinterpret_cast<const char*>(buf) + start, end - start);
+    return true;
+}
+
+// A memo or OLE value from its pages; one whose pages do not add up to its stored
+// length is sent as lost, with what could be read.
+void emitLong(MdbHandle* mdb, const unsigned char* p, int size, bool memo) {
+    const bool whole = imp::ReadLongValue(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(size)),
+                                          [mdb](std::uint32_t at, std::string_view& row) { return rowOfPage(mdb, at, row); },
+                                          valueBuffer);
+    if (!whole) {
+        out.U8(kLost);
+        if (memo) {
+            textBuffer.clear();
+            if (jet3) codePageText(valueBuffer, textBuffer);
+            else imp::DecodeJetText(valueBuffer, textBuffer);
+            out.Bytes(textBuffer);
+        } else {
+            out.Bytes(valueBuffer);
+        }
+        return;
+    }
+    if (memo) emitDecoded(valueBuffer, true);
+    else {
+        out.U8(kBlob);
+        out.Bytes(valueBuffer);
+    }
 }
 
 // One value of the current row, from the row's own bytes: the library's bound text
@@ -188,19 +246,18 @@ void emitValue(MdbHandle* mdb, Table& t, unsigned i, const MdbField& f) {
         out.Bytes(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(size)));
         return;
     case MDB_TEXT:
-        emitText(mdb, p, static_cast<size_t>(size));
+        emitDecoded(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(size)), false);
         return;
     case MDB_MEMO:
-        emitMemo(mdb, start, size);
+    case MDB_OLE:
+        if (size == 0) {
+            // An empty value is kept as no bytes at all.
+            out.U8(type == MDB_MEMO ? kText : kBlob);
+            out.Bytes({});
+            return;
+        }
+        emitLong(mdb, p, size, type == MDB_MEMO);
         return;
-    case MDB_OLE: {
-        size_t got = 0;
-        void* data = size >= MDB_MEMO_OVERHEAD ? mdb_ole_read_full(mdb, col, &got) : nullptr;
-        out.U8(kBlob);
-        out.Bytes(data ? std::string_view(static_cast<const char*>(data), got) : std::string_view());
-        g_free(data);
-        return;
-    }
     case MDB_REPID: {
         fixed(16);
         char* s = mdb_uuid_to_string(mdb->pg_buf, start);
@@ -223,37 +280,56 @@ void emitValue(MdbHandle* mdb, Table& t, unsigned i, const MdbField& f) {
     }
 }
 
-// Cracks the row the last fetch read; false when its bounds make no sense.
+// Cracks the row the last fetch read; false when its bounds make no sense. A row
+// stored before columns were added to its table holds fewer columns than the table:
+// the library gives the missing ones as NULL, as Access shows them.
 bool currentRow(MdbHandle* mdb, Table& t, MdbField* fields) {
     int start = 0;
     size_t len = 0;
     if (t.def->cur_row == 0 || mdb_find_row(mdb, static_cast<int>(t.def->cur_row) - 1, &start, &len) != 0) return false;
-    const int n = mdb_crack_row(t.def, start & 0x1fff, len, fields);
-    return n >= static_cast<int>(t.def->num_cols);
+    return mdb_crack_row(t.def, start & 0x1fff, len, fields) > 0;
 }
 
-Table openTable(MdbHandle* mdb, MdbCatalogEntry* e) {
+// The table's definition; empty with why set when it cannot be read.
+std::optional<Table> tryOpenTable(MdbHandle* mdb, MdbCatalogEntry* e, std::string& why) {
     MdbTableDef* def = mdb_read_table(e);
-    if (!def) fail(std::string("the definition of table \"") + e->object_name + "\" could not be read");
-    if (!mdb_read_columns(def) || def->num_cols == 0 || def->num_cols > MDB_MAX_COLS)
-        fail(std::string("the columns of table \"") + e->object_name + "\" could not be read");
+    const std::string name = std::string("table \"") + e->object_name + "\"";
+    if (!def) {
+        why = "the definition of " + name + " could not be read";
+        return std::nullopt;
+    }
+    if (!mdb_read_columns(def) || def->num_cols == 0 || def->num_cols > MDB_MAX_COLS) {
+        mdb_free_tabledef(def);
+        why = "the columns of " + name + " could not be read";
+        return std::nullopt;
+    }
     mdb_read_indices(def);
-    if (def->num_idxs > 0 && (!def->indices || def->indices->len < def->num_idxs))
-        fail(std::string("the indexes of table \"") + e->object_name + "\" could not be read");
-    Table t{e, def, 0, {}};
+    if (def->num_idxs > 0 && (!def->indices || def->indices->len < def->num_idxs)) {
+        mdb_free_tabledef(def);
+        why = "the indexes of " + name + " could not be read";
+        return std::nullopt;
+    }
+    Table t{e, def, 0};
     // The last autonumber handed out sits after the row count on the definition page;
     // the library does not expose it.
     if (mdb_read_pg(mdb, e->table_pg) == mdb->fmt->pg_size)
         t.lastAutonumber = static_cast<std::int32_t>(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_num_rows_offset + 4));
-    for (unsigned i = 0; i < def->num_cols; ++i) {
-        MdbColumn* col = column(def, i);
-        if (col->col_type == MDB_OLE) {
-            // The library reads a long binary value through its column's bound buffer.
-            t.oleBuffers.emplace_back(4u << 20);
-            mdb_bind_column(def, static_cast<int>(i) + 1, t.oleBuffers.back().data(), nullptr);
-        }
-    }
     return t;
+}
+
+Table openTable(MdbHandle* mdb, MdbCatalogEntry* e) {
+    std::string why;
+    std::optional<Table> t = tryOpenTable(mdb, e, why);
+    if (!t) fail(why);
+    return *t;
+}
+
+// A loss the importer counts: what of table (kWholeFile: of the file) could not be read.
+void loss(std::uint32_t table, const std::string& what) {
+    out.Begin(kLoss);
+    out.U32(table);
+    out.Bytes(what);
+    out.End();
 }
 
 struct Relation {
@@ -318,6 +394,12 @@ int main(int argc, char** argv) {
             return 64;
         }
     }
+    // The library dumps pages of a damaged file to standard output, which would break
+    // into the stream: the stream gets a descriptor of its own, the library nothing.
+    streamFd = ::dup(1);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (streamFd < 0 || null < 0 || ::dup2(null, 1) < 0) return 3;
+    ::close(null);
     // The library's text comes out in the charset MDBICONV names: always UTF-8 here.
     ::unsetenv("MDBICONV");
     std::string charset;
@@ -334,6 +416,11 @@ int main(int argc, char** argv) {
     MdbHandle* mdb = mdb_open(argv[1], MDB_NOFLAGS);
     if (!mdb) fail("the file could not be opened as a Jet or ACE database");
     if (charset.empty()) charset = "CP" + std::to_string(mdb->f->code_page);
+    jet3 = mdb->f->jet_version == MDB_VER_JET3;
+    if (jet3) {
+        codePage = iconv_open("UTF-8", charset.c_str());
+        if (codePage == reinterpret_cast<iconv_t>(-1)) fail("the code page \"" + charset + "\" is not known");
+    }
     out.Begin(kFile);
     out.U32(mdb->f->jet_version);
     out.U32(mdb->f->code_page);
@@ -341,13 +428,29 @@ int main(int argc, char** argv) {
     out.End();
 
     if (!mdb_read_catalog(mdb, MDB_ANY)) fail("the list of tables could not be read");
+    // The list of objects is a table too, whose definition (always page 2) counts its rows.
+    if (mdb_read_pg(mdb, 2) == mdb->fmt->pg_size) {
+        const auto counted = static_cast<std::uint32_t>(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_num_rows_offset));
+        if (counted > mdb->num_catalog)
+            loss(kWholeFile, "the list of the file's objects counts " + std::to_string(counted) + " entries, " +
+                                 std::to_string(counted - mdb->num_catalog) + " of which could not be read");
+    } else {
+        loss(kWholeFile, "the definition of the list of the file's objects could not be read");
+    }
     std::vector<Table> tables;
+    size_t listed = 0;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (e->object_type == MDB_LINKED_TABLE)
             note(std::string("linked table \"") + e->object_name + "\" (its rows are in another file): not brought over");
-        if (e->object_type == MDB_TABLE && userTable(e)) tables.push_back(openTable(mdb, e));
+        if (e->object_type == MDB_TABLE && userTable(e)) {
+            ++listed;
+            std::string why;
+            if (std::optional<Table> t = tryOpenTable(mdb, e, why)) tables.push_back(*t);
+            else loss(kWholeFile, why);
+        }
     }
+    if (listed == 0) loss(kWholeFile, "the list of the file's objects names no table");
     std::map<std::string, Relation> relations = readRelations(mdb);
 
     for (const Table& t : tables) {
@@ -411,7 +514,8 @@ int main(int argc, char** argv) {
         mdb_rewind_table(t.def);
         std::uint32_t sent = 0;
         while (mdb_fetch_row(t.def)) {
-            if (!currentRow(mdb, t, fields)) fail(std::string("a row of table \"") + t.def->name + "\" could not be read");
+            // Counted by the importer against the rows the table's definition says it has.
+            if (!currentRow(mdb, t, fields)) continue;
             out.Begin(kRow);
             for (unsigned i = 0; i < t.def->num_cols; ++i) emitValue(mdb, t, i, fields[i]);
             out.End();

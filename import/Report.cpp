@@ -8,6 +8,12 @@ TableReport* Report::Find(const QString& table) {
     return nullptr;
 }
 
+const TableReport* Report::Find(const QString& table) const {
+    for (const auto& t : tables)
+        if (t.name == table) return &t;
+    return nullptr;
+}
+
 std::int64_t Report::Rows() const {
     std::int64_t n = 0;
     for (const auto& t : tables) n += t.written;
@@ -26,22 +32,49 @@ std::int64_t Report::Orphans() const {
     return n;
 }
 
+std::int64_t Report::Losses() const {
+    std::int64_t n = lost.size();
+    for (const auto& t : tables) n += t.Losses();
+    return n;
+}
+
+QStringList Report::LossLines() const {
+    QStringList out = lost;
+    for (const auto& t : tables) {
+        const QString table = QStringLiteral("table \"%1\"").arg(t.name);
+        if (t.MissingRows() > 0)
+            out << QStringLiteral("%1: %2 of the %3 rows the file counts could not be read").arg(table).arg(t.MissingRows()).arg(t.fileRows);
+        if (t.lostValues > 0)
+            out << QStringLiteral("%1: %2 memo or OLE value(s) whose pages do not add up to their stored length").arg(table).arg(t.lostValues);
+        for (const auto& l : t.lost) out << QStringLiteral("%1: %2").arg(table, l);
+    }
+    return out;
+}
+
 QString Report::Text() const {
     QString out;
     out += QStringLiteral("Imported: %1 (%2)\n").arg(source, format);
     out += QStringLiteral("Into:     %1\n").arg(target);
     if (!charset.isEmpty()) out += QStringLiteral("Text read in code page %1\n").arg(charset);
+    if (password)
+        out += QStringLiteral("The file has a database password; it encrypts nothing, and the file was read without it.\n");
+    if (const QStringList losses = LossLines(); !losses.isEmpty()) {
+        out += lossesAccepted ? QStringLiteral("\nLOSSES (accepted: what could be read was brought over):\n")
+                              : QStringLiteral("\nLOSSES (nothing was brought over):\n");
+        for (const auto& l : losses) out += QStringLiteral("  ") + l + QLatin1Char('\n');
+    }
     int width = 5;
     for (const auto& t : tables) width = std::max(width, static_cast<int>(t.name.size()));
-    auto row = [&](const QString& name, const QString& a, const QString& b, const QString& c, const QString& d) {
-        return name.leftJustified(width + 2) + a.rightJustified(10) + b.rightJustified(10) + c.rightJustified(10) +
-               d.rightJustified(10) + QLatin1Char('\n');
+    auto row = [&](const QString& name, const QStringList& cells) {
+        QString line = name.leftJustified(width + 2);
+        for (const auto& c : cells) line += c.rightJustified(10);
+        return line + QLatin1Char('\n');
     };
-    out += QLatin1Char('\n') + row(QStringLiteral("Table"), QStringLiteral("Read"), QStringLiteral("Written"),
-                                   QStringLiteral("Changed"), QStringLiteral("Orphans"));
+    out += QLatin1Char('\n') + row(QStringLiteral("Table"), {QStringLiteral("In file"), QStringLiteral("Read"), QStringLiteral("Written"),
+                                                             QStringLiteral("Changed"), QStringLiteral("Orphans")});
     for (const auto& t : tables)
-        out += row(t.name, QString::number(t.read), QString::number(t.written), QString::number(t.Changed()),
-                   QString::number(t.orphans));
+        out += row(t.name, {QString::number(t.fileRows), QString::number(t.read), QString::number(t.written),
+                            QString::number(t.Changed()), QString::number(t.orphans)});
 
     QStringList changed;
     for (const auto& t : tables) {
@@ -53,6 +86,7 @@ QString Report::Text() const {
         line(t.badText, "text value(s) not valid in the code page, kept with replacement marks");
         line(t.rounded, "amount(s) of more than 15 digits, kept as the nearest number");
         line(t.unsupported, "value(s) of a type that cannot be brought over, left empty");
+        line(t.unrepresentable, "character(s) that could not be represented, kept as U+FFFD");
     }
     if (!changed.isEmpty()) out += QStringLiteral("\nValues changed:\n") + changed.join(QLatin1Char('\n')) + QLatin1Char('\n');
     QStringList orphans;

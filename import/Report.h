@@ -12,6 +12,7 @@ namespace imp {
 
 struct TableReport {
     QString name;
+    std::int64_t fileRows = 0;  // as the table's definition in the file counts them
     std::int64_t read = 0, written = 0;
     std::int64_t cutText = 0;      // a memo longer than could be read, kept cut
     std::int64_t badDate = 0;      // a date outside 100..9999, left empty
@@ -19,6 +20,12 @@ struct TableReport {
     std::int64_t rounded = 0;      // an amount of more than 15 digits, kept as the nearest number
     std::int64_t unsupported = 0;  // a value of a type that cannot come over, left empty
     std::int64_t orphans = 0;      // rows naming a missing row through an unenforced relationship
+    std::int64_t unrepresentable = 0;  // characters the text could not hold, each kept as U+FFFD
+    // Losses: what the file holds of this table but could not be read.
+    std::int64_t lostValues = 0;  // memo or OLE values whose pages do not add up, kept as far as they went
+    QStringList lost;             // anything else the reader found unreadable
+    std::int64_t MissingRows() const { return fileRows > read ? fileRows - read : 0; }
+    std::int64_t Losses() const { return MissingRows() + lostValues + lost.size(); }
     std::int64_t Changed() const { return cutText + badDate + badText + rounded + unsupported; }
 };
 
@@ -28,11 +35,18 @@ struct Report {
     QString charset;  // the code page the text was read in (Jet 3)
     std::vector<TableReport> tables;
     QStringList notes;  // objects or columns not brought over, relationships not kept
+    QStringList lost;   // what of the file could not be read, outside any table read
+    bool lossesAccepted = false;  // the import went on in spite of them
+    bool password = false;  // the file had a database password (read without it: it encrypts nothing)
 
     TableReport* Find(const QString& table);
+    const TableReport* Find(const QString& table) const;
     std::int64_t Rows() const;
     std::int64_t Changed() const;
     std::int64_t Orphans() const;
+    std::int64_t Losses() const;
+    // Each loss as a line, the file's own first, then table by table.
+    QStringList LossLines() const;
     // The whole report, as printed by the tool and kept beside the new file.
     QString Text() const;
 };

@@ -25,7 +25,10 @@ enum Tag : char {
     kEnd = 'Z',
     kFailure = 'X',    // bytes message
     kNote = 'N',       // bytes: a line for the report (an object not brought over)
+    kLoss = 'D',       // u32 table (kWholeFile: none), bytes: what of it could not be read
 };
+
+constexpr std::uint32_t kWholeFile = 0xffffffffu;
 
 // Column: bytes name, u8 type, u32 size, u8 autonumber, u8 precision, u8 scale. The
 // type numbers are those of the file format.
@@ -46,7 +49,8 @@ enum ValueKind : std::uint8_t {
     kDecimal = 7,   // bytes, a decimal text
     kCutText = 8,   // bytes: the text as far as it could be read
     kUnsupported = 9,
-    kBadText = 10,  // bytes: text the code page could not convert, as far as it went
+    kBadText = 10,  // u32 characters that could not be represented (each now U+FFFD), bytes: the text
+    kLost = 11,     // bytes: a memo (UTF-8) or OLE value whose pages do not add up, as far as it could be read
 };
 
 constexpr std::uint32_t kMaxFrame = 256u << 20;

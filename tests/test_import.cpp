@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,7 +95,27 @@ QString script(const QTemporaryDir& dir, const QString& body) {
     return path;
 }
 
-QStringList entries(const QString& dir) { return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+QStringList entries(const QString& dir) { return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); }
+
+// Every row of the desk's four tables in a finished file, to compare two imports by.
+QByteArray deskContents(const QString& path) {
+    QStringList all;
+    for (const char* t : {"Clan", "Naslov", "Revers", "Stavke_Reversa"})
+        all << query(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(QLatin1String(t)));
+    return QCryptographicHash::hash(all.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256);
+}
+
+// The desk file's pages are 4096 bytes; a data page has type 1 and, at 4, the page of
+// its table's definition (or "LVAL" where it holds memo and OLE values).
+constexpr int kPage = 4096;
+QByteArray pageOwner(const QByteArray& file, int page) {
+    return file.at(page * kPage) == 1 ? file.mid(page * kPage + 4, 4) : QByteArray();
+}
+QByteArray definitionPage(std::uint32_t page) {
+    QByteArray b(4, 0);
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(page >> (8 * i));
+    return b;
+}
 
 // The stream of a file with one table "T": an autonumber key, a column of a type that
 // has no counterpart (17, as a newer Access's attachments and multi-value lists have)
@@ -199,6 +220,8 @@ private slots:
     void jetDates_data();
     void jetDates();
     void amounts();
+    void jetText_data();
+    void jetText();
     void deskFile_data();
     void deskFile();
     void jet3CodePage_data();
@@ -216,6 +239,9 @@ private slots:
     void cancelAndFullDiskLeaveNothing_data();
     void cancelAndFullDiskLeaveNothing();
     void damagedCopies();
+    void damagedDeskCopies_data();
+    void damagedDeskCopies();
+    void lossesAccepted();
     void tool_data();
     void tool();
     void toolOnATerminal();
@@ -258,6 +284,35 @@ void TestImport::amounts() {
     QCOMPARE(imp::SignificantDigits("-922337203685477.5808"), 19);
     QCOMPARE(imp::SignificantDigits("0.0001"), 1);
     QCOMPARE(imp::SignificantDigits("1200"), 4);
+}
+
+void TestImport::jetText_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("unrepresentable");
+    QTest::newRow("UTF-16") << QByteArray("\x0d\x04\x30\x04\x01\x01", 6) << "\u040d\u0430\u0101" << 0;
+    QTest::newRow("compressed") << QByteArray("\xff\xfe" "ab\xe8") << "ab\u00e8" << 0;
+    QTest::newRow("compressed, then UTF-16, then bytes again")
+        << QByteArray("\xff\xfe" "A\0\x18\x04\x3b\x04\0B", 10) << "A\u0418\u043bB" << 0;
+    QTest::newRow("a character beyond 16 bits") << QByteArray("\x3d\xd8\x00\xde!\0", 6) << "\U0001F600!" << 0;
+    QTest::newRow("a character beyond 16 bits, compressed") << QByteArray("\xff\xfe" "a\0\x3d\xd8\x01\xde", 8) << "a\U0001F601" << 0;
+    QTest::newRow("half a pair at the end") << QByteArray("a\0\x3d\xd8", 4) << "a\ufffd" << 1;
+    QTest::newRow("half a pair before a letter") << QByteArray("\x3d\xd8" "a\0", 4) << "\ufffda" << 1;
+    QTest::newRow("the second half alone") << QByteArray("\x00\xde" "a\0", 4) << "\ufffda" << 1;
+    QTest::newRow("an odd last byte") << QByteArray("a\0b", 3) << "a\ufffd" << 1;
+    QTest::newRow("empty") << QByteArray() << "" << 0;
+}
+
+// Text as Jet 4 and ACE store it, decoded here: every character whatever its plane,
+// and each that cannot be represented counted.
+void TestImport::jetText() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, text);
+    QFETCH(int, unrepresentable);
+    std::string out;
+    const size_t bad = imp::DecodeJetText(std::string_view(stored.constData(), static_cast<size_t>(stored.size())), out);
+    QCOMPARE(QString::fromStdString(out), text);
+    QCOMPARE(static_cast<int>(bad), unrepresentable);
 }
 
 void TestImport::deskFile_data() {
@@ -379,7 +434,8 @@ void TestImport::jet3CodePage() {
              (QStringList{"a|b|0|0|0|0.0|1981-12-12|0|0", text + "|hijklmnop|2|222|333333333|444.555|1974-09-21|3.5|1"}));
 }
 
-// Compressed Unicode text in Jet 4; dates before 1900 in ACE; an unknown code page.
+// Compressed Unicode text in Jet 4; dates before 1900 in ACE; rows older than their
+// table's last columns; Access 2010; a file with a database password; an unknown code page.
 void TestImport::otherFormats() {
     NEED_FIXTURES();
     QTemporaryDir dir;
@@ -395,6 +451,30 @@ void TestImport::otherFormats() {
     imp::ImportFile(fixture("jackcess-oldDatesV2007.accdb"), dates, {});
     QCOMPARE(query(dates, "SELECT DateField FROM Table1 ORDER BY ID"),
              (QStringList{"1582-10-15", "1582-10-14", "1492-01-10", "1392-01-10"}));
+
+    // Rows stored before columns were added to their table hold fewer columns than it:
+    // the missing ones come over NULL.
+    const QString added = dir.filePath("added.db");
+    imp::ImportFile(fixture("jackcess-overflowTestV2000.mdb"), added, {});
+    QCOMPARE(query(added, "SELECT data1, data3, data4, data7, data9 FROM Table1 ORDER BY rowid"),
+             (QStringList{"row1col1|<null>|<null>|<null>|<null>", "row2col1|row2col3|<null>|<null>|<null>",
+                          "row4col1|row4col2|<null>|<null>|<null>", "<null>|row6col2|row6col3|<null>|<null>",
+                          "row7col1|<null>|<null>|row7col7|<null>", "<null>|row3col3|<null>|<null>|row3col9",
+                          "<null>|row5col2|<null>|<null>|<null>"}));
+
+    // Access 2010: the version byte 3, the next byte set.
+    const QString v2010 = dir.filePath("2010.db");
+    imp::ImportFile(fixture("jackcess-testV2010.accdb"), v2010, {});
+    QCOMPARE(query(v2010, "SELECT A, B, C, D, E, F, G, H, I FROM Table1 ORDER BY E"),
+             (QStringList{"a|b|0|0|0|0.0|1981-12-12|0|0", "abcdefg|hijklmnop|2|222|333333333|444.555|1974-09-21|3.5|1"}));
+
+    // A database password only obscures the header: read without it, and said.
+    const QString locked = copyWith(dir, fixture("desk-jet4.mdb"), "password.mdb", [](QByteArray& b) { b[0x42] = char(b[0x42] ^ 0x01); });
+    const QString unlocked = dir.filePath("password.db");
+    const imp::Report report = imp::ImportFile(locked, unlocked, {});
+    QVERIFY(report.password);
+    QVERIFY2(report.Text().contains("has a database password"), qPrintable(report.Text()));
+    QCOMPARE(one(unlocked, "SELECT count(*) FROM Stavke_Reversa"), QStringLiteral("7846"));
 
     imp::Options options;
     options.charset = "NO-SUCH-CODE-PAGE";
@@ -491,33 +571,38 @@ void TestImport::brokenRowsLeaveNothing() {
 }
 
 void TestImport::refused_data() {
-    QTest::addColumn<int>("offset");  // of a byte changed in a copy of the Jet 4 file; -1: another file
+    QTest::addColumn<int>("offset");  // of a byte changed in a copy of the Jet 4 file; -1: none there, -2: a FIFO there
+    QTest::addColumn<int>("flip");  // the bits of that byte changed
     QTest::addColumn<QString>("message");
-    QTest::newRow("encrypted") << 0x3e << "is encrypted";
-    QTest::newRow("password") << 0x42 << "protected by a database password";
-    QTest::newRow("not a Jet file") << 5 << "is not a Jet or ACE";
-    QTest::newRow("missing") << -1 << "Could not find file";
+    QTest::newRow("encrypted") << 0x3e << 1 << "is encrypted";
+    QTest::newRow("not a Jet file") << 5 << 1 << "is not a Jet or ACE";
+    QTest::newRow("a version that does not go with the signature") << 0x14 << 3 << "has a damaged header: its version byte (2)";
+    QTest::newRow("missing") << -1 << 0 << "Could not find file";
+    QTest::newRow("a FIFO") << -2 << 0 << "is not a regular file";
 }
 
-// Encrypted and password files are refused with what to do about it, before anything
-// reads them.
+// Encrypted, damaged in the header, not Access or not a file: refused with what to do
+// about it, before anything reads them (a FIFO without waiting for it).
 void TestImport::refused() {
     NEED_FIXTURES();
     QFETCH(int, offset);
+    QFETCH(int, flip);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    const QString old = offset < 0 ? dir.filePath("missing.mdb") : copyWith(dir, fixture("desk-jet4.mdb"), "old.mdb", [&](QByteArray& b) {
-        b[offset] = char(b[offset] ^ 0x01);
+    const QString old = offset < 0 ? dir.filePath("old.mdb") : copyWith(dir, fixture("desk-jet4.mdb"), "old.mdb", [&](QByteArray& b) {
+        b[offset] = char(b[offset] ^ flip);
     });
-    const QByteArray before = digest(old);
+    // Nothing ever writes into it: an open that waited for that would wait for ever.
+    if (offset == -2) QCOMPARE(::mkfifo(QFile::encodeName(old).constData(), 0600), 0);
+    const QByteArray before = offset >= 0 ? digest(old) : QByteArray();
     try {
         imp::ImportFile(old, dir.filePath("new.db"), {});
         QFAIL("the file was taken");
     } catch (const db::Error& e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
     }
-    QCOMPARE(digest(old), before);
-    QCOMPARE(entries(dir.path()), offset < 0 ? QStringList() : QStringList{"old.mdb"});
+    if (offset >= 0) QCOMPARE(digest(old), before);
+    QCOMPARE(entries(dir.path()), offset == -1 ? QStringList() : QStringList{"old.mdb"});
 }
 
 void TestImport::existingTargetIsKept() {
@@ -667,8 +752,91 @@ void TestImport::damagedCopies() {
     qInfo("%d of %d damaged copies came over", succeeded.load(), kCopies);
 }
 
+void TestImport::damagedDeskCopies_data() {
+    QTest::addColumn<QString>("damage");  // "cut" at a share of the file, or a page "zeroed" or given "random" bytes
+    QTest::addColumn<double>("cutAt");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("owner");  // of that page in the intact file
+    QTest::addColumn<int>("from");  // the bytes of the page changed
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("message");  // empty: the copy comes over whole
+    const QByteArray catalog = definitionPage(2), naslov = definitionPage(27), stavke = definitionPage(35), memo = "LVAL";
+    QTest::newRow("cut at a quarter") << "cut" << 0.25 << 0 << QByteArray() << 0 << 0 << "table \"Naslov\": 768 of the 800 rows";
+    QTest::newRow("cut at half") << "cut" << 0.5 << 0 << QByteArray() << 0 << 0 << "table \"Revers\": 1016 of the 2869 rows";
+    QTest::newRow("cut at three quarters") << "cut" << 0.75 << 0 << QByteArray() << 0 << 0 << "table \"Stavke_Reversa\": 4330 of the 7846 rows";
+    QTest::newRow("cut inside its unused last page") << "cut" << 0.9991 << 0 << QByteArray() << 0 << 0 << "";
+    QTest::newRow("a page of titles zeroed") << "zeroed" << 0.0 << 50 << naslov << 0 << kPage << "table \"Naslov\": 32 of the 800 rows";
+    QTest::newRow("a page of loan items zeroed") << "zeroed" << 0.0 << 146 << stavke << 0 << kPage << "table \"Stavke_Reversa\": 187 of the 7846 rows";
+    QTest::newRow("a page of loan items random") << "random" << 0.0 << 146 << stavke << 0 << kPage << "table \"Stavke_Reversa\": 187 of the 7846 rows";
+    QTest::newRow("random bytes among titles") << "random" << 0.0 << 50 << naslov << 1024 << 256 << "table \"Naslov\": 3 of the 800 rows";
+    QTest::newRow("random bytes among loan items") << "random" << 0.0 << 146 << stavke << 2048 << 256 << "table \"Stavke_Reversa\"";
+    QTest::newRow("a memo page zeroed") << "zeroed" << 0.0 << 52 << memo << 0 << kPage << "table \"Naslov\": 1 memo or OLE value(s) whose pages do not add up";
+    QTest::newRow("a memo page random") << "random" << 0.0 << 60 << memo << 0 << kPage << "table \"Naslov\": 1 memo or OLE value(s) whose pages do not add up";
+    QTest::newRow("the catalog page random") << "random" << 0.0 << 14 << catalog << 0 << kPage << "the list of the file's objects counts 25 entries, 25 of which";
+    QTest::newRow("random bytes in the catalog's free space") << "random" << 0.0 << 14 << catalog << 1024 << 512 << "";
+}
+
+// Copies of the desk file damaged as disks and copies damage files: each comes over
+// whole, with every row of the intact file, or fails naming the file and what of it
+// was lost, leaving nothing; never a success with less than the file holds.
+void TestImport::damagedDeskCopies() {
+    NEED_FIXTURES();
+    QFETCH(QString, damage);
+    QFETCH(double, cutAt);
+    QFETCH(int, page);
+    QFETCH(QByteArray, owner);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    QFETCH(QString, message);
+    QTemporaryDir dir, out;
+    const QString old = copyWith(dir, fixture("desk-jet4.mdb"), "old.mdb", [&](QByteArray& b) {
+        if (damage == "cut") {
+            b.truncate(static_cast<qsizetype>(static_cast<double>(b.size()) * cutAt));
+            return;
+        }
+        QCOMPARE(pageOwner(b, page), owner);
+        std::mt19937 random(static_cast<unsigned>(page));
+        for (int i = page * kPage + from; i < page * kPage + from + length; ++i)
+            b[i] = damage == "zeroed" ? char(0) : static_cast<char>(random());
+    });
+    const QString target = out.filePath("new.db");
+    try {
+        imp::ImportFile(old, target, {});
+        QVERIFY2(message.isEmpty(), "a damaged copy came over as if whole");
+        const QString intact = dir.filePath("intact.db");
+        imp::ImportFile(fixture("desk-jet4.mdb"), intact, {});
+        QCOMPARE(deskContents(target), deskContents(intact));
+    } catch (const db::Error& e) {
+        QVERIFY2(!message.isEmpty() && e.message().startsWith("The file '" + old + "'") && e.message().contains(message),
+                 qPrintable(e.message()));
+        QCOMPARE(entries(out.path()), QStringList());
+    }
+}
+
+// With the losses accepted, what could be read comes over, and the report puts the
+// losses first and counts them against the file's own figures.
+void TestImport::lossesAccepted() {
+    NEED_FIXTURES();
+    QTemporaryDir dir;
+    const QString old = copyWith(dir, fixture("desk-jet4.mdb"), "old.mdb", [](QByteArray& b) {
+        QCOMPARE(pageOwner(b, 50), definitionPage(27));
+        b.replace(50 * kPage, kPage, QByteArray(kPage, 0));
+    });
+    imp::Options options;
+    options.acceptLosses = true;
+    const QString target = dir.filePath("new.db");
+    const imp::Report report = imp::ImportFile(old, target, options);
+    QCOMPARE(one(target, "SELECT count(*) FROM Naslov"), QStringLiteral("768"));
+    QCOMPARE(report.Find("Naslov")->fileRows, 800);
+    QCOMPARE(report.Find("Naslov")->MissingRows(), 32);
+    QCOMPARE(report.Losses(), 32);
+    const QString text = report.Text();
+    QVERIFY2(text.indexOf("LOSSES (accepted") >= 0 && text.indexOf("LOSSES") < text.indexOf("Stavke_Reversa"), qPrintable(text));
+    QVERIFY2(text.contains("table \"Naslov\": 32 of the 800 rows the file counts could not be read"), qPrintable(text));
+}
+
 void TestImport::tool_data() {
-    QTest::addColumn<QStringList>("args");  // OLD stands for the Jet 4 desk file
+    QTest::addColumn<QStringList>("args");  // OLD stands for the Jet 4 desk file, DAMAGED for a copy with a page of titles zeroed
     QTest::addColumn<bool>("targetExists");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");  // in standard output or error
@@ -679,6 +847,10 @@ void TestImport::tool_data() {
                                              << QStringList{"Projekat.import.txt", "Projekat.mdb"};
     QTest::newRow("an existing file is refused") << QStringList{"import", "OLD"} << true << 1 << "already exists"
                                                  << QStringList{"Projekat.mdb"};
+    QTest::newRow("a damaged file") << QStringList{"import", "DAMAGED", "new.db"} << false << 1
+                                    << "table \"Naslov\": 32 of the 800 rows the file counts could not be read" << QStringList();
+    QTest::newRow("a damaged file, its losses accepted") << QStringList{"import", "--accept-losses", "DAMAGED", "new.db"} << false << 0
+                                                         << "lost: table \"Naslov\": 32 of the 800" << QStringList{"new.db", "new.import.txt"};
     QTest::newRow("no file named") << QStringList{"import"} << false << 2 << "usage:" << QStringList();
     QTest::newRow("help") << QStringList{"import", "--help"} << false << 0 << "--code-page" << QStringList();
 }
@@ -698,6 +870,10 @@ void TestImport::tool() {
         mine.write("mine");
     }
     args.replaceInStrings(QRegularExpression("^OLD$"), fixture("desk-jet4.mdb"));
+    QTemporaryDir damaged;
+    args.replaceInStrings(QRegularExpression("^DAMAGED$"), copyWith(damaged, fixture("desk-jet4.mdb"), "old.mdb", [](QByteArray& b) {
+                              b.replace(50 * kPage, kPage, QByteArray(kPage, 0));
+                          }));
     QProcess tool;
     tool.setWorkingDirectory(dir.path());
     tool.start(QStringLiteral(PROJEKAT_DB_TOOL), args);

@@ -186,19 +186,35 @@ void TestOldDatabase::nothingChangesWhenItStops_data() {
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cancel in the middle") << 0 << true << false << "prekinuto";
-    QTest::newRow("disk full") << 40 << false << false << "disk is full";
-    QTest::newRow("read-only folder") << 0 << false << true << "Could not create the new database";
+    QTest::addColumn<bool>("damaged");  // a page of titles zeroed in the old file
+    QTest::newRow("cancel in the middle") << 0 << true << false << "prekinuto" << false;
+    QTest::newRow("disk full") << 40 << false << false << "disk is full" << false;
+    QTest::newRow("read-only folder") << 0 << false << true << "Could not create the new database" << false;
+    QTest::newRow("a damaged file") << 0 << false << false << "table \"Naslov\": 32 of the 800 rows the file counts could not be read"
+                                    << true;
 }
 
-// Cancelled, out of room or unable to write in the folder: a message, the old file
-// as it was under its name, and no half file beside it.
+// Cancelled, out of room, unable to write in the folder or finding less in the file
+// than it holds: a message, the old file as it was under its name, and no half file
+// beside it.
 void TestOldDatabase::nothingChangesWhenItStops() {
     QFETCH(int, maxPages);
     QFETCH(bool, cancel);
     QFETCH(bool, readOnly);
     QFETCH(QString, message);
-    Desk desk;
+    QFETCH(bool, damaged);
+    QTemporaryDir copies;
+    QString old = kOld;
+    if (damaged) {
+        QFile in(kOld);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        bytes.replace(50 * 4096, 4096, QByteArray(4096, 0));
+        old = copies.filePath("damaged.mdb");
+        QFile out(old);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    }
+    Desk desk(old);
     std::function<void()> undo;
     if (readOnly) {
         undo = makeReadOnly(desk.dir.path());

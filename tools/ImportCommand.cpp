@@ -28,6 +28,8 @@ int runImport(const QStringList& args) {
             options.charset = args[++i];
         } else if (a.startsWith(QLatin1String("--code-page="))) {
             options.charset = a.mid(12);
+        } else if (a == QLatin1String("--accept-losses")) {
+            options.acceptLosses = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             Complain(QStringLiteral("unknown option '%1'; see projekat-db import --help").arg(a));
             return 2;
@@ -36,7 +38,7 @@ int runImport(const QStringList& args) {
         }
     }
     if (files.isEmpty() || files.size() > 2) {
-        Complain(QStringLiteral("usage: projekat-db import [--code-page NAME] OLD [NEW]"));
+        Complain(QStringLiteral("usage: projekat-db import [--code-page NAME] [--accept-losses] OLD [NEW]"));
         return 2;
     }
     const QString target = files.size() == 2 ? files[1] : QDir::current().filePath(QStringLiteral("Projekat.mdb"));
@@ -49,6 +51,8 @@ int runImport(const QStringList& args) {
     try {
         const imp::Report report = imp::ImportFile(files[0], target, options);
         progress.Done();
+        // The losses accepted come first, before the tables' figures scroll them away.
+        for (const QString& line : report.LossLines()) Complain(QStringLiteral("lost: %1").arg(line));
         const QString text = report.Text();
         std::fputs(text.toLocal8Bit().constData(), stdout);
         const QString reportPath = imp::WriteReport(report);
@@ -61,6 +65,12 @@ int runImport(const QStringList& args) {
         progress.Done();
         Complain(e.message());
         return kInterrupted;
+    } catch (const imp::LossError& e) {
+        progress.Done();
+        Complain(e.message());
+        for (const QString& line : e.report().LossLines()) Complain(QStringLiteral("lost: %1").arg(line));
+        Complain(QStringLiteral("--accept-losses brings over what could be read, with these losses in its report"));
+        return 1;
     } catch (const db::Error& e) {
         progress.Done();
         Complain(e.message());
@@ -69,10 +79,12 @@ int runImport(const QStringList& args) {
 }
 
 const Command kCommands[] = {
-    {"import", "[--code-page NAME] OLD [NEW]",
+    {"import", "[--code-page NAME] [--accept-losses] OLD [NEW]",
      "brings the Jet 3, Jet 4 or ACE (Microsoft Access) file OLD over into the new database file NEW\n"
      "  (default: Projekat.mdb here; an existing file is never overwritten; OLD is only read).\n"
      "  --code-page names the code page of a Jet 3 file's text when the file's own is wrong (e.g. CP1250).\n"
+     "  Rows or values the file holds but that cannot be read fail the import (exit 1, nothing written);\n"
+     "  --accept-losses brings over what can be read and lists the losses first.\n"
      "  The report is printed and kept beside NEW as NAME.import.txt. Interrupted (Ctrl+C): exit 130, nothing written",
      runImport},
 };
