@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QTimerEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Characters a column's default width leaves for a field of each kind.
@@ -216,13 +218,76 @@ void DataGrid::SyncCurrent() {
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     // The base commits and closes the editor of the cell being left first.
     QTableView::currentChanged(current, previous);
+    delayedEdit_.stop();
     if (current.isValid()) column_ = current.column();
     if (syncing_ > 0 || !current.isValid()) return;
     db::TableDataset* ds = OpenDataSet();
     if (!ds || current.row() == ds->RecNo()) return;
     const int row = current.row();
-    // A record that cannot be left keeps the grid on it, typed values and all.
-    if (!ui::Guarded([&] { ds->MoveTo(row); }, ui::Report::Later)) SyncCurrent();
+    // A record that cannot be left keeps the grid on it, typed values and all, in the
+    // cell it was in.
+    if (!ui::Guarded([&] { ds->MoveTo(row); }, ui::Report::Later)) {
+        if (previous.isValid()) column_ = previous.column();
+        RestoreCurrent();
+        refused_ = true;
+    }
+}
+
+void DataGrid::RestoreCurrent() {
+    const db::TableDataset* ds = OpenDataSet();
+    const int row = ds ? ds->RecNo() : -1;
+    QScopedValueRollback guard(syncing_, syncing_ + 1);
+    if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0) {
+        selectionModel()->clear();
+        return;
+    }
+    // ClearAndSelect also when the cell is current already: the view may have selected
+    // the cell pressed.
+    SetCurrentCell(row, std::min(column_, model_->columnCount() - 1));
+}
+
+template <class F>
+void DataGrid::AfterMouse(F&& handler) {
+    ui::Guarded([&] {
+        refused_ = false;
+        handler();
+        if (std::exchange(refused_, false)) RestoreCurrent();
+    }, ui::Report::Later);
+}
+
+void DataGrid::mousePressEvent(QMouseEvent* event) {
+    delayedEdit_.stop();
+    afterDoubleClick_ = false;
+    AfterMouse([&] { QTableView::mousePressEvent(event); });
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    delayedEdit_.stop();
+    afterDoubleClick_ = true;
+    AfterMouse([&] { QTableView::mouseDoubleClickEvent(event); });
+}
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger != SelectedClicked) return QTableView::edit(index, trigger, event);
+    if (std::exchange(afterDoubleClick_, false) || !(editTriggers() & SelectedClicked) || !index.isValid() ||
+        !(model_->flags(index) & Qt::ItemIsEditable) || state() == EditingState || index != currentIndex())
+        return false;
+    delayedEdit_.start(QApplication::doubleClickInterval(), this);
+    return true;
+}
+
+void DataGrid::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != delayedEdit_.timerId()) return QTableView::timerEvent(event);
+    delayedEdit_.stop();
+    ui::Guarded([&] { QTableView::edit(currentIndex()); }, ui::Report::Later);
+}
+
+void DataGrid::mouseMoveEvent(QMouseEvent* event) {
+    AfterMouse([&] { QTableView::mouseMoveEvent(event); });
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+    AfterMouse([&] { QTableView::mouseReleaseEvent(event); });
 }
 
 void DataGrid::StateChanged() {
@@ -381,6 +446,9 @@ void DataGrid::DeleteNow(db::TableDataset* ds) {
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
+    // The key acts now: typed, it opens the edit with itself.
+    delayedEdit_.stop();
+    refused_ = false;
     ui::Guarded([&] {
         const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         const int key = event->key();
@@ -413,6 +481,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
             if (db::TableDataset* ds = OpenDataSet(); ds && ds->IsEmpty()) ds->Append();
         QTableView::keyPressEvent(event);
     }, ui::Report::Later);
+    if (std::exchange(refused_, false)) ui::Guarded([&] { RestoreCurrent(); }, ui::Report::Later);
 }
 
 void DataGrid::DoubleClicked(const QEvent* event) {

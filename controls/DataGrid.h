@@ -6,7 +6,9 @@
 // first); when that fails the error is shown and the grid stays on the pending row.
 // With dgEditing, typing or F2 edits the current cell (automatic editing puts the
 // dataset into Edit), Insert inserts before the current record and Down on the last
-// row appends. Ctrl+Delete deletes, after asking when dgConfirmDelete is set. Esc
+// row appends. A refused move puts the current cell and the selection back on the
+// record that stayed current before the error shows, so that what the grid
+// highlights is what the next action acts on. Ctrl+Delete deletes, after asking when dgConfirmDelete is set. Esc
 // first restores a cell whose text was changed, then drops the record's changes.
 // Leaving the grid drops a new record nobody touched (dgCancelOnExit); otherwise the
 // cell's text goes into its field. Typed text reaches the field when the cell is
@@ -17,6 +19,7 @@
 
 #include "controls/DataGridModel.h"
 
+#include <QBasicTimer>
 #include <QFlags>
 #include <QPointer>
 #include <QTableView>
@@ -67,6 +70,15 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    // A click on the current cell starts its edit once a double-click can no longer
+    // follow, as the view does; but a key typed before that opens the edit at once,
+    // with that key, where the view would drop it.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -107,6 +119,12 @@ private:
     bool PriorRow();  // Up: true when handled here
     bool TabMove(bool forward);  // false at the grid's end: the focus moves on
     void SetCurrentCell(int row, int column);
+    // After a refused move: the current cell and the selection on the dataset's record.
+    void RestoreCurrent();
+    // Runs a mouse handler of the view; a move it made that was refused is undone once
+    // the view is done with the event (it selects the cell pressed after moving).
+    template <class F>
+    void AfterMouse(F&& handler);
 
     DataGridModel* model_;
     Delegate* delegate_;
@@ -114,6 +132,9 @@ private:
     QPointer<QLineEdit> editor_;
     int syncing_ = 0;        // moving the grid to the dataset, not the other way round
     int column_ = 0;         // the current column, kept while the grid has no rows
+    QBasicTimer delayedEdit_;
+    bool afterDoubleClick_ = false;  // the release that ends a double-click starts no edit
+    bool refused_ = false;   // a move was refused in the mouse or key event being handled
     quint64 lastDblClick_ = 0;  // a double-click seen by a child and then by the grid counts once
 };
 

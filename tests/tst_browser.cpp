@@ -216,6 +216,36 @@ private slots:
         QCOMPARE(f.database.Count(QStringLiteral("Naslov")), 3);
     }
 
+    // Keys typed at once after a click on the current cell (which starts its edit only
+    // once no double-click can follow) open the edit with the first of them: none is
+    // lost, in any grid, however often.
+    void keysTypedAtOnceAfterAClickAreKept_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("column");
+        QTest::newRow("members") << "DBGrid2" << 1;
+        QTest::newRow("items") << "DBGrid3" << 2;
+        QTest::newRow("titles") << "DBGrid4" << 1;
+    }
+    void keysTypedAtOnceAfterAClickAreKept() {
+        QFETCH(QString, grid);
+        QFETCH(int, column);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* g = f.Grid(grid);
+        ClickCell(g, 0, column);
+        for (int i = 0; i < 20; ++i) {
+            Key(Qt::Key_Insert);
+            ClickCell(g, 0, column);  // the new row's cell, current already
+            Type(QStringLiteral("Nova knjiga"));
+            auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY2(cell && g->isAncestorOf(cell), qPrintable(QString::number(i)));
+            QCOMPARE(cell->text(), QStringLiteral("Nova knjiga"));
+            Key(Qt::Key_Escape);
+            Key(Qt::Key_Escape);
+            QCOMPARE(g->DataSource()->DataSet()->State(), db::DataSetState::Browse);
+        }
+    }
+
     // An item added under a loan takes the loan's "ID" by itself.
     void newItemTakesTheLoan() {
         Fixture f;
@@ -325,6 +355,66 @@ private slots:
         QCOMPARE(Form2->tblNaslovi->State(), db::DataSetState::Edit);
         QCOMPARE(Rows(titles), QStringList{"1|Na Drini cuprija|Ivo Andric|N-3"});
         QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Sifra_Naslova\" FROM \"Naslov\" WHERE \"ID\" = 1")), QStringLiteral("N-1"));
+    }
+
+    // A move the pending record below refuses, by mouse, key or the bar, in the loans
+    // and in the items: the grid's highlight stays on the record that stays current,
+    // so that the bar's delete then takes the loan the user sees.
+    void refusedMoveLeavesTheHighlightOnTheCurrentRecord_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("move");
+        for (const char* move : {"click", "up", "page up", "ctrl+home", "navigator"})
+            QTest::addRow("loans, %s", move) << "DBGrid1" << move;
+        for (const char* move : {"click", "down", "ctrl+end"}) QTest::addRow("items, %s", move) << "DBGrid3" << move;
+    }
+    void refusedMoveLeavesTheHighlightOnTheCurrentRecord() {
+        QFETCH(QString, grid);
+        QFETCH(QString, move);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* loans = f.Grid(QStringLiteral("DBGrid1"));
+        const bool inLoans = grid == QLatin1String("DBGrid1");
+        DataGrid* g = f.Grid(grid);
+        // Loan 13, whose member gets an ID that cannot be stored; or loan 10's first
+        // item, whose title does.
+        if (inLoans) ClickCell(loans, 3, 0);
+        ClickCell(f.Grid(inLoans ? QStringLiteral("DBGrid2") : QStringLiteral("DBGrid4")), 0, 0);
+        Type(QStringLiteral("abc"));
+        g->setFocus();
+        const int row = inLoans ? 3 : 0;
+        const QModelIndex cell = g->currentIndex();
+        QCOMPARE(cell.row(), row);
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
+        if (move == QLatin1String("click"))
+            ClickCell(g, inLoans ? 0 : 1, 1);
+        else if (move == QLatin1String("up"))
+            Key(Qt::Key_Up);
+        else if (move == QLatin1String("down"))
+            Key(Qt::Key_Down);
+        else if (move == QLatin1String("page up"))
+            Key(Qt::Key_PageUp);
+        else if (move == QLatin1String("ctrl+home"))
+            Key(Qt::Key_Home, Qt::ControlModifier);
+        else if (move == QLatin1String("ctrl+end"))
+            Key(Qt::Key_End, Qt::ControlModifier);
+        else
+            f.Find<DataNavigator>("DBNavigator1")->ButtonAt(DataNavigator::nbFirst)->click();
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("'abc' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)")});
+        QCOMPARE(g->DataSource()->DataSet()->RecNo(), row);
+        QCOMPARE(g->currentIndex(), cell);
+        QCOMPARE(g->selectionModel()->selectedIndexes(), QModelIndexList{cell});
+        if (!inLoans) return;
+
+        // The member's change dropped, the bar's "−" deletes the loan highlighted.
+        Form2->tblClanovi->Cancel();
+        testing::AnswerBoxes sure;
+        sure.Expect(QMessageBox::Ok);
+        f.Find<DataNavigator>("DBNavigator1")->ButtonAt(DataNavigator::nbDelete)->click();
+        QVERIFY_BOXES(sure);
+        QCOMPARE(f.database.Column(QStringLiteral("SELECT \"ID\" FROM \"Revers\" ORDER BY 1")), (QStringList{"10", "11", "12"}));
+        QCOMPARE(f.database.Count(QStringLiteral("Stavke_Reversa")), 4);
     }
 
     // A new item that repeats one of the loan's titles: refused on leaving it, it stays

@@ -316,35 +316,82 @@ private slots:
         QCOMPARE(f.Stored(1, "Sifra_Naslova"), QStringLiteral("S-2x"));
     }
 
-    // A record that cannot be stored, left from inside the cell editor: the box opens
-    // once the key or click is handled (it takes the focus, which closes the editor
-    // the event is still in), once, and the record stays pending with what was typed.
-    void refusedStoreShownAfterTheEvent_data() {
-        QTest::addColumn<bool>("click");  // on another row, else Down in the cell editor
-        QTest::newRow("down") << false;
-        QTest::newRow("click on another row") << true;
+    // A record that cannot be stored, left from inside the cell editor by every kind
+    // of move: the box opens once the key or click is handled (it takes the focus,
+    // which closes the editor the event is still in), once, and the record stays
+    // pending with what was typed. The grid's current cell and its highlight are back
+    // on that record before the box shows, so that a delete afterwards takes the
+    // record the grid shows.
+    void refusedMoveKeepsTheGridOnTheRecord_data() {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("down") << "down";
+        QTest::newRow("page down") << "page down";
+        QTest::newRow("ctrl+end") << "ctrl+end";
+        QTest::newRow("shift+tab to the row before") << "shift+tab";
+        QTest::newRow("click on another row") << "click";
+        QTest::newRow("click on another row's indicator") << "indicator";
+        QTest::newRow("the navigator's next") << "navigator";
     }
-    void refusedStoreShownAfterTheEvent() {
-        QFETCH(bool, click);
+    void refusedMoveKeepsTheGridOnTheRecord() {
+        QFETCH(QString, move);
         Fixture f;
+        f.grid->setFixedHeight(400);
         QVERIFY(f.ShowOpen());
         f.Click(1, 0);
         Type(QStringLiteral("x"));
         QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
         testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
         boxes.Expect();
-        if (click)
-            f.Click(3, 1);
-        else
+        // What the grid shows when the box opens.
+        QModelIndexList seen;
+        const ui::MessageAnswerer answer = ui::SetMessageAnswerer({});
+        ui::SetMessageAnswerer([&](const ui::MessageBoxShown& box) {
+            seen = f.grid->selectionModel()->selectedIndexes();
+            seen.prepend(f.grid->currentIndex());
+            return answer(box);
+        });
+        const QModelIndex cell = f.grid->model()->index(1, 0);
+        if (move == QLatin1String("down"))
             Key(Qt::Key_Down);
-        QCOMPARE(boxes.Shown().size(), 0);
+        else if (move == QLatin1String("page down"))
+            Key(Qt::Key_PageDown);
+        else if (move == QLatin1String("ctrl+end"))
+            Key(Qt::Key_End, Qt::ControlModifier);
+        else if (move == QLatin1String("shift+tab"))
+            Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (move == QLatin1String("click"))
+            f.Click(3, 1);
+        else if (move == QLatin1String("indicator"))
+            QTest::mouseClick(f.grid->verticalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(5, f.grid->visualRect(f.grid->model()->index(3, 0)).center().y()));
+        else
+            QTest::mouseClick(f.navigator->ButtonAt(DataNavigator::nbNext), Qt::LeftButton);
+        if (move != QLatin1String("navigator")) QCOMPARE(boxes.Shown().size(), 0);  // the bar's click is no cell's event
         QVERIFY_BOXES(boxes);
         QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("'x' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)")});
+        QCOMPARE(seen, (QModelIndexList{cell, cell}));
         QCOMPARE(f.titles.State(), db::DataSetState::Edit);
         QCOMPARE(f.titles.RecNo(), 1);
-        QCOMPARE(f.grid->currentIndex().row(), 1);
+        QCOMPARE(f.grid->currentIndex(), cell);
+        QCOMPARE(f.grid->selectionModel()->selectedIndexes(), QModelIndexList{cell});
         QCOMPARE(f.Cell(1, 0), QStringLiteral("x"));
         QCOMPARE(f.Stored(2, "Naziv"), QStringLiteral("Drugi"));
+
+        // The changes dropped, the bar's delete takes the record highlighted.
+        QVERIFY(f.Reactivate());
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_Escape);
+        QCOMPARE(f.titles.State(), db::DataSetState::Browse);
+        const QModelIndexList highlighted = f.grid->selectionModel()->selectedIndexes();
+        QCOMPARE(highlighted.size(), 1);
+        const QString shownId = f.Cell(highlighted.first().row(), 0);
+        QCOMPARE(shownId, QStringLiteral("2"));
+        testing::AnswerBoxes sure;
+        sure.Expect(QMessageBox::Ok);
+        QTest::mouseClick(f.navigator->ButtonAt(DataNavigator::nbDelete), Qt::LeftButton);
+        QVERIFY_BOXES(sure);
+        QCOMPARE(f.database.Column(QStringLiteral("SELECT \"ID\" FROM \"Naslov\" ORDER BY 1")),
+                 (QStringList{"1", "3", "4", "5"}));
     }
 
     // A failure inside the grid's own handling of a key or a click, with the cell
