@@ -70,6 +70,12 @@ protected:
                 ui::Guarded([&] { grid_->DeleteCurrent(); }, ui::Report::Later);
                 return true;
             }
+            // At once, not from the event loop as the base does: a scanner's next code
+            // follows its Return before the loop runs, and would join this one.
+            if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                ui::Guarded([&] { grid_->EditorReturn(); }, ui::Report::Later);
+                return true;
+            }
             if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
                 const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
                 ui::Guarded([&] { grid_->EditorTab(forward); }, ui::Report::Later);
@@ -354,6 +360,15 @@ void DataGrid::EditorEscape() {
         if (db::TableDataset* ds = OpenDataSet()) ds->Cancel();
 }
 
+void DataGrid::EditorReturn() {
+    QLineEdit* editor = editor_;
+    if (!editor) return;
+    CommitEditor(editor, currentIndex());
+    // A text the field refuses stays in its open cell.
+    if (model_->Typed() || editor != editor_) return;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void DataGrid::EditorTab(bool forward) {
     if (editor_) {
         CommitEditor(editor_, currentIndex());
@@ -461,6 +476,10 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
             if (db::TableDataset* ds = OpenDataSet()) ds->Cancel();
             return event->accept();
         }
+        // A second Return (a scanner's, a user's) ends nothing more and presses no
+        // button of the window.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+            return event->accept();
         if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && options_.testFlag(dgTabs) &&
             !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
             const bool forward = key == Qt::Key_Tab && !(mods & Qt::ShiftModifier);

@@ -10,6 +10,8 @@
 // record that stayed current before the error shows, so that what the grid
 // highlights is what the next action acts on. Ctrl+Delete deletes, after asking when dgConfirmDelete is set. Esc
 // first restores a cell whose text was changed, then drops the record's changes.
+// Return in a cell being edited takes its text into the field and ends the cell's
+// edit at once, so that the next keys start a new edit of the cell.
 // Leaving the grid drops a new record nobody touched (dgCancelOnExit); otherwise the
 // cell's text goes into its field. Typed text reaches the field when the cell is
 // left or the dataset asks for pending text (before storing or moving).
@@ -106,6 +108,9 @@ private:
     void EditorCreated(QLineEdit* editor);
     void EditorTextEdited();
     void EditorEscape();
+    // Return in the cell: its text into the field and the cell's edit ended; the record
+    // stays pending, as when the cell is left.
+    void EditorReturn();
     void EditorTab(bool forward);
     void CommitEditor(QLineEdit* editor, const QModelIndex& index);
     void DoubleClicked(const QEvent* event);

@@ -246,6 +246,41 @@ private slots:
         }
     }
 
+    // A scanner types each title's code and Return, at full speed: each Return takes its
+    // code into the cell's field and ends the cell's edit, so the next code starts a new
+    // one. The item is stored with the last code read, never with codes run together
+    // (12 is no title, 312 neither).
+    void scannedCodesWithReturnStayApart_data() {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<int>("key");
+        QTest::newRow("two codes, Return") << QStringList{"1", "2"} << int(Qt::Key_Return);
+        QTest::newRow("three codes, keypad Enter") << QStringList{"3", "1", "2"} << int(Qt::Key_Enter);
+        QTest::newRow("a second Return") << QStringList{"1", "", "2", ""} << int(Qt::Key_Return);
+    }
+    void scannedCodesWithReturnStayApart() {
+        QFETCH(QStringList, codes);
+        QFETCH(int, key);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        ClickCell(f.Grid(QStringLiteral("DBGrid1")), 1, 0);  // loan 11, one item: title 3
+        DataGrid* items = f.Grid(QStringLiteral("DBGrid3"));
+        ClickCell(items, 0, 1);
+        Key(Qt::Key_Insert);
+        testing::AnswerBoxes boxes;
+        for (const QString& code : codes) {
+            Type(code);
+            Key(Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        QCOMPARE(QApplication::focusWidget(), items);  // the cell's edit is over
+        QCOMPARE(Form2->tblStavkeReversa->State(), db::DataSetState::Insert);
+        QCOMPARE(Rows(items), (QStringList{"11|2|", "11|3|"}));
+        Key(Qt::Key_Down);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(f.database.Column(QStringLiteral("SELECT \"ID_Naslova\" FROM \"Stavke_Reversa\" WHERE \"ID_Reversa\" = 11 ORDER BY 1")),
+                 (QStringList{"2", "3"}));
+        QCOMPARE(Form2->isVisible(), true);
+    }
+
     // An item added under a loan takes the loan's "ID" by itself.
     void newItemTakesTheLoan() {
         Fixture f;
