@@ -96,6 +96,8 @@ CREATE FUNCTION hex(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT upp
 
 QString TestServer() { return QString::fromUtf8(qgetenv("PROJEKAT_TEST_SERVER")).trimmed(); }
 
+bool OfflinePart() { return qgetenv("PROJEKAT_TEST_PART") == "offline"; }
+
 QString WithDatabase(const QString& conninfo, const QString& name) { return conninfo + QStringLiteral(" dbname=") + name; }
 
 QString QuoteSchemaNames(const QString& sql) {

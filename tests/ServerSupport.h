@@ -13,6 +13,10 @@ namespace testing {
 
 // The run's server as a libpq connection string, empty when there is none.
 QString TestServer();
+// Whether this run of a server suite is only its part that needs no server: ctest runs
+// those tests by name as NAME.offline (PROJEKAT_TEST_PART=offline), so that the whole
+// suite can be skipped from its initTestCase, and reported Skipped, where no server is.
+bool OfflinePart();
 // conninfo with dbname set to name (appended keys win in libpq).
 QString WithDatabase(const QString& conninfo, const QString& name);
 

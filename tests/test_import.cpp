@@ -217,6 +217,7 @@ QString streamingReader(const QTemporaryDir& dir, const std::string& stream, boo
 class TestImport : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void jetDates_data();
     void jetDates();
     void amounts();
@@ -248,6 +249,13 @@ private slots:
     void toolInterrupted();
     void copyToAServerInterrupted();
 };
+
+// Most of the suite reads the old files kept with the tests: without them it runs
+// nothing and says so (ctest: Skipped).
+void TestImport::initTestCase() {
+    if (!QFileInfo::exists(fixture(QStringLiteral("desk-jet4.mdb"))))
+        QSKIP(qPrintable(QStringLiteral("the Jet/ACE test files are not at %1").arg(kFixtures)));
+}
 
 void TestImport::jetDates_data() {
     QTest::addColumn<double>("value");

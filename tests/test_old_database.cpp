@@ -85,8 +85,8 @@ std::function<void()> makeReadOnly(const QString& dir) {
 class TestOldDatabase : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        if (!QFileInfo::exists(kOld)) QSKIP("the Jet/ACE test files are not beside the checkout");
+    void initTestCase() {
+        if (!QFileInfo::exists(kOld)) QSKIP(qPrintable(QStringLiteral("the Jet/ACE test files are not at %1").arg(kFixtures)));
     }
     void cleanup() { ui::SetProgressWatcher({}); }
     void yesBringsItOverAndOpens_data();

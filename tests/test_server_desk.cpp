@@ -130,6 +130,7 @@ private:
 class TestServerDesk : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void newLoanTakesTheServersKey();
     void usedUpKeyRangeIsSaidAndTheLoanKept();
@@ -161,6 +162,10 @@ private slots:
     void tlsSettingsAreLibpqs_data();
     void tlsSettingsAreLibpqs();
 };
+
+void TestServerDesk::initTestCase() {
+    if (TestServer().isEmpty() && !testing::OfflinePart()) QSKIP("no test server (PROJEKAT_TEST_SERVER)");
+}
 
 void TestServerDesk::init() {
     if (TestServer().isEmpty() && !QByteArray(QTest::currentTestFunction()).startsWith("tls"))

@@ -17,7 +17,7 @@ Q_DECLARE_METATYPE(db::ErrorKind)
 class TestServerSession : public QObject {
     Q_OBJECT
 private slots:
-    void init();
+    void initTestCase();
     void failuresReadAsOnTheFile_data();
     void failuresReadAsOnTheFile();
     void valuesTravelWhole();
@@ -29,7 +29,7 @@ private slots:
     void conflictingTransactionRunsOnceMore();
 };
 
-void TestServerSession::init() {
+void TestServerSession::initTestCase() {
     if (testing::TestServer().isEmpty())
         QSKIP("no test server (PROJEKAT_TEST_SERVER)");
 }

@@ -31,6 +31,7 @@ Run tool(const QStringList& args) {
 class TestServerTool : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void initMakesTheTablesOnce();
     void copyMovesEveryRowAndContinuesCounters();
@@ -44,6 +45,10 @@ private slots:
     void progressOnlyOnATerminal();
     void wrongUseIsTold();
 };
+
+void TestServerTool::initTestCase() {
+    if (testing::TestServer().isEmpty() && !testing::OfflinePart()) QSKIP("no test server (PROJEKAT_TEST_SERVER)");
+}
 
 void TestServerTool::init() {
     if (testing::TestServer().isEmpty() && qstrcmp(QTest::currentTestFunction(), "wrongUseIsTold") != 0)

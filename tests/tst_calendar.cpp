@@ -6,11 +6,36 @@
 #include <QLocale>
 #include <QTest>
 
+#include <optional>
+
+namespace {
+
+// The default locale set for a scope and put back when it ends, a failed comparison's
+// early return included, so that no later test reads another test's locale.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(before_); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+private:
+    QLocale before_;
+};
+
+}  // namespace
+
 class CalendarTest : public QObject {
     Q_OBJECT
+    std::optional<DefaultLocale> english_;
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void cleanup() { ui::SetToday(QDate()); }
+    void initTestCase() { english_.emplace(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanupTestCase() { english_.reset(); }
+    void cleanup() {
+        ui::SetToday(QDate());
+        // A test that set another locale has put it back, however it ended.
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+    }
 
     // A new calendar holds today, whichever day of the month or year that is.
     void holdsTodayWhenCreated_data() {
@@ -36,14 +61,11 @@ private slots:
         QCOMPARE(c.CellText(0, 0), QStringLiteral("Mon"));
         QCOMPARE(c.CellText(5, 0), QStringLiteral("Sat"));
         QCOMPARE(c.CellText(6, 0), QStringLiteral("Sun"));
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const QString monday = QLocale().dayName(1, QLocale::ShortFormat);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString monday = QLocale(QLocale::German, QLocale::Germany).dayName(1, QLocale::ShortFormat);
         QCOMPARE_NE(monday, QStringLiteral("Mon"));
         TCCalendar german;
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const DefaultLocale inGerman(QLocale(QLocale::German, QLocale::Germany));
         QCOMPARE(german.CellText(0, 0), monday);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void monthLayout_data() {

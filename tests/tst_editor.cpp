@@ -52,7 +52,8 @@ INSERT INTO "Revers" VALUES (10, 2, '2026-03-04');
 const QDate kToday(2026, 3, 18);
 
 // What the editor's message says before the reason the store failed.
-const QString kPrefix = TForm3::StoreFailedText(QString());
+// The close check's message, written out: a changed text must fail here.
+const QString kPrefix = QStringLiteral("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: ");
 
 using testing::Click;
 
@@ -346,8 +347,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stored");  // member and date of the loan in the file afterwards
         QTest::newRow("new loan with a member only, the engine wants a date")
-            << true << TForm3::StoreFailedText(QStringLiteral("NOT NULL constraint failed: Revers.Datum")) << "1 2026-10-01";
-        QTest::newRow("a failure of another kind") << false << TForm3::StoreFailedText() << "3 2026-03-04";
+            << true
+            << QStringLiteral("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: NOT NULL constraint failed: Revers.Datum")
+            << "1 2026-10-01";
+        QTest::newRow("a failure of another kind") << false << QStringLiteral("Greska prilikom slanja zapisa u bazu podataka.") << "3 2026-03-04";
     }
     void closeCheckMessages() {
         QFETCH(bool, engineRefuses);

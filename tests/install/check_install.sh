@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# check_install.sh BUILD_DIR WORK_DIR PROGRAM...: installs the build under a DESTDIR
-# (prefix /usr, as the package does) and checks what a desktop finds there: each
-# program in bin/ and runnable without the build tree, the menu entry valid and
-# naming a program and an icon that are installed.
+# check_install.sh BUILD_DIR PROGRAM...: installs the build under a DESTDIR (prefix
+# /usr, as the package does) and checks what a desktop finds there: each program in
+# bin/ and runnable without the build tree, the menu entry valid and naming a program
+# and an icon that are installed. The DESTDIR is a fresh temporary folder of this run's
+# own, removed however the run ends, so that two runs in one build tree never meet.
 set -euo pipefail
-build="$1" work="$2"
-shift 2
+build="$1"
+shift 1
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-rm -rf "$work"
+work="$(mktemp -d "${TMPDIR:-/tmp}/projekat-install.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
 DESTDIR="$work" cmake --install "$build" --prefix /usr >/dev/null
 root="$work/usr"
 

@@ -114,7 +114,7 @@ private slots:
                     Click(Form3, "BitBtn2");  // "Ok"
                     QVERIFY_BOXES(boxes);
                     const QString text = boxes.Texts().first();
-                    QVERIFY2(text.startsWith(TForm3::StoreFailedText(QString())) && text.contains(expected), qPrintable(text));
+                    QVERIFY2(text.startsWith(QLatin1String("Greska prilikom slanja zapisa u bazu podataka. Poruka sistema: ")) && text.contains(expected), qPrintable(text));
                     QVERIFY(Form3->isVisible());
                     QCOMPARE(Form2->tblReversi->State(), db::DataSetState::Insert);
                     QCOMPARE(datum->text(), QStringLiteral("1.2.2025"));
