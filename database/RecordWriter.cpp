@@ -14,6 +14,9 @@ const QString kRowChanged = QStringLiteral(
     "The record was changed by another user since it was read. Close and open the tables to see the current values.");
 const QString kRowDeleted = QStringLiteral("The record was deleted by another user.");
 const QString kNotReadBack = QStringLiteral("The stored record could not be read back.");
+const QString kNotDone = QStringLiteral(
+    "The connection to the database server was lost before the change was made, so nothing was changed. "
+    "Nothing is lost here: store the record again.");
 
 }  // namespace
 
@@ -112,7 +115,15 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
         int n = 1;
         for (const BufferEntry* e : given) insert->Bind(n++, e->value.ref());
         if (returning) {
-            if (!insert->Step()) throw Error(kNotReadBack);
+            bool stored = false;
+            try {
+                stored = insert->Step();
+            } catch (const StoreLost& lost) {
+                // Whether a new row was stored only the marker of its transaction tells.
+                if (lost.kind() != ErrorKind::StoredReplyLost) throw;
+                return readWritten(session, lost.Marker());
+            }
+            if (!stored) throw Error(kNotReadBack);
             row = store_.Append(*insert);
             try {
                 // To the statement's end, where an engine that streams its rows commits.
@@ -188,7 +199,14 @@ void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& b
         for (const OwnedValue& k : keyValues) update->Bind(n++, k.ref());
         for (int c : guarded) update->Bind(n++, store_.RefAt(row, c));
         if (returning) {
-            if (update->Step()) {
+            bool stepped = false;
+            try {
+                stepped = update->Step();
+            } catch (const StoreLost& lost) {
+                lostUpdate(session, row, buffer, keyValues, guarded, lost);
+                return;
+            }
+            if (stepped) {
                 const std::vector<Cell> saved = store_.Replace(row, *update);
                 changed = 1;
                 try {
@@ -206,27 +224,94 @@ void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& b
     }
     if (changed == 0) conflict(session, tx ? &*tx : nullptr, row);
     if (returning) return;
-    // The key after the update: changed key fields take their new values.
-    std::vector<OwnedValue> newKey = keyValues;
-    if (!schema_.KeyedByRowId())
-        for (size_t i = 0; i < schema_.KeyColumns().size(); ++i)
-            if (const BufferEntry* e = buffer.Find(schema_.KeyColumns()[i])) newKey[i] = e->value;
-    SqlText select(dialect);
-    const QByteArray newCond = schema_.KeyedByRowId() ? dialect.RowIdColumn() + " = " + select.Param() : primaryKeyCondition(select, newKey);
-    select << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE " << newCond;
-    std::vector<Cell> saved;
-    {
-        engine::Kept st(session, select.Text());
-        for (size_t i = 0; i < newKey.size(); ++i) st->Bind(static_cast<int>(i) + 1, newKey[i].ref());
-        if (!st->Step()) throw Error(kNotReadBack);
-        saved = store_.Replace(row, *st);
-    }
+    const std::vector<Cell> saved = readBack(session, row, newKeyOf(keyValues, buffer));
     try {
         tx->Commit();
     } catch (...) {
         store_.Restore(row, saved);
         throw;
     }
+}
+
+std::vector<OwnedValue> RecordWriter::newKeyOf(const std::vector<OwnedValue>& key, const EditBuffer& buffer) const {
+    // Changed key fields take their new values.
+    std::vector<OwnedValue> newKey = key;
+    if (!schema_.KeyedByRowId())
+        for (size_t i = 0; i < schema_.KeyColumns().size(); ++i)
+            if (const BufferEntry* e = buffer.Find(schema_.KeyColumns()[i])) newKey[i] = e->value;
+    return newKey;
+}
+
+std::vector<Cell> RecordWriter::readBack(engine::Session& session, int row, const std::vector<OwnedValue>& key) {
+    const engine::Dialect& dialect = session.SqlDialect();
+    SqlText select(dialect);
+    const QByteArray cond = schema_.KeyedByRowId() ? dialect.RowIdColumn() + " = " + select.Param() : primaryKeyCondition(select, key);
+    select << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE " << cond;
+    engine::Kept st(session, select.Text());
+    for (size_t i = 0; i < key.size(); ++i) st->Bind(static_cast<int>(i) + 1, key[i].ref());
+    if (!st->Step()) throw Error(kNotReadBack);
+    return store_.Replace(row, *st);
+}
+
+int RecordWriter::readWritten(engine::Session& session, const std::string& marker) {
+    SqlText select(session.SqlDialect());
+    select << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE "
+           << session.SqlDialect().WrittenBy(1);
+    engine::Kept st(session, select.Text());
+    ValueRef text;
+    text.type = ValueType::Text;
+    text.s = marker;
+    st->Bind(1, text);
+    if (!st->Step()) throw Error(kNotReadBack);
+    return store_.Append(*st);
+}
+
+// An update whose answer was lost: a committed one is read back; one whose fate is
+// unknown is told by what the row holds now, the values written (stored), the values
+// read (not stored), or neither (another user's change).
+void RecordWriter::lostUpdate(engine::Session& session, int row, const EditBuffer& buffer,
+                              const std::vector<OwnedValue>& key, const std::vector<int>& guarded, const StoreLost& lost) {
+    if (lost.kind() == ErrorKind::ConnectionLost) throw lost;
+    const std::vector<OwnedValue> newKey = newKeyOf(key, buffer);
+    if (lost.kind() == ErrorKind::StoredReplyLost) {
+        readBack(session, row, newKey);
+        return;
+    }
+    {
+        SqlText sql(session.SqlDialect());
+        QByteArray cond = primaryKeyConditionOrRowId(sql, newKey);
+        for (const BufferEntry& e : buffer.Entries())
+            if (!isKey(e.field)) cond += " AND " + sql.Equals(schema_.Column(e.field).quoted);
+        sql << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE " << cond;
+        engine::Kept st(session, sql.Text());
+        int n = 1;
+        for (const OwnedValue& k : newKey) st->Bind(n++, k.ref());
+        for (const BufferEntry& e : buffer.Entries())
+            if (!isKey(e.field)) st->Bind(n++, e.value.ref());
+        if (st->Step()) {
+            store_.Replace(row, *st);
+            return;
+        }
+    }
+    if (holdsAsRead(session, row, key, guarded)) throw Error(kNotDone, ErrorKind::ConnectionLost);
+    conflict(session, nullptr, row);
+}
+
+QByteArray RecordWriter::primaryKeyConditionOrRowId(SqlText& sql, const std::vector<OwnedValue>& key) const {
+    return schema_.KeyedByRowId() ? sql.Dialect().RowIdColumn() + " = " + sql.Param() : primaryKeyCondition(sql, key);
+}
+
+bool RecordWriter::holdsAsRead(engine::Session& session, int row, const std::vector<OwnedValue>& key,
+                               const std::vector<int>& columns) {
+    SqlText sql(session.SqlDialect());
+    QByteArray cond = primaryKeyConditionOrRowId(sql, key);
+    for (int c : columns) cond += " AND " + sql.Equals(schema_.Column(c).quoted);
+    sql << "SELECT 1 FROM " << schema_.QuotedTable() << " WHERE " << cond;
+    engine::Kept st(session, sql.Text());
+    int n = 1;
+    for (const OwnedValue& k : key) st->Bind(n++, k.ref());
+    for (int c : columns) st->Bind(n++, store_.RefAt(row, c));
+    return st->Step();
 }
 
 void RecordWriter::Delete(engine::Session& session, int row) {
@@ -241,17 +326,26 @@ void RecordWriter::Delete(engine::Session& session, int row) {
             guarded.push_back(c);
         }
     sql << "DELETE FROM " << schema_.QuotedTable() << " WHERE " << cond << guards;
-    engine::Transaction tx(session);
+    // As an insert: where a statement is a transaction of its own, the delete is one.
+    std::optional<engine::Transaction> tx;
+    if (!session.SqlDialect().InsertReturning()) tx.emplace(session);
     std::int64_t changed = 0;
     {
         engine::Kept del(session, sql.Text());
         int n = 1;
         for (const OwnedValue& k : keyValues) del->Bind(n++, k.ref());
         for (int c : guarded) del->Bind(n++, store_.RefAt(row, c));
-        changed = del->Run();
+        try {
+            changed = del->Run();
+        } catch (const StoreLost& lost) {
+            // Committed, or the row is gone: deleted as asked. Still as read: not deleted.
+            if (lost.kind() == ErrorKind::StoredReplyLost || !holdsAsRead(session, row, keyValues, {})) return;
+            if (holdsAsRead(session, row, keyValues, guarded)) throw Error(kNotDone, ErrorKind::ConnectionLost);
+            throw ConflictError(kRowChanged);
+        }
     }
-    if (changed == 0) conflict(session, &tx, row);
-    tx.Commit();
+    if (changed == 0) conflict(session, tx ? &*tx : nullptr, row);
+    if (tx) tx->Commit();
 }
 
 }  // namespace db

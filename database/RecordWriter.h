@@ -39,6 +39,16 @@ private:
     // Whether the column is part of the primary key that finds a row.
     bool isKey(int column) const;
     void refuseUnkeyed() const;
+    std::vector<OwnedValue> newKeyOf(const std::vector<OwnedValue>& key, const EditBuffer& buffer) const;
+    QByteArray primaryKeyConditionOrRowId(SqlText& sql, const std::vector<OwnedValue>& key) const;
+    // The row read again by its key into the store's row; returns what it held.
+    std::vector<Cell> readBack(engine::Session& session, int row, const std::vector<OwnedValue>& key);
+    // A new row a committed store wrote, found by its marker, appended to the store.
+    int readWritten(engine::Session& session, const std::string& marker);
+    void lostUpdate(engine::Session& session, int row, const EditBuffer& buffer, const std::vector<OwnedValue>& key,
+                    const std::vector<int>& guarded, const StoreLost& lost);
+    // Whether the row found by key holds the columns' values as the store read them.
+    bool holdsAsRead(engine::Session& session, int row, const std::vector<OwnedValue>& key, const std::vector<int>& columns);
     // tx: the store's transaction, rolled back; none where the write was its own.
     [[noreturn]] void conflict(engine::Session& session, engine::Transaction* tx, int row);
 

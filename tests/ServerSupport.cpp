@@ -8,8 +8,19 @@
 
 #include <libpq-fe.h>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace testing {
 
@@ -231,5 +242,223 @@ OwnServer::~OwnServer() { runScript({QStringLiteral("stop"), dir_}); }
 
 void OwnServer::Kill() { runScript({QStringLiteral("kill"), dir_}); }
 void OwnServer::Restart() { runScript({QStringLiteral("restart"), dir_}); }
+
+// --- Relay
+
+namespace {
+
+QString conninfoValue(const QString& conninfo, const QString& key) {
+    QString value;
+    for (const QString& part : conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (part.startsWith(key + QLatin1Char('='))) value = part.mid(key.size() + 1);
+    return value;
+}
+
+bool sendAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t sent = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        p += sent;
+        n -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+}  // namespace
+
+Relay::Relay(const QString& conninfo) : conninfo_(conninfo) {
+    const QString host = conninfoValue(conninfo, QStringLiteral("host"));
+    const QString port = conninfoValue(conninfo, QStringLiteral("port"));
+    serverPort_ = port.isEmpty() ? 5432 : port.toInt();
+    if (host.startsWith(QLatin1Char('/'))) socketPath_ = host + QStringLiteral("/.s.PGSQL.") + QString::number(serverPort_);
+    else host_ = host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+        fatal(QStringLiteral("no loopback listener: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    port_ = ntohs(a.sin_port);
+    acceptor_ = std::thread([this] { accept(); });
+}
+
+Relay::~Relay() {
+    stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);  // wakes the accept
+    acceptor_.join();
+    {
+        const std::lock_guard lock(mutex_);
+        stalled_ = false;
+        for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);  // wakes each link's poll
+    }
+    for (std::thread& t : links_) t.join();
+    ::close(listener_);
+}
+
+QString Relay::ConnInfo() const {
+    // libpq's own TLS and GSS probes stay out: the relay counts the server's messages.
+    QString rest;
+    for (const QString& part : conninfo_.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (!part.startsWith(QLatin1String("host=")) && !part.startsWith(QLatin1String("port="))) rest += QLatin1Char(' ') + part;
+    return QStringLiteral("host=127.0.0.1 port=%1 sslmode=disable gssencmode=disable").arg(port_) + rest;
+}
+
+void Relay::CutAnswerAfter(int commands) {
+    const std::lock_guard lock(mutex_);
+    fault_ = Fault::Cut;
+    commands_ = commands;
+}
+
+void Relay::LoseRequest() {
+    const std::lock_guard lock(mutex_);
+    fault_ = Fault::Lose;
+}
+
+void Relay::Stall() {
+    const std::lock_guard lock(mutex_);
+    fault_ = Fault::Stall;
+}
+
+void Relay::Resume() {
+    const std::lock_guard lock(mutex_);
+    fault_ = Fault::None;
+    stalled_ = false;
+}
+
+int Relay::connectServer() const {
+    if (!socketPath_.isEmpty()) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        const QByteArray path = socketPath_.toLocal8Bit();
+        std::strncpy(a.sun_path, path.constData(), sizeof a.sun_path - 1);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host_.toLocal8Bit().constData(), std::to_string(serverPort_).c_str(), &hints, &found) != 0) return -1;
+    int fd = -1;
+    for (addrinfo* ai = found; ai && fd < 0; ai = ai->ai_next) {
+        fd = ::socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
+        if (fd >= 0 && ::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    return fd;
+}
+
+void Relay::accept() {
+    for (;;) {
+        const int desk = ::accept(listener_, nullptr, nullptr);
+        if (desk < 0) return;
+        const int server = connectServer();
+        const std::lock_guard lock(mutex_);
+        if (server < 0 || stopping_) {
+            ::close(desk);
+            if (server >= 0) ::close(server);
+            continue;
+        }
+        fds_.push_back(desk);
+        fds_.push_back(server);
+        links_.emplace_back([this, desk, server] { relay(desk, server); });
+    }
+}
+
+void Relay::relay(int desk, int server) {
+    // The server's messages are counted from the first: a type byte and a length.
+    std::string answer;  // of the server, not yet passed on whole
+    int commandsLeft = -1;  // the faulty answer's commands still to pass; -1: no fault armed here
+    bool armed = false;
+    char buffer[65536];
+    for (;;) {
+        pollfd p[2] = {{desk, POLLIN, 0}, {server, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) break;
+        if (stopping_) break;
+        if (p[0].revents) {
+            const ssize_t got = ::recv(desk, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            Fault fault;
+            {
+                const std::lock_guard lock(mutex_);
+                fault = armed ? Fault::None : fault_;
+                if (fault != Fault::None) {
+                    fault_ = Fault::None;
+                    armed = true;
+                    commandsLeft = commands_;
+                    if (fault == Fault::Stall) stalled_ = true;
+                }
+            }
+            if (fault == Fault::Lose) break;
+            if (fault == Fault::Stall) {
+                // Holds everything until resumed or ended; the poll wakes on either side.
+                // A desk that hung up meanwhile is seen before a resume: its request never goes.
+                bool hungUp = false;
+                for (;;) {
+                    pollfd wait{desk, POLLIN, 0};
+                    if (::poll(&wait, 1, 50) < 0) break;
+                    char probe;
+                    if ((wait.revents & (POLLHUP | POLLERR)) ||
+                        ((wait.revents & POLLIN) && ::recv(desk, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0)) {
+                        hungUp = true;
+                        break;
+                    }
+                    const std::lock_guard lock(mutex_);
+                    if (!stalled_ || stopping_) break;
+                }
+                if (hungUp || stopping_) break;
+                commandsLeft = -1;
+            }
+            if (const int delay = delayMs_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            ++requests_;
+            if (!sendAll(server, buffer, static_cast<size_t>(got))) break;
+        }
+        if (p[1].revents) {
+            const ssize_t got = ::recv(server, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            if (const int delay = delayMs_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            answer.append(buffer, static_cast<size_t>(got));
+            // Whole messages are passed on; with a fault armed, up to the cut.
+            size_t whole = 0;
+            bool cut = false;
+            while (answer.size() - whole >= 5) {
+                const auto* m = reinterpret_cast<const unsigned char*>(answer.data() + whole);
+                const std::uint32_t length = (m[1] << 24) | (m[2] << 16) | (m[3] << 8) | m[4];
+                if (answer.size() - whole < 1 + length) break;
+                if (armed && commandsLeft == 0) {
+                    cut = true;
+                    break;
+                }
+                whole += 1 + length;
+                if (armed && commandsLeft > 0 && m[0] == 'C') --commandsLeft;
+                if (armed && m[0] == 'Z') armed = false;  // the answer ended before the cut
+
+            }
+            if (whole > 0 && !sendAll(desk, answer.data(), whole)) break;
+            answer.erase(0, whole);
+            if (cut) {
+                // The rest of this answer is lost, once it is all here: the server is done.
+                bool ended = false;
+                for (size_t at = 0; answer.size() - at >= 5;) {
+                    const auto* m = reinterpret_cast<const unsigned char*>(answer.data() + at);
+                    const std::uint32_t length = (m[1] << 24) | (m[2] << 16) | (m[3] << 8) | m[4];
+                    if (answer.size() - at < 1 + length) break;
+                    if (m[0] == 'Z') ended = true;
+                    at += 1 + length;
+                }
+                if (ended) break;
+            }
+        }
+    }
+    const std::lock_guard lock(mutex_);
+    ::shutdown(desk, SHUT_RDWR);
+    ::shutdown(server, SHUT_RDWR);
+}
 
 }  // namespace testing

@@ -7,7 +7,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace testing {
 
@@ -62,6 +66,57 @@ public:
 private:
     QString dir_;
     QString conninfo_;
+};
+
+// A link between desk and server that misbehaves when told: a relay on the loopback in
+// front of the server the connection string names (its unix socket or its TCP port).
+// ConnInfo() reaches the database through it, over TCP. Each fault hits the next
+// request a desk sends on a connection of the relay; connections made after it go
+// through whole.
+class Relay {
+public:
+    explicit Relay(const QString& conninfo);
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+    QString ConnInfo() const;
+
+    // The request goes through, its answer only up to the end of the commands-th
+    // command's (0: nothing of it); then the link is cut both ways.
+    void CutAnswerAfter(int commands);
+    // The request is lost and the link cut: the server never sees it.
+    void LoseRequest();
+    // Nothing goes either way from the next request on, and nothing is closed, as on a
+    // link that stopped forwarding, until Resume (or the relay's end).
+    void Stall();
+    void Resume();
+    // Each chunk waits this long before it is passed on, each way (for measuring).
+    void SetDelay(int milliseconds) { delayMs_ = milliseconds; }
+    // The requests passed on to the server, one for each batch of bytes the desk sent.
+    int Requests() const { return requests_.load(); }
+
+private:
+    enum class Fault { None, Cut, Lose, Stall };
+    void accept();
+    void relay(int desk, int server);
+    int connectServer() const;
+
+    QString conninfo_;
+    QString socketPath_;  // the server's unix socket, or empty for its TCP port
+    QString host_;
+    int serverPort_ = 0;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::vector<std::thread> links_;
+    std::vector<int> fds_;
+    Fault fault_ = Fault::None;  // under mutex_
+    int commands_ = 0;
+    bool stalled_ = false;
+    std::atomic<int> delayMs_{0};
+    std::atomic<int> requests_{0};
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace testing

@@ -5,6 +5,7 @@
 #include "tests/ServerSupport.h"
 
 #include "database/engine/postgres/PostgresEngine.h"
+#include "database/engine/Engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,6 +155,11 @@ private slots:
     void refusalsReadAsOnTheFile();
     void twoDesksStoreLoansAtOnce();
     void lostUpdateIsFoundBothWays();
+    void lostAnswerIsAskedForNeverStoredTwice_data();
+    void lostAnswerIsAskedForNeverStoredTwice();
+    void stalledLinkIsGivenUpWithTheRecordKept_data();
+    void stalledLinkIsGivenUpWithTheRecordKept();
+    void readAfterALostConnectionRunsAgain();
     void deleteOfARowTheOtherDeskChangedIsRefused();
     void serverStoppedWhileARecordIsPending();
     void deskUserNeedsOnlyRowRights();
@@ -578,6 +584,159 @@ void TestServerDesk::twoDesksStoreLoansAtOnce() {
     QCOMPARE(s.server.Exec("SELECT count(*) FROM Revers r JOIN Stavke_Reversa i ON i.ID_Reversa = r.ID "
                            "WHERE r.ID > 3 AND i.ID_Naslova = 9 + r.ID_Clana"),
              QStringLiteral("10"));
+}
+
+void TestServerDesk::lostAnswerIsAskedForNeverStoredTwice_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("cut");    // -1: the request is lost; n: the answer is cut after its n-th command
+    QTest::addColumn<bool>("done");  // the server holds the change
+    QTest::addColumn<QString>("shown");
+    // The answer's commands: the transaction's id, then the statement, then the end.
+    for (const char* action : {"new loan", "changed loan", "deleted loan"}) {
+        const bool insert = QByteArray(action) == "new loan";
+        QTest::addRow("%s, request lost", action) << action << -1 << false << (insert ? "unknown" : "pending");
+        // Without the id a new row cannot be told from any other: the desk says so.
+        QTest::addRow("%s, no answer", action) << action << 0 << true << (insert ? "unknown" : "stored");
+        QTest::addRow("%s, answer lost after the id", action) << action << 1 << true << "stored";
+        QTest::addRow("%s, answer lost after the statement", action) << action << 2 << true << "stored";
+    }
+}
+
+// A store whose answer is lost is asked for on a new connection before the desk says
+// anything: committed is shown as stored, with what the server holds; not committed
+// stays pending and is stored once when stored again; a new loan that cannot be told
+// apart is said to be unknown, never stored a second time unasked.
+void TestServerDesk::lostAnswerIsAskedForNeverStoredTwice() {
+    QFETCH(QString, action);
+    QFETCH(int, cut);
+    QFETCH(bool, done);
+    QFETCH(QString, shown);
+    ServerDesk s;
+    Relay link(s.server.ConnInfo());
+    qputenv("PROJEKAT_SERVER", link.ConnInfo().toUtf8());
+    Station d;
+    d.reversi.Open();
+    if (action == "deleted loan") d.reversi.Last();
+    const auto act = [&] {
+        if (action == "new loan") {
+            d.reversi.Append();
+            d.reversi.FieldByName("ID_Clana")->SetValue(3);
+            d.reversi.FieldByName("Datum")->SetText("7.3.2024.");
+            d.reversi.Post();
+        } else if (action == "changed loan") {
+            d.reversi.Edit();
+            d.reversi.FieldByName("Datum")->SetText("8.8.2024");
+            d.reversi.Post();
+        } else {
+            d.reversi.Delete();
+        }
+    };
+    const auto held = [&] {
+        if (action == "new loan") return s.server.Exec("SELECT count(*) FROM Revers") == "4";
+        if (action == "changed loan") return s.server.Exec("SELECT Datum FROM Revers WHERE ID = 1") == "2024-08-08";
+        return s.server.Exec("SELECT count(*) FROM Revers WHERE ID = 3") == "0";
+    };
+    if (cut < 0) link.LoseRequest();
+    else link.CutAnswerAfter(cut);
+    std::optional<db::ErrorKind> failure;
+    QString message;
+    try {
+        act();
+    } catch (const db::Error& e) {
+        failure = e.kind();
+        message = e.message();
+    }
+    QCOMPARE(held(), done);
+    QCOMPARE(s.server.Count("Revers"), 3 + (action == "new loan" && done) - (action == "deleted loan" && done));
+    if (shown == "stored") {
+        QVERIFY2(!failure, qPrintable(message));
+        QCOMPARE(d.reversi.State(), db::DataSetState::Browse);
+        if (action == "new loan") {
+            QCOMPARE(d.reversi.FieldByName("ID")->Value(), QVariant(qlonglong(4)));
+            QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("7.3.2024"));
+        }
+        if (action == "changed loan") QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("8.8.2024"));
+        QCOMPARE(d.reversi.RecordCount(), action == "deleted loan" ? 2 : action == "new loan" ? 4 : 3);
+        return;
+    }
+    QVERIFY(failure);
+    QCOMPARE(d.reversi.RecordCount(), action == "new loan" ? 4 : 3);
+    if (shown == "unknown") {
+        QCOMPARE(*failure, db::ErrorKind::OutcomeUnknown);
+        QVERIFY2(message.contains(QLatin1String("whether")), qPrintable(message));
+        QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
+        QCOMPARE(d.reversi.FieldByName("ID_Clana")->Value(), QVariant(qlonglong(3)));
+        return;
+    }
+    // Not stored: pending as it was, and stored once when stored again, with no word of
+    // another user.
+    QCOMPARE(*failure, db::ErrorKind::ConnectionLost);
+    if (action == "changed loan") {
+        QCOMPARE(d.reversi.State(), db::DataSetState::Edit);
+        d.reversi.Post();
+    } else {
+        d.reversi.Delete();
+    }
+    QVERIFY(held());
+}
+
+void TestServerDesk::stalledLinkIsGivenUpWithTheRecordKept_data() {
+    QTest::addColumn<bool>("byTheUser");  // else by the wait's limit
+    QTest::newRow("the wait's limit") << false;
+    QTest::newRow("given up by the user") << true;
+}
+
+// A link that stops forwarding without closing: the wait ends (at its limit, or when
+// the user gives it up), the change is found not made and stays pending as typed, and
+// is stored once the link is back.
+void TestServerDesk::stalledLinkIsGivenUpWithTheRecordKept() {
+    QFETCH(bool, byTheUser);
+    ServerDesk s;
+    Relay link(s.server.ConnInfo());
+    qputenv("PROJEKAT_SERVER", link.ConnInfo().toUtf8());
+    Station d;
+    d.reversi.Open();
+    int told = 0;
+    if (byTheUser)
+        db::engine::SetWaitObserver([&](int) { return ++told != 3; });  // the user gives up the store's wait
+    else
+        dynamic_cast<pg::Database&>(d.conn.Handle()).Server().SetWaitLimit(300);
+    struct Unset {
+        ~Unset() { db::engine::SetWaitObserver(nullptr); }
+    } unset;
+    d.reversi.Edit();
+    d.reversi.FieldByName("Datum")->SetText("8.8.2024");
+    link.Stall();
+    const QString message = failureOf([&] { d.reversi.Post(); });
+    QVERIFY2(message.contains(QLatin1String("nothing was changed")), qPrintable(message));
+    QCOMPARE(told >= 3, byTheUser);
+    QCOMPARE(d.reversi.State(), db::DataSetState::Edit);
+    QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("8.8.2024"));
+    QCOMPARE(s.server.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2024-03-05"));
+    link.Resume();
+    d.reversi.Post();
+    QCOMPARE(s.server.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2024-08-08"));
+}
+
+// After a server restart or a reset link the first read connects again and runs; a
+// store says so, and is stored when stored again.
+void TestServerDesk::readAfterALostConnectionRunsAgain() {
+    ServerDesk s;
+    Station d;
+    d.reversi.Open();
+    const QString others = QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                          "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    QCOMPARE(s.server.Exec(others), QStringLiteral("1"));
+    d.reversi.Close();
+    d.reversi.Open();
+    QCOMPARE(d.reversi.RecordCount(), 3);
+    QCOMPARE(s.server.Exec(others), QStringLiteral("1"));
+    d.reversi.Edit();
+    d.reversi.FieldByName("Datum")->SetText("8.8.2024");
+    const QString message = failureOf([&] { d.reversi.Post(); });
+    QVERIFY2(message.contains(QLatin1String("nothing was changed")), qPrintable(message));
+    d.reversi.Post();
+    QCOMPARE(s.server.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2024-08-08"));
 }
 
 void TestServerDesk::lostUpdateIsFoundBothWays() {

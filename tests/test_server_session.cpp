@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <libpq-fe.h>
+
 
 #include <array>
 #include <optional>
@@ -26,6 +28,8 @@ private slots:
     void rowHeldByAnotherDeskIsBusy();
     void lostConnectionIsSaidOnceThenTakenUp();
     void unreachableServerNamesHostAndReason();
+    void networkDefaultsWhereNothingSetsThem_data();
+    void networkDefaultsWhereNothingSetsThem();
     void conflictingTransactionRunsOnceMore();
 };
 
@@ -176,6 +180,39 @@ void TestServerSession::unreachableServerNamesHostAndReason() {
         // libpq's reason follows: the socket it looked for.
         QVERIFY2(e.message().contains(QLatin1String(".s.PGSQL.")), qPrintable(e.message()));
     }
+}
+
+void TestServerSession::networkDefaultsWhereNothingSetsThem_data() {
+    QTest::addColumn<QString>("keys");     // added to the test server's string
+    QTest::addColumn<QString>("service");  // the service file's section, when the string names it
+    QTest::addColumn<QStringList>("used"); // connect_timeout, keepalives_idle, tcp_user_timeout
+    QTest::newRow("none set") << "" << "" << QStringList{"5", "5", "10000"};
+    QTest::newRow("the string's own") << "connect_timeout=7 keepalives_idle=9" << "" << QStringList{"7", "9", "10000"};
+    QTest::newRow("its service's") << "service=desk" << "tcp_user_timeout=3000\nconnect_timeout=2\n"
+                                   << QStringList{"2", "5", "3000"};
+}
+
+void TestServerSession::networkDefaultsWhereNothingSetsThem() {
+    QFETCH(QString, keys);
+    QFETCH(QString, service);
+    QFETCH(QStringList, used);
+    ServerDatabase server;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("services.conf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("[other]\nconnect_timeout=1\n[desk]\n" + service).toUtf8());
+    file.close();
+    qputenv("PGSERVICEFILE", file.fileName().toLocal8Bit());
+    pg::Client s((server.ConnInfo() + QLatin1Char(' ') + keys).toStdString(), 1000);
+    qunsetenv("PGSERVICEFILE");
+    QStringList got{QString(), QString(), QString()};
+    PQconninfoOption* options = PQconninfo(s.get());
+    for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+        const int at = QStringList{"connect_timeout", "keepalives_idle", "tcp_user_timeout"}.indexOf(QLatin1String(o->keyword));
+        if (at >= 0) got[at] = QString::fromUtf8(o->val ? o->val : "");
+    }
+    PQconninfoFree(options);
+    QCOMPARE(got, used);
 }
 
 void TestServerSession::conflictingTransactionRunsOnceMore() {

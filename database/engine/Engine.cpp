@@ -157,6 +157,14 @@ void Session::give(Statement& st) {
 
 // --- messages
 
+namespace {
+WaitObserver gWaitObserver;
+}
+
+void SetWaitObserver(WaitObserver observer) { gWaitObserver = std::move(observer); }
+
+bool ObserveWait(int waitedMs) { return !gWaitObserver || gWaitObserver(waitedMs); }
+
 QString MessageFor(ErrorKind kind, const QString& engineText) {
     switch (kind) {
     case ErrorKind::Busy:

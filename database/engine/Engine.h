@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,6 +118,9 @@ public:
     // statement then being a whole transaction. When not, the row is read back in the
     // write's transaction, by Session::LastInsertId() (row id tables) or by its key.
     virtual bool InsertReturning() const = 0;
+    // The rows written by the committed store a StoreLost's marker names, against
+    // parameter n (the marker's text); empty where stores are never lost so.
+    virtual QByteArray WrittenBy(int /*n*/) const { return QByteArray(); }
 };
 
 // --- statements
@@ -327,6 +331,14 @@ auto Retrying(Session& session, F&& body) {
     }
     return body();
 }
+
+// Told on the waiting thread while a statement waits for a database server's answer,
+// about every tenth of a second: the milliseconds waited so far. Returning false gives
+// the wait up (the statement fails as if the connection were lost). One for the process,
+// set by the program's window to show the wait; none (always true) by default.
+using WaitObserver = std::function<bool(int waitedMs)>;
+void SetWaitObserver(WaitObserver observer);
+bool ObserveWait(int waitedMs);
 
 // The user's text for a failure of a kind, with the engine's own text where it helps
 // (damaged file, I/O); engines use it so that every engine says the same thing.

@@ -28,6 +28,8 @@ enum class ErrorKind {
     AccessDenied,
     NoSuchTable,
     NotConnected,
+    StoredReplyLost,    // a store committed on the server and its answer was lost on the way
+    OutcomeUnknown,     // a store's answer was lost and whether it committed cannot be told
 };
 
 class Error : public std::runtime_error {
@@ -56,6 +58,19 @@ private:
 class ConflictError : public Error {
 public:
     using Error::Error;
+};
+
+// The connection went while a store's answer was on its way (kind StoredReplyLost or
+// OutcomeUnknown). marker finds the rows a committed store wrote (Dialect::WrittenBy);
+// empty when the store cannot be told apart from others.
+class StoreLost : public Error {
+public:
+    StoreLost(const QString& message, ErrorKind kind, std::string marker = std::string())
+        : Error(message, kind), marker_(std::move(marker)) {}
+    const std::string& Marker() const { return marker_; }
+
+private:
+    std::string marker_;
 };
 
 // A text that its field cannot take (a date that is no date, a number with letters).

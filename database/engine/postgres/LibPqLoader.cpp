@@ -15,13 +15,34 @@
 // X(result type, name, (parameters), (arguments)); those that free what libpq made are
 // in the next list.
 #define PROJEKAT_LIBPQ_FUNCTIONS(X)                                                                        \
+    X(int, PQbackendPID, (const PGconn* conn), (conn))                                                     \
     X(int, PQbinaryTuples, (const PGresult* res), (res))                                                   \
     X(char*, PQcmdTuples, (PGresult * res), (res))                                                         \
     X(PGconn*, PQconnectdb, (const char* conninfo), (conninfo))                                            \
     X(PGconn*, PQconnectdbParams, (const char* const* keywords, const char* const* values, int expand),    \
       (keywords, values, expand))                                                                          \
+    X(PQconninfoOption*, PQconninfo, (PGconn * conn), (conn))                                              \
     X(PQconninfoOption*, PQconninfoParse, (const char* conninfo, char** errmsg), (conninfo, errmsg))       \
+    X(int, PQcancel, (PGcancel * cancel, char* errbuf, int errbufsize), (cancel, errbuf, errbufsize))       \
+    X(int, PQconsumeInput, (PGconn * conn), (conn))                                                        \
     X(char*, PQdb, (const PGconn* conn), (conn))                                                           \
+    X(int, PQenterPipelineMode, (PGconn * conn), (conn))                                                   \
+    X(int, PQexitPipelineMode, (PGconn * conn), (conn))                                                    \
+    X(PGcancel*, PQgetCancel, (PGconn * conn), (conn))                                                     \
+    X(int, PQisBusy, (PGconn * conn), (conn))                                                              \
+    X(int, PQpipelineSync, (PGconn * conn), (conn))                                                        \
+    X(int, PQsendPrepare,                                                                                  \
+      (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),        \
+      (conn, stmtName, query, nParams, paramTypes))                                                        \
+    X(int, PQsendQueryParams,                                                                              \
+      (PGconn * conn, const char* command, int nParams, const Oid* paramTypes, const char* const* values,  \
+       const int* lengths, const int* formats, int resultFormat),                                          \
+      (conn, command, nParams, paramTypes, values, lengths, formats, resultFormat))                        \
+    X(int, PQsendQueryPrepared,                                                                            \
+      (PGconn * conn, const char* stmtName, int nParams, const char* const* values, const int* lengths,    \
+       const int* formats, int resultFormat),                                                              \
+      (conn, stmtName, nParams, values, lengths, formats, resultFormat))                                   \
+    X(int, PQsocket, (const PGconn* conn), (conn))                                                         \
     X(char*, PQerrorMessage, (const PGconn* conn), (conn))                                                 \
     X(PGresult*, PQexec, (PGconn * conn, const char* query), (conn, query))                                \
     X(PGresult*, PQexecParams,                                                                             \
@@ -63,6 +84,7 @@
 #define PROJEKAT_LIBPQ_RELEASES(R)       \
     R(PQclear, PGresult*)                \
     R(PQconninfoFree, PQconninfoOption*) \
+    R(PQfreeCancel, PGcancel*)           \
     R(PQfinish, PGconn*)                 \
     R(PQfreemem, void*)
 

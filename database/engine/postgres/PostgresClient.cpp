@@ -1,11 +1,17 @@
 #include "database/engine/postgres/PostgresClient.h"
 
 #include "database/engine/Engine.h"
+#include "database/engine/postgres/ServerSettings.h"
 
 #include <libpq-fe.h>
 
 #include <QStringList>
 
+#include <poll.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace pg {
@@ -135,9 +141,21 @@ Client::~Client() { PQfinish(conn_); }
 void Client::connect() {
     // The string's own keys come first; the client encoding is ours, since every text
     // of the data layer is UTF-8.
-    const char* keys[] = {"dbname", "fallback_application_name", "client_encoding", nullptr};
-    const char* values[] = {conninfo_.c_str(), "projekat", "UTF8", nullptr};
-    PGconn* c = PQconnectdbParams(keys, values, 1);
+    // Network defaults go before the string, whose own keys (and its service's) win.
+    const auto defaults = db::NetworkDefaults(QString::fromStdString(conninfo_));
+    std::vector<const char*> keys, values;
+    for (const auto& [key, value] : defaults) {
+        keys.push_back(key.c_str());
+        values.push_back(value.c_str());
+    }
+    for (const auto& [key, value] : {std::pair{"dbname", conninfo_.c_str()}, {"fallback_application_name", "projekat"},
+                                     {"client_encoding", "UTF8"}}) {
+        keys.push_back(key);
+        values.push_back(value);
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!c) throw db::Error(QStringLiteral("Could not connect to the database server: out of memory."), ErrorKind::CannotOpen);
     if (PQstatus(c) != CONNECTION_OK) {
         PQfinish(conn_);
@@ -148,6 +166,7 @@ void Client::connect() {
     }
     PQfinish(conn_);
     conn_ = c;
+    backend_ = PQbackendPID(conn_);
     // The server's notices (a shutdown's warning) are no business of the desk's user.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     prepared_.clear();
@@ -168,7 +187,7 @@ void Client::applySettings() {
     // ISO dates whatever the server's default; a row lock waited for as long as the
     // file engine waits for its lock.
     const std::string sql = "SET datestyle = 'ISO, YMD'; SET lock_timeout = " + std::to_string(lockTimeoutMs_);
-    check(PQexec(conn_, sql.c_str()));
+    Exec(sql.c_str());
 }
 
 void Client::SetLockTimeout(int milliseconds) {
@@ -183,14 +202,13 @@ bool Client::InTransaction() const {
 
 void Client::ensure() {
     if (!lost_ && conn_ && PQstatus(conn_) == CONNECTION_OK) return;
-    PQreset(conn_);
-    if (PQstatus(conn_) != CONNECTION_OK) {
+    try {
+        connect();
+    } catch (const ServerError&) {
         lost_ = true;
-        throw ServerError(lostMessage(firstLine(PQerrorMessage(conn_))), ErrorKind::ConnectionLost, "08006");
+        throw ServerError(lostMessage(conn_ ? firstLine(PQerrorMessage(conn_)) : QString()), ErrorKind::ConnectionLost,
+                          "08006");
     }
-    lost_ = false;
-    prepared_.clear();
-    applySettings();
 }
 
 Result Client::check(pg_result* r) {
@@ -243,9 +261,88 @@ void Client::fail(pg_result* raw) {
     throw ServerError(text, ErrorKind::Other, state);
 }
 
+// --- waiting
+
+void Client::sendFailed() {
+    lost_ = true;
+    throw ServerError(lostMessage(firstLine(PQerrorMessage(conn_))), ErrorKind::ConnectionLost, "08006");
+}
+
+bool Client::waitForInput() {
+    // libpq would wait in poll for as long as a stalled link lasts; here a wait has a
+    // limit, and the program may show it and let the user give it up.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    while (PQisBusy(conn_)) {
+        pollfd p{PQsocket(conn_), POLLIN, 0};
+        if (p.fd < 0) return true;  // gone: the next result says so
+        const int ready = ::poll(&p, 1, 100);
+        if (ready < 0 && errno != EINTR) return true;
+        if (ready > 0) {
+            if (!PQconsumeInput(conn_)) return true;
+            continue;
+        }
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const bool limitReached = waitLimitMs_ > 0 && waited >= waitLimitMs_;
+        if (limitReached || !db::engine::ObserveWait(static_cast<int>(waited))) return false;
+    }
+    return true;
+}
+
+pg_result* Client::next() {
+    if (gaveUp_) return nullptr;
+    if (!waitForInput()) {
+        gaveUp_ = true;
+        // The server is told to stop, from a thread of its own, since on a dead link the
+        // request itself may wait; then this connection is dropped.
+        if (PGcancel* cancel = PQgetCancel(conn_)) {
+            std::thread([cancel] {
+                char error[256];
+                PQcancel(cancel, error, sizeof error);
+                PQfreeCancel(cancel);
+            }).detach();
+        }
+        lost_ = true;
+        PQfinish(conn_);
+        conn_ = nullptr;
+        return nullptr;
+    }
+    return PQgetResult(conn_);
+}
+
+void Client::gaveUp() {
+    gaveUp_ = false;
+    throw ServerError(QStringLiteral("The database server did not answer in time, and the wait was given up. "
+                                     "Nothing is lost here: the next step connects again; store the record again then."),
+                      ErrorKind::ConnectionLost, "57014");
+}
+
+Result Client::collect() {
+    const auto failed = [](PGresult* r) {
+        const ExecStatusType st = PQresultStatus(r);
+        return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK;
+    };
+    PGresult* kept = nullptr;  // the first failure, else the last result
+    while (PGresult* r = next()) {
+        if (kept && failed(kept)) {
+            PQclear(r);
+        } else {
+            PQclear(kept);
+            kept = r;
+        }
+        if (PQstatus(conn_) == CONNECTION_BAD) break;
+    }
+    if (gaveUp_) {
+        PQclear(kept);
+        gaveUp();
+    }
+    return check(kept);
+}
+
 Result Client::Exec(const char* sql) {
     ensure();
-    return check(PQexec(conn_, sql));
+    if (!PQsendQuery(conn_, sql)) sendFailed();
+    return collect();
 }
 
 namespace {
@@ -268,14 +365,19 @@ struct Bound {
         for (size_t i = 0; i < params.size(); ++i) values.push_back(params[i].null ? nullptr : texts[i].c_str());
     }
 };
+
+// The store's transaction id, read in its pipeline.
+const char kTransactionId[] = "SELECT pg_current_xact_id()::text";
 }  // namespace
 
 Result Client::Exec(std::string_view sql, std::span<const Param> params, bool binaryResult) {
     ensure();
     const std::string text(sql);
     const Bound b(params);
-    return check(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, b.values.data(), nullptr,
-                              nullptr, binaryResult ? 1 : 0));
+    if (!PQsendQueryParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, b.values.data(), nullptr,
+                           nullptr, binaryResult ? 1 : 0))
+        sendFailed();
+    return collect();
 }
 
 Result Client::ExecPrepared(std::string_view sql, std::span<const Param> params, bool binaryResult) {
@@ -284,12 +386,123 @@ Result Client::ExecPrepared(std::string_view sql, std::span<const Param> params,
     auto it = prepared_.find(key);
     if (it == prepared_.end()) {
         std::string name = "p" + std::to_string(++nextName_);
-        check(PQprepare(conn_, name.c_str(), key.c_str(), static_cast<int>(params.size()), nullptr));
+        if (!PQsendPrepare(conn_, name.c_str(), key.c_str(), static_cast<int>(params.size()), nullptr)) sendFailed();
+        collect();
         it = prepared_.emplace(std::move(key), std::move(name)).first;
     }
     const Bound b(params);
-    return check(PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), b.values.data(), nullptr,
-                                nullptr, binaryResult ? 1 : 0));
+    if (!PQsendQueryPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), b.values.data(), nullptr,
+                             nullptr, binaryResult ? 1 : 0))
+        sendFailed();
+    return collect();
+}
+
+Result Client::Store(std::string_view sql, std::span<const Param> params, bool binaryResult, bool keep) {
+    ensure();
+    if (InTransaction()) return keep ? ExecPrepared(sql, params, binaryResult) : Exec(sql, params, binaryResult);
+    const std::string text(sql);
+    const Bound b(params);
+    const int n = static_cast<int>(params.size());
+    std::string name;
+    bool prepareNow = false;
+    if (keep) {
+        const auto it = prepared_.find(text);
+        prepareNow = it == prepared_.end();
+        name = prepareNow ? "p" + std::to_string(++nextName_) : it->second;
+    }
+    // Sent at once, a transaction of its own up to the sync: the id, then the statement.
+    if (!PQenterPipelineMode(conn_)) sendFailed();
+    const bool sent = (!prepareNow || PQsendPrepare(conn_, name.c_str(), text.c_str(), n, nullptr)) &&
+                      PQsendQueryParams(conn_, kTransactionId, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                      (keep ? PQsendQueryPrepared(conn_, name.c_str(), n, b.values.data(), nullptr, nullptr, binaryResult ? 1 : 0)
+                            : PQsendQueryParams(conn_, text.c_str(), n, nullptr, b.values.data(), nullptr, nullptr,
+                                                binaryResult ? 1 : 0)) &&
+                      PQpipelineSync(conn_);
+    // The answers in order: the preparing (if any), the id, the statement, the sync.
+    std::optional<std::string> xid;
+    Result statement;
+    PGresult* failure = nullptr;
+    bool synced = false, lost = !sent;
+    QString reason;
+    int query = prepareNow ? 0 : 1;
+    while (!lost && query < 4) {
+        PGresult* r = next();
+        if (!r) {
+            if (gaveUp_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+                lost = true;
+                break;
+            }
+            ++query;  // the end of one query's answers
+            continue;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            synced = true;
+            break;
+        }
+        const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+        if (!ok && st != PGRES_PIPELINE_ABORTED) {
+            const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+            if (!state || lostState(state)) {
+                reason = firstLine(PQresultErrorMessage(r));
+                PQclear(r);
+                lost = true;
+                break;
+            }
+            if (!failure) {
+                failure = r;
+                continue;
+            }
+        }
+        if (ok && query == 1 && PQntuples(r) == 1) xid = std::string(PQgetvalue(r, 0, 0));
+        if (ok && query == 2) {
+            statement = Result(r);
+            continue;
+        }
+        PQclear(r);
+    }
+    if (!lost && !synced) lost = true;
+    if (!lost) {
+        PQexitPipelineMode(conn_);
+        if (failure) fail(failure);
+        if (prepareNow) prepared_.emplace(text, name);
+        return statement;
+    }
+    PQclear(failure);
+    if (reason.isEmpty() && conn_) reason = firstLine(PQerrorMessage(conn_));
+    if (gaveUp_) reason = QStringLiteral("no answer in time");
+    gaveUp_ = false;
+    lost_ = true;
+    return outcome(xid, std::move(statement), reason);
+}
+
+Result Client::outcome(const std::optional<std::string>& xid, Result statement, const QString& reason) {
+    const QString why = reason.isEmpty() ? QStringLiteral("no reason given") : reason;
+    const QString unknown = QStringLiteral(
+        "The connection to the database server was lost (%1) before it told whether the record was stored. "
+        "Close and open the tables to see whether it is there before storing it again.").arg(why);
+    // Asked on a new connection, the old one's answer being gone with it. The old
+    // connection's server process may live on behind a stalled link and get the store
+    // late: it is ended first (it is the desk's own login's), so that what is found now
+    // stays so.
+    const std::string old = std::to_string(backend_);
+    std::string status;
+    try {
+        Exec("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE pid = $1 AND usename = current_user",
+             std::array{Param::Text(old)});
+        if (!xid) throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown);
+        status = std::string(Exec("SELECT pg_xact_status($1::xid8)", std::array{Param::Text(*xid)}).Bytes(0, 0));
+    } catch (const ServerError&) {
+        throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, xid.value_or(std::string()));
+    }
+    if (status == "committed") {
+        if (statement.get()) return statement;
+        throw db::StoreLost(QStringLiteral("The record was stored, but its answer was lost (%1).").arg(why),
+                            ErrorKind::StoredReplyLost, *xid);
+    }
+    if (status == "aborted") throw ServerError(lostMessage(why), ErrorKind::ConnectionLost, "08006");
+    throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, *xid);
 }
 
 void Client::CopyIn(const char* sql, const std::function<bool(std::string& chunk)>& next) {

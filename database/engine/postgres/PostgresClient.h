@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ public:
     // A serialization failure or a deadlock: the whole transaction may be run again.
     bool Retryable() const { return sqlstate_ == "40001" || sqlstate_ == "40P01"; }
     bool ConnectionLost() const { return kind() == db::ErrorKind::ConnectionLost; }
+    // The wait for the answer ran out or was given up: not worth waiting for again.
+    bool TimedOut() const { return sqlstate_ == "57014"; }
 
 private:
     std::string sqlstate_;
@@ -99,6 +102,18 @@ public:
     Result Exec(std::string_view sql, std::span<const Param> params, bool binaryResult = false);
     // The same through a statement prepared once per text on this connection.
     Result ExecPrepared(std::string_view sql, std::span<const Param> params, bool binaryResult = false);
+    // A store: the statement as a transaction of its own, sent together with the read of
+    // its transaction's id in one round trip (libpq's pipeline mode), through a statement
+    // prepared once per text when keep. When the answer is lost, the transaction's fate
+    // is asked of the server on a new connection before anything is said: committed with
+    // its rows read, the result; committed without, db::StoreLost (StoredReplyLost, its
+    // marker the id); not committed, the usual ConnectionLost; not to be told, StoreLost
+    // (OutcomeUnknown, with the id where it came). Inside a transaction of the caller's,
+    // a plain statement.
+    Result Store(std::string_view sql, std::span<const Param> params, bool binaryResult, bool keep);
+    // How long any wait for the server may last before it is given up (the statement
+    // cancelled, the connection dropped and ConnectionLost thrown); 0 for none.
+    void SetWaitLimit(int milliseconds) { waitLimitMs_ = milliseconds; }
     // COPY ... FROM STDIN: next fills the chunk with rows in COPY's text form and says
     // whether there was more. An exception from next ends the copy unfinished.
     void CopyIn(const char* sql, const std::function<bool(std::string& chunk)>& next);
@@ -107,6 +122,16 @@ private:
     void connect();
     void ensure();
     Result check(pg_result* r);
+    // The next result of what was sent, waited for within the limit; null at the end.
+    // On a wait given up, null with gaveUp_ set and the connection dropped.
+    pg_result* next();
+    bool waitForInput();
+    // The results of one sent command, as PQexec gives them: the first failure, else the last.
+    Result collect();
+    [[noreturn]] void sendFailed();
+    [[noreturn]] void gaveUp();
+    // What became of a store whose answer was lost (see Store).
+    Result outcome(const std::optional<std::string>& xid, Result statement, const QString& reason);
     [[noreturn]] void fail(pg_result* r);
     void applySettings();
 
@@ -116,6 +141,12 @@ private:
     bool lost_ = false;  // the last use lost the connection: connect again at the next
     std::unordered_map<std::string, std::string> prepared_;  // SQL text -> statement name
     int nextName_ = 0;
+    int waitLimitMs_ = kDefaultWaitLimitMs;
+    bool gaveUp_ = false;  // the last wait was given up
+    int backend_ = 0;      // the server's process of the connection made last
+
+public:
+    static constexpr int kDefaultWaitLimitMs = 30000;
 };
 
 // "name" with embedded double quotes doubled.

@@ -25,6 +25,8 @@ QByteArray Dialect::NullSafeEquals(const QByteArray& quotedColumn, int n) const 
     return quotedColumn + " IS NOT DISTINCT FROM " + Placeholder(n);
 }
 
+QByteArray Dialect::WrittenBy(int n) const { return "xmin = xid(" + Placeholder(n) + "::xid8)"; }
+
 QByteArray Dialect::IsEmpty(const QByteArray& quotedColumn, bool textColumn) const {
     // A column of another type cannot hold '' (and comparing it with '' fails).
     return textColumn ? "(" + quotedColumn + " IS NULL OR " + quotedColumn + " = '')" : quotedColumn + " IS NULL";
@@ -209,7 +211,7 @@ db::engine::TableInfo Database::ReadTable(const QString& name) {
     if (!s || s->taken) {
         schemas_.clear();
         // Prepared once per connection: planning it costs the server more than running it.
-        readSchemas(client_.ExecPrepared(kAllTables, {}));
+        readSchemas(ReadingAgain(true, [&] { return client_.ExecPrepared(kAllTables, {}); }));
         s = findSchema(name);
     }
     if (s) {
@@ -383,10 +385,16 @@ void Statement::run() {
     std::vector<Param> params;
     params.reserve(params_.size());
     for (const auto& p : params_) params.push_back(p ? Param::Text(*p) : Param::Null());
-    bool binary = db_.BinaryRows() && isSelect(Sql()) && !db_.TextRowsOnly(Sql());
-    // A statement run once goes in one round trip; one run again is worth preparing.
-    auto exec = [&] { return runs_ > 0 ? db_.Server().ExecPrepared(Sql(), params, binary) : db_.Server().Exec(Sql(), params, binary); };
-    Result result = exec();
+    const bool select = isSelect(Sql());
+    bool binary = db_.BinaryRows() && select && !db_.TextRowsOnly(Sql());
+    // A statement run once goes in one round trip; one run again is worth preparing. A
+    // write is a store, which learns how to ask for its outcome should its answer be lost.
+    Client& server = db_.Server();
+    auto exec = [&] {
+        if (!select) return server.Store(Sql(), params, binary, runs_ > 0);
+        return runs_ > 0 ? server.ExecPrepared(Sql(), params, binary) : server.Exec(Sql(), params, binary);
+    };
+    Result result = db_.ReadingAgain(select, exec);
     ++runs_;
     if (binary) {
         bool readable = true;

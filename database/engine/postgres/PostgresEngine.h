@@ -32,6 +32,8 @@ public:
     QByteArray IsEmpty(const QByteArray& quotedColumn, bool textColumn) const override;
     QByteArray RowIdColumn() const override { return QByteArray(); }
     bool InsertReturning() const override { return true; }
+    // A row's xmin is the transaction that wrote it.
+    QByteArray WrittenBy(int n) const override;
 };
 
 class Database : public db::engine::Session {
@@ -59,6 +61,19 @@ public:
     bool BinaryRows() const { return binaryRows_; }
     // A SELECT whose rows hold a type whose binary form is not read here (numeric, times)
     // is asked for as text from then on, not twice at each run.
+    // Runs read, once more on a new connection when it found its connection gone (a
+    // server restarted, a link reset since the last use): outside a transaction a read
+    // changes nothing, so it may run again. A write runs once.
+    template <class F>
+    Result ReadingAgain(bool reading, F&& read) {
+        if (!reading || client_.InTransaction()) return read();
+        try {
+            return read();
+        } catch (const ServerError& e) {
+            if (!e.ConnectionLost() || e.TimedOut()) throw;
+        }
+        return read();
+    }
     bool TextRowsOnly(const std::string& sql) const { return textRowsOnly_.contains(sql); }
     void SetTextRowsOnly(const std::string& sql) { textRowsOnly_.insert(sql); }
 

@@ -41,6 +41,64 @@ void CheckConnectionString(const QString& conninfo, const QString& origin) {
                         .arg(origin));
 }
 
+namespace {
+
+// The keys the named service sets, from the first service file that has it, as libpq
+// looks: the user's file (PGSERVICEFILE or ~/.pg_service.conf), then the system's.
+QStringList serviceKeys(const QString& service) {
+    QStringList files;
+    const QByteArray own = qgetenv("PGSERVICEFILE");
+    files << (own.isEmpty() ? QDir::homePath() + QStringLiteral("/.pg_service.conf") : QString::fromLocal8Bit(own));
+    const QByteArray sysconf = qgetenv("PGSYSCONFDIR");
+    files << (sysconf.isEmpty() ? QStringLiteral("/etc/postgresql-common") : QString::fromLocal8Bit(sysconf)) +
+                 QStringLiteral("/pg_service.conf");
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+        QStringList keys;
+        bool inside = false, found = false;
+        while (!f.atEnd()) {
+            const QString line = QString::fromUtf8(f.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+            if (line.startsWith(QLatin1Char('['))) {
+                inside = line == QLatin1Char('[') + service + QLatin1Char(']');
+                found = found || inside;
+                continue;
+            }
+            if (inside) keys << line.section(QLatin1Char('='), 0, 0).trimmed();
+        }
+        if (found) return keys;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> NetworkDefaults(const QString& conninfo) {
+    // A few seconds each: a dead link is found within about ten, a stalled connect in five.
+    static const std::pair<const char*, const char*> kDefaults[] = {
+        {"connect_timeout", "5"}, {"keepalives", "1"},         {"keepalives_idle", "5"},
+        {"keepalives_interval", "2"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "10000"}};
+    QStringList set;
+    QString service = QString::fromLocal8Bit(qgetenv("PGSERVICE"));
+    char* error = nullptr;
+    if (PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error)) {
+        for (const PQconninfoOption* o = options; o->keyword; ++o) {
+            if (!o->val || !*o->val) continue;
+            set << QString::fromLatin1(o->keyword);
+            if (qstrcmp(o->keyword, "service") == 0) service = QString::fromUtf8(o->val);
+        }
+        PQconninfoFree(options);
+    }
+    PQfreemem(error);
+    if (!service.isEmpty()) set << serviceKeys(service);
+    if (!qgetenv("PGCONNECT_TIMEOUT").isEmpty()) set << QStringLiteral("connect_timeout");
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [key, value] : kDefaults)
+        if (!set.contains(QLatin1String(key))) out.emplace_back(key, value);
+    return out;
+}
+
 ServerChoice ChooseServer(const QString& folder) {
     ServerChoice choice;
     const QByteArray env = qgetenv("PROJEKAT_SERVER");

@@ -10,6 +10,10 @@
 
 #include <QString>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace db {
 
 struct ServerChoice {
@@ -23,5 +27,11 @@ ServerChoice ChooseServer(const QString& folder);
 
 // The same checks for a string given by other means (the command-line tool).
 void CheckConnectionString(const QString& conninfo, const QString& origin);
+
+// The network settings a desk uses where the connection string, its service (in the
+// service file libpq reads) and libpq's environment leave them unset, so that no wait
+// for a server lasts as long as a dead link does: a connect timeout, TCP keepalives and
+// a TCP user timeout. Keywords and values for libpq, in that order.
+std::vector<std::pair<std::string, std::string>> NetworkDefaults(const QString& conninfo);
 
 }  // namespace db
