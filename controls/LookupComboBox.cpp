@@ -2,18 +2,21 @@
 
 #include "controls/Messages.h"
 
-#include <QAbstractTableModel>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
-// The list records as a table: one row per record, one column per list field.
-class LookupComboBox::Model : public QAbstractTableModel {
+// The records of a list source's dataset as a table: one row per record, one column per
+// list field. The dataset holds them all.
+class LookupComboBox::Model : public LookupList {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    using LookupList::LookupList;
 
     db::TableDataset* dataset = nullptr;  // open, or nullptr
     QStringList names;
@@ -39,6 +42,22 @@ public:
         key = f ? f->Index() : -1;
     }
 
+    bool Active() const override { return dataset != nullptr; }
+    QVariant KeyAt(int row) const override { return dataset && key >= 0 ? dataset->ValueAt(row, key) : QVariant(); }
+    int RowOfKey(const QVariant& value) override {
+        return dataset && key >= 0 && value.isValid() && !value.isNull() ? dataset->FindRow(key, value) : -1;
+    }
+    QVariant FindText(const QString& text, const QVariant& from, bool after) override {
+        const int rows = rowCount(QModelIndex());
+        int start = from.isValid() ? RowOfKey(from) : -1;
+        start = start < 0 ? 0 : (after ? (start + 1) % std::max(rows, 1) : start);
+        for (int i = 0; i < rows; ++i) {
+            const int row = (start + i) % rows;
+            if (data(index(row, 0), Qt::DisplayRole).toString().startsWith(text, Qt::CaseInsensitive)) return KeyAt(row);
+        }
+        return {};
+    }
+
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() || !dataset ? 0 : dataset->RecordCount();
     }
@@ -53,7 +72,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < names.size())
             return names[section];
-        return QAbstractTableModel::headerData(section, orientation, role);
+        return LookupList::headerData(section, orientation, role);
     }
 };
 
@@ -90,8 +109,10 @@ LookupComboBox::LookupComboBox(QWidget* parent)
           {},
       }),
       list_(std::make_unique<ListLink>(this)),
-      model_(new Model(this)),
       view_(new QTableView(this)) {
+    // Not the box's child: the box deletes a model of its own when given another list.
+    model_ = new Model(view_);
+    shown_ = model_;
     setEditable(false);
     view_->horizontalHeader()->hide();
     view_->verticalHeader()->hide();
@@ -105,6 +126,14 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     // Only the user's choice writes the field; showing the field's value moves the
     // index programmatically and must not.
     connect(this, &QComboBox::activated, this, [this](int row) { Choose(row); });
+    // The open list scrolled to its top brings in the records before, where its list
+    // holds only part of them (the end is Qt's fetchMore).
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != view_->verticalScrollBar()->minimum()) return;
+        ui::Guarded([&] {
+            if (const int n = shown_->FetchBefore()) view_->verticalScrollBar()->setValue(n * view_->verticalHeader()->defaultSectionSize());
+        }, ui::Report::Later);
+    });
     UpdateState();
 }
 
@@ -112,6 +141,16 @@ LookupComboBox::LookupComboBox(QWidget* parent)
 LookupComboBox::~LookupComboBox() = default;
 
 void LookupComboBox::SetListSource(db::DataSource* source) { list_->SetDataSource(source); }
+
+void LookupComboBox::SetList(LookupList* list) {
+    if (shown_ != model_) disconnect(shown_, nullptr, this, nullptr);
+    shown_ = list ? list : model_;
+    setModel(shown_);
+    setModelColumn(0);
+    // A list that moves its window (or opens and closes) shows the field's record again.
+    if (shown_ != model_) connect(shown_, &QAbstractItemModel::modelReset, this, [this] { Sync(); });
+    Sync();
+}
 
 db::DataSource* LookupComboBox::ListSource() const { return list_->GetDataSource(); }
 
@@ -136,18 +175,30 @@ QString LookupComboBox::ListField() const { return model_->names.join(QLatin1Cha
 void LookupComboBox::UpdateState() { setEnabled(link_.GetField() != nullptr); }
 
 void LookupComboBox::Sync() {
-    const db::Field* field = link_.GetField();
-    int row = -1;
-    if (field && model_->dataset && model_->key >= 0 && !field->IsNull())
-        row = model_->dataset->FindRow(model_->key, field->Value());
-    if (row != currentIndex()) setCurrentIndex(row);
+    if (syncing_) return;  // a window moved to show the record tells of it
+    syncing_ = true;
+    ui::Guarded([&] {
+        const db::Field* field = link_.GetField();
+        int row = -1;
+        if (field && shown_->Active() && !field->IsNull()) {
+            row = shown_->RowOfKey(field->Value());
+            // Up and Down from here reach the records next to it.
+            if (row >= 0) {
+                shown_->HoldAround(row);
+                row = shown_->RowOfKey(field->Value());
+            }
+        }
+        if (row != currentIndex()) setCurrentIndex(row);
+    }, ui::Report::Later);
+    syncing_ = false;
 }
 
-void LookupComboBox::Choose(int row) {
+void LookupComboBox::Choose(int row) { ChooseKey(shown_->KeyAt(row)); }
+
+void LookupComboBox::ChooseKey(const QVariant& key) {
     ui::Guarded([&] {
         db::Field* field = link_.GetField();
-        if (!field || !model_->dataset || model_->key < 0 || row < 0) return;
-        const QVariant key = model_->dataset->ValueAt(row, model_->key);
+        if (!field || !shown_->Active() || !key.isValid()) return;
         if (!field->IsNull() && field->Value() == key) return;
         if (!link_.CanModify() || !link_.Edit()) return;
         // Entering Insert on an empty dataset makes a new record with new fields.
@@ -161,9 +212,42 @@ void LookupComboBox::showPopup() {
     ui::Guarded([&] {
         view_->resizeColumnsToContents();
         int width = 0;
-        for (int c = 0; c < model_->columnCount(QModelIndex()); ++c) width += view_->columnWidth(c);
+        for (int c = 0; c < shown_->columnCount(QModelIndex()); ++c) width += view_->columnWidth(c);
         view_->setMinimumWidth(width + view_->verticalScrollBar()->sizeHint().width() + 2 * view_->frameWidth());
         QComboBox::showPopup();
+    }, ui::Report::Later);
+}
+
+// A letter or digit typed on the closed box chooses the next record whose first list
+// field starts with it, as Qt's item views search: letters typed in quick succession
+// add up, and the same letter again goes on to the next such record. The list finds
+// it, so a list that holds only part of its records finds it among all of them.
+void LookupComboBox::keyPressEvent(QKeyEvent* event) {
+    ui::Guarded([&] {
+        const QString text = event->text();
+        const bool typed = !text.isEmpty() && text.at(0).isPrint() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!typed || !isEnabled()) {
+            QComboBox::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        bool after = false;
+        if (!typedTimer_.isValid() || typedTimer_.elapsed() > QApplication::keyboardInputInterval()) {
+            typed_ = text;
+            after = currentIndex() >= 0;
+        } else {
+            typed_ += text;
+        }
+        typedTimer_.start();
+        QString search = typed_;
+        if (typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size()) {
+            search = typed_.right(1);
+            after = true;
+        }
+        const QVariant current = currentIndex() >= 0 ? shown_->KeyAt(currentIndex()) : QVariant();
+        const QVariant key = shown_->FindText(search, current, after && current.isValid());
+        if (key.isValid()) ChooseKey(key);
     }, ui::Report::Later);
 }
 

@@ -1,5 +1,7 @@
 #include "editor/Unit3.h"
 
+#include "controls/KeyedListModel.h"
+#include "controls/LookupComboBox.h"
 #include "controls/Messages.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
@@ -12,25 +14,20 @@
 #include <QLabel>
 
 TForm3::TForm3(db::DataSource* loans, db::Connection* connection, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm3>()), loans_(loans) {
+    : QDialog(parent), ui(std::make_unique<Ui::TForm3>()), loans_(loans), connection_(connection) {
     ui->setupUi(this);
     // The captions size themselves to their text at their designed place, so a font a
     // little wider than the designed one does not clip them.
     for (QLabel* label : {ui->Label1, ui->Label2}) label->resize(label->sizeHint().expandedTo(label->size()));
     move(881, 141);
 
-    // Made after the controls, so that the controls bound to them go first.
-    tblClanovi = new db::TableDataset(this);
-    tblClanovi->setObjectName(QStringLiteral("tblClanovi"));
-    tblClanovi->SetConnection(connection);
-    tblClanovi->SetTableName(QStringLiteral("Clan"));
-    dsClanovi = new db::DataSource(this);
-    dsClanovi->setObjectName(QStringLiteral("dsClanovi"));
-    dsClanovi->SetDataSet(tblClanovi);
+    // Made after the controls, so that the controls bound to it go first.
+    clanovi = new KeyedListModel(this);
+    clanovi->setObjectName(QStringLiteral("tblClanovi"));
 
     ui->DBText1->SetDataSource(loans_);
     ui->DBLookupComboBox1->SetDataSource(loans_);
-    ui->DBLookupComboBox1->SetListSource(dsClanovi);
+    ui->DBLookupComboBox1->SetList(clanovi);
     ui->Datum->SetDataSource(loans_);
 
     // Qt keeps an auto-default button as the window's default once it had the focus,
@@ -54,9 +51,13 @@ TForm3::TForm3(db::DataSource* loans, db::Connection* connection, QWidget* paren
 // Destroying the controls moves the focus; the window must not hear of it by then.
 TForm3::~TForm3() { disconnect(focusWatch_); }
 
-void TForm3::FormShow() { tblClanovi->Open(); }
+void TForm3::FormShow() {
+    if (clanovi->Active()) return;
+    const LookupComboBox* lookup = ui->DBLookupComboBox1;
+    clanovi->Open(connection_, QStringLiteral("Clan"), lookup->KeyField(), lookup->ListField().split(QLatin1Char(';')));
+}
 
-void TForm3::FormClose() { tblClanovi->Close(); }
+void TForm3::FormClose() { clanovi->Close(); }
 
 void TForm3::BitBtn1Click() { loans_->DataSet()->Cancel(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The loan editor: a modal window over the browser's current loan (its loans data
-// source), with its own member list for the member drop-down.
+// source), with its own member list for the member drop-down, read as it is shown.
 
 #include <QDialog>
 #include <QString>
@@ -13,8 +13,8 @@ class TForm3;
 namespace db {
 class Connection;
 class DataSource;
-class TableDataset;
 }
+class KeyedListModel;
 
 class TForm3 : public QDialog {
     Q_OBJECT
@@ -34,9 +34,9 @@ public:
     static QString StoreFailedText(const QString& reason);
     static QString StoreFailedText();
 
-    // The editor's own member list over "Clan", reopened at every showing.
-    db::TableDataset* tblClanovi = nullptr;
-    db::DataSource* dsClanovi = nullptr;
+    // The editor's own member list over "Clan", reopened at every showing: it reads
+    // the members the drop-down shows as it shows them, not the whole table.
+    KeyedListModel* clanovi = nullptr;
 
     void FormShow();
     void FormClose();
@@ -61,5 +61,6 @@ private:
 
     std::unique_ptr<Ui::TForm3> ui;
     db::DataSource* const loans_;
+    db::Connection* const connection_;
     QMetaObject::Connection focusWatch_;
 };

@@ -2,6 +2,7 @@
 // program's windows.
 #include "controls/DataEdit.h"
 #include "controls/DataLabel.h"
+#include "controls/KeyedListModel.h"
 #include "controls/LookupComboBox.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
@@ -13,6 +14,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
+
+#include <string>
 
 
 namespace {
@@ -72,6 +75,45 @@ struct ItemFixture : testing::ControlsWindow {
     }
 };
 
+// 250 members (2.5 pages of the member list), and loans of members 2, 250 and 180.
+const char* const kManyMembers = R"(
+WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 250)
+INSERT INTO "Clan" SELECT i, 'Ime' || i, 'Prezime' || i, NULL FROM s;
+INSERT INTO "Revers" VALUES (10, 2, '2026-03-04'), (11, 250, NULL), (12, 180, NULL);
+)";
+
+// Counts the member rows the connection reads.
+struct MemberReads : db::engine::Trace {
+    int rows = 0;
+    void RowRead(std::string_view sql) override { rows += sql.find("FROM \"Clan\"") != std::string_view::npos; }
+};
+
+// The loans and a lookup over a member list read as it is shown (KeyedListModel).
+struct LongListFixture : testing::ControlsWindow {
+    db::TableDataset loans;
+    db::DataSource loanSource;
+    KeyedListModel members;
+    LookupComboBox* lookup = new LookupComboBox(&window);
+    MemberReads reads;
+
+    LongListFixture() : ControlsWindow(QString::fromLatin1(kManyMembers)) {
+        Bind(loans, loanSource, "Revers");
+        Lay({lookup});
+        lookup->SetDataSource(&loanSource);
+        lookup->SetDataField(QStringLiteral("ID_Clana"));
+        lookup->SetKeyField(QStringLiteral("ID"));
+        lookup->SetListField(QStringLiteral("ID;Ime;Prezime"));
+        lookup->SetList(&members);
+        loans.Open();
+        connection.Handle().SetTrace(&reads);
+    }
+    ~LongListFixture() { connection.Handle().SetTrace(nullptr); }
+    void OpenList() {
+        members.Open(&connection, QStringLiteral("Clan"), QStringLiteral("ID"), {QStringLiteral("ID"), QStringLiteral("Ime"), QStringLiteral("Prezime")});
+    }
+    int Member() const { return loans.FieldByName(QStringLiteral("ID_Clana"))->Value().toInt(); }
+};
+
 // One notch of the mouse wheel over the middle of a widget; true when no widget took it.
 bool Wheel(QWidget* target, int delta) {
     const QPointF at = QRectF(target->rect()).center();
@@ -86,6 +128,9 @@ bool Wheel(QWidget* target, int delta) {
 class DataControlsTest : public QObject {
     Q_OBJECT
 private slots:
+    // Keys typed in one test row add up however slow the machine is.
+    void initTestCase() { QApplication::setKeyboardInputInterval(3600 * 1000); }
+
     void closedDatasetLeavesControlsEmptyAndInactive() {
         Fixture f;
         QVERIFY(f.Show());
@@ -368,6 +413,89 @@ private slots:
         QCOMPARE(f.loans.State(), member == 2 ? db::DataSetState::Browse : db::DataSetState::Edit);
         QCOMPARE(f.lookup->currentText(), QString::number(member));
         if (open) f.lookup->hidePopup();
+    }
+
+    // Over a member list longer than what it holds. Each row: the loan (its member),
+    // what is typed on the closed box, Up and Down pressed after, the member then in
+    // the loan.
+    void longListKeyboard_data() {
+        QTest::addColumn<int>("loan");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("ups");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<int>("member");
+        QTest::newRow("a digit: the next member starting with it") << 0 << "3" << 0 << 0 << 3;
+        QTest::newRow("the same digit again: the next after that") << 0 << "33" << 0 << 0 << 30;
+        QTest::newRow("digits typed together add up") << 0 << "24" << 0 << 0 << 24;
+        QTest::newRow("the current member's own digit goes on") << 0 << "2" << 0 << 0 << 20;
+        QTest::newRow("beyond the first page") << 0 << "249" << 0 << 0 << 249;
+        QTest::newRow("none starts so: unchanged") << 0 << "0" << 0 << 0 << 2;
+        QTest::newRow("a letter on digits: unchanged") << 0 << "a" << 0 << 0 << 2;
+        QTest::newRow("from the last, round to the start") << 1 << "2" << 0 << 0 << 2;
+        QTest::newRow("Down across the pages held") << 0 << "" << 0 << 150 << 152;
+        QTest::newRow("Down past the last stays") << 1 << "" << 0 << 1 << 250;
+        QTest::newRow("Up from far down, past the first held") << 1 << "" << 120 << 0 << 130;
+        QTest::newRow("typed, then Up and Down") << 0 << "19" << 3 << 1 << 17;
+    }
+    void longListKeyboard() {
+        QFETCH(int, loan);
+        QFETCH(QString, typed);
+        QFETCH(int, ups);
+        QFETCH(int, downs);
+        QFETCH(int, member);
+        LongListFixture f;
+        QVERIFY(f.Show());
+        f.OpenList();
+        f.loans.MoveTo(loan);
+        f.lookup->setFocus();
+        QVERIFY(f.lookup->hasFocus());
+        QTest::keyClicks(f.lookup, typed);
+        for (int i = 0; i < ups; ++i) QTest::keyClick(f.lookup, Qt::Key_Up);
+        for (int i = 0; i < downs; ++i) QTest::keyClick(f.lookup, Qt::Key_Down);
+        QCOMPARE(f.Member(), member);
+        QCOMPARE(f.lookup->currentText(), QString::number(member));
+        QCOMPARE(f.loans.State(), f.Member() == (loan == 0 ? 2 : 250) ? db::DataSetState::Browse : db::DataSetState::Edit);
+        // Never the whole list: what was shown and a page about it.
+        QVERIFY2(f.members.rowCount() < 250, qPrintable(QString::number(f.members.rowCount())));
+    }
+
+    // The list reads a page on opening and the loan's own member where it is far down,
+    // not the table; it follows the loan, shows a member chosen by key outside what it
+    // held, and reads more as the open list is scrolled to its end.
+    void longListReadsWhatItShows() {
+        LongListFixture f;
+        QVERIFY(f.Show());
+        f.OpenList();
+        QCOMPARE(f.reads.rows, KeyedListModel::kPage);
+        QCOMPARE(f.lookup->currentText(), QStringLiteral("2"));
+        f.reads.rows = 0;
+        f.loans.MoveTo(1);  // member 250, beyond what was read
+        QCOMPARE(f.lookup->currentText(), QStringLiteral("250"));
+        QVERIFY2(f.reads.rows <= KeyedListModel::kPage, qPrintable(QString::number(f.reads.rows)));
+        QCOMPARE(f.members.KeyAt(f.lookup->currentIndex()).toInt(), 250);
+        QCOMPARE(f.members.index(f.lookup->currentIndex(), 1).data().toString(), QStringLiteral("Ime250"));
+
+        f.loans.Edit();
+        f.loans.FieldByName(QStringLiteral("ID_Clana"))->SetValue(7);  // by key, as another control would
+        QCOMPARE(f.lookup->currentText(), QStringLiteral("7"));
+        f.loans.Cancel();
+        QCOMPARE(f.lookup->currentText(), QStringLiteral("250"));
+
+        f.members.Close();
+        f.OpenList();
+        f.loans.MoveTo(0);
+        const int held = f.members.rowCount();
+        f.lookup->showPopup();
+        QVERIFY(f.lookup->view()->isVisible());
+        f.lookup->view()->scrollToBottom();
+        QVERIFY2(f.members.rowCount() > held, qPrintable(QString::number(f.members.rowCount())));
+        f.lookup->hidePopup();
+        QCOMPARE(f.Member(), 2);
+
+        f.members.Close();
+        QCOMPARE(f.members.rowCount(), 0);
+        QVERIFY(f.lookup->currentText().isEmpty());
+        QVERIFY(!f.members.FindText(QStringLiteral("1"), {}, false).isValid());
     }
 
     // A wheel turn over the closed box, either way, leaves the loan's member alone.

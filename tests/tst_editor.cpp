@@ -4,6 +4,7 @@
 #include "controls/Clock.h"
 #include "controls/DataEdit.h"
 #include "controls/DataLabel.h"
+#include "controls/KeyedListModel.h"
 #include "controls/LookupComboBox.h"
 #include "controls/Messages.h"
 #include "controls/TCCalendar.h"
@@ -163,8 +164,8 @@ private slots:
         } else {
             QCOMPARE(w->geometry(), geometry);
         }
-        QCOMPARE(Form3->tblClanovi->objectName(), QStringLiteral("tblClanovi"));
-        QCOMPARE(Form3->dsClanovi->DataSet(), Form3->tblClanovi);
+        QCOMPARE(Form3->clanovi->objectName(), QStringLiteral("tblClanovi"));
+        QCOMPARE(Lookup()->model(), Form3->clanovi);
     }
 
     void tabOrderStartsOnCancel() {
@@ -252,6 +253,21 @@ private slots:
                  QStringLiteral("3 2026-03-11"));
     }
 
+    // A member's number typed on the closed drop-down chooses that member, the list
+    // finding it in the database.
+    void typedMemberNumberIsStored() {
+        Program p;
+        p.OpenTables();
+        const int result = RunEditor([&] {
+            Lookup()->setFocus();
+            QTest::keyClick(Lookup(), '3');
+            QCOMPARE(Lookup()->currentText(), QStringLiteral("3"));
+            Click(Ok());
+        });
+        QCOMPARE(result, TForm3::mrOk);
+        QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana FROM Revers WHERE ID = 10")), QStringLiteral("3"));
+    }
+
     // change: "" none, "member" the next member chosen by key, "bad date" a date text
     // the field cannot take, "visit" the focus taken by Tab through every control and
     // back to Ok. A refused Ok is followed by Cancel.
@@ -294,7 +310,7 @@ private slots:
         testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
         if (refused) boxes.Expect();
         const int got = RunEditor([&] {
-            QVERIFY(Form3->tblClanovi->Active());
+            QVERIFY(Form3->clanovi->Active());
             if (change == "member") ChooseNextMember();
             if (change == "bad date") TypeDate(QStringLiteral("32.13.2026"));
             if (change == "visit")
@@ -312,14 +328,14 @@ private slots:
             QCOMPARE(box.title, ui::ApplicationTitle());
             QVERIFY(Form3->isVisible());
             QCOMPARE(Form3->result(), TForm3::mrNone);
-            QVERIFY(Form3->tblClanovi->Active());
+            QVERIFY(Form3->clanovi->Active());
             QCOMPARE(p.Loans()->State(), DataSetState::Edit);
             QCOMPARE(Datum()->text(), QStringLiteral("32.13.2026"));
             Click(CancelButton());
         });
         QCOMPARE(got, result);
         QVERIFY(!Form3->isVisible());
-        QVERIFY(!Form3->tblClanovi->Active());
+        QVERIFY(!Form3->clanovi->Active());
         QCOMPARE(int(p.Loans()->State()), state);
         QCOMPARE(p.Loans()->RecordCount(), rows);
         QCOMPARE(p.Stored(QStringLiteral("SELECT ID_Clana FROM Revers WHERE ID = 10")), stored);
@@ -373,7 +389,7 @@ private slots:
             QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
             QVERIFY(Form3->isVisible());
             QCOMPARE(Form3->result(), TForm3::mrNone);
-            QVERIFY(Form3->tblClanovi->Active());
+            QVERIFY(Form3->clanovi->Active());
             QCOMPARE(p.Loans()->State(), engineRefuses ? DataSetState::Insert : DataSetState::Edit);
             QVERIFY(p.Loans()->Modified());
             if (engineRefuses) TypeDate(QStringLiteral("1.10.2026"));
@@ -563,7 +579,7 @@ private slots:
             [&] {
                 QVERIFY_BOXES(boxes);
                 QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Field 'Prezime' not found.")});
-                QVERIFY(!Form3->tblClanovi->Active());
+                QVERIFY(!Form3->clanovi->Active());
                 Click(CancelButton());
             },
             [] { return DoubleClickLoan(0); });
