@@ -216,6 +216,14 @@ std::string MoneyText(std::int64_t v) {
     return negative ? "-" + text : text;
 }
 
+std::string GuidText(std::string_view g) {
+    const auto b = [&](int i) { return static_cast<unsigned>(static_cast<unsigned char>(g[static_cast<size_t>(i)])); };
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b(3), b(2), b(1), b(0),
+                  b(5), b(4), b(7), b(6), b(8), b(9), b(10), b(11), b(12), b(13), b(14), b(15));
+    return buf;
+}
+
 int SignificantDigits(std::string_view s) {
     int digits = 0;
     bool leading = true;

@@ -22,6 +22,10 @@ std::optional<std::string> JetDateText(double value);
 // trailing zeros of the fraction dropped ("1826.26", "-0.0001", "5").
 std::string MoneyText(std::int64_t tenThousandths);
 
+// A replication ID (GUID) as Access shows it: "{8E39276A-BCA8-4AC4-891E-49911D8438DD}";
+// the first three groups are stored little-endian. Needs 16 bytes.
+std::string GuidText(std::string_view stored);
+
 // Significant digits of a plain decimal text ("-0012.3400" has 4); the desk's database
 // keeps decimals as binary doubles, which hold 15 of them exactly.
 int SignificantDigits(std::string_view decimal);

@@ -260,10 +260,8 @@ void emitValue(MdbHandle* mdb, Table& t, unsigned i, const MdbField& f) {
         return;
     case MDB_REPID: {
         fixed(16);
-        char* s = mdb_uuid_to_string(mdb->pg_buf, start);
         out.U8(kText);
-        out.Bytes(s ? s : "");
-        g_free(s);
+        out.Bytes(imp::GuidText(std::string_view(reinterpret_cast<const char*>(p), 16)));
         return;
     }
     case MDB_NUMERIC: {
@@ -465,8 +463,9 @@ int main(int argc, char** argv) {
             out.U8(static_cast<std::uint8_t>(col->col_type));
             out.U32(static_cast<std::uint32_t>(col->col_size));
             out.U8(col->is_long_auto ? 1 : 0);
-            out.U8(static_cast<std::uint8_t>(col->col_prec));
+            // The library has a Numeric's precision and scale the wrong way round.
             out.U8(static_cast<std::uint8_t>(col->col_scale));
+            out.U8(static_cast<std::uint8_t>(col->col_prec));
         }
         out.End();
     }

@@ -292,6 +292,8 @@ void TestImport::amounts() {
     QCOMPARE(imp::SignificantDigits("-922337203685477.5808"), 19);
     QCOMPARE(imp::SignificantDigits("0.0001"), 1);
     QCOMPARE(imp::SignificantDigits("1200"), 4);
+    const char guid[] = "\x6a\x27\x39\x8e\xa8\xbc\xc4\x4a\x89\x1e\x49\x91\x1d\x84\x38\xdd";
+    QCOMPARE(QString::fromStdString(imp::GuidText(std::string_view(guid, 16))), QStringLiteral("{8E39276A-BCA8-4AC4-891E-49911D8438DD}"));
 }
 
 void TestImport::jetText_data() {
@@ -443,7 +445,8 @@ void TestImport::jet3CodePage() {
 }
 
 // Compressed Unicode text in Jet 4; dates before 1900 in ACE; rows older than their
-// table's last columns; Access 2010; a file with a database password; an unknown code page.
+// table's last columns; Access 2010 with characters beyond 16 bits; Numeric's declared
+// type; a file with a database password; an unknown code page.
 void TestImport::otherFormats() {
     NEED_FIXTURES();
     QTemporaryDir dir;
@@ -475,6 +478,17 @@ void TestImport::otherFormats() {
     imp::ImportFile(fixture("jackcess-testV2010.accdb"), v2010, {});
     QCOMPARE(query(v2010, "SELECT A, B, C, D, E, F, G, H, I FROM Table1 ORDER BY E"),
              (QStringList{"a|b|0|0|0|0.0|1981-12-12|0|0", "abcdefg|hijklmnop|2|222|333333333|444.555|1974-09-21|3.5|1"}));
+
+    // Characters beyond 16 bits, stored as surrogate pairs: the key is each row's character.
+    const QString emoji = dir.filePath("emoji.db");
+    const imp::Report emojiReport = imp::ImportFile(fixture("jackcess-testEmoticonsV2010.accdb"), emoji, {});
+    QCOMPARE(one(emoji, "SELECT count(*) || '|' || sum(data = 'a' || char(key) || 'a') FROM data"), QStringLiteral("80|80"));
+    QCOMPARE(emojiReport.Changed(), 0);
+
+    // A Numeric's precision and scale as declared.
+    const QString numeric = dir.filePath("numeric.db");
+    imp::ImportFile(fixture("jackcess-fixedNumericTestV2000.mdb"), numeric, {});
+    QCOMPARE(query(numeric, "SELECT type FROM pragma_table_info('test') WHERE name = 'col2'"), QStringList{"DECIMAL(18,0)"});
 
     // A database password only obscures the header: read without it, and said.
     const QString locked = copyWith(dir, fixture("desk-jet4.mdb"), "password.mdb", [](QByteArray& b) { b[0x42] = char(b[0x42] ^ 0x01); });
@@ -573,7 +587,9 @@ void TestImport::brokenRowsLeaveNothing() {
         imp::ImportFile(fixture("desk-jet4.mdb"), out.filePath("new.db"), options);
         QFAIL("the import succeeded");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().contains(message) && e.message().contains("probably damaged"), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith("The file '" + fixture("desk-jet4.mdb") + "'") && e.message().contains(message) &&
+                     e.message().contains("probably damaged"),
+                 qPrintable(e.message()));
     }
     QCOMPARE(entries(out.path()), QStringList());
 }
@@ -694,7 +710,8 @@ void TestImport::cancelAndFullDiskLeaveNothing() {
     } catch (const imp::CancelledError& e) {
         QVERIFY2(message == "cancelled", qPrintable(e.message()));
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().contains(message, Qt::CaseInsensitive), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(message, Qt::CaseInsensitive) && e.message().contains(fixture("desk-jet4.mdb")),
+                 qPrintable(e.message()));
     }
     QCOMPARE(entries(dir.path()), QStringList());
 }
