@@ -16,7 +16,9 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <iterator>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -336,45 +338,115 @@ struct Relation {
     std::map<long, std::pair<std::string, std::string>> columns;  // by position
 };
 
-// The relationships as the file keeps them: one row per column pair.
-std::map<std::string, Relation> readRelations(MdbHandle* mdb) {
-    std::map<std::string, Relation> relations;
+struct Cell {
+    std::string text;  // a text value
+    std::int64_t number = 0;
+};
+
+// The rows of the system table name, of the columns asked for (a column the table does
+// not have comes as empty cells); false when the file has no such table.
+bool systemRows(MdbHandle* mdb, const char* name, const std::vector<std::string>& columns, std::vector<std::vector<Cell>>& rows,
+                const char* what) {
     MdbCatalogEntry* entry = nullptr;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (e->object_type == MDB_TABLE && std::string(e->object_name) == "MSysRelationships") entry = e;
+        if (e->object_type == MDB_TABLE && std::string(e->object_name) == name) entry = e;
     }
-    if (!entry) return relations;
+    if (!entry) return false;
     Table t = openTable(mdb, entry);
-    std::map<std::string, unsigned> at;
-    for (unsigned i = 0; i < t.def->num_cols; ++i) at[column(t.def, i)->name] = i;
-    for (const char* name : {"szRelationship", "szObject", "szColumn", "szReferencedObject", "szReferencedColumn", "grbit", "icolumn"})
-        if (!at.count(name)) fail("the relationships of the file could not be read");
+    std::vector<int> at;
+    for (const auto& c : columns) {
+        at.push_back(-1);
+        for (unsigned i = 0; i < t.def->num_cols; ++i)
+            if (c == column(t.def, i)->name) at.back() = static_cast<int>(i);
+    }
     mdb_rewind_table(t.def);
     MdbField fields[MDB_MAX_COLS];
     while (mdb_fetch_row(t.def)) {
-        if (!currentRow(mdb, t, fields)) fail("the relationships of the file could not be read");
+        if (!currentRow(mdb, t, fields)) fail(what);
         // Each value through the stream's own encoding, read straight back.
-        std::vector<std::string> text(t.def->num_cols);
-        std::vector<std::int64_t> number(t.def->num_cols);
-        for (unsigned i = 0; i < t.def->num_cols; ++i) {
+        std::vector<Cell>& row = rows.emplace_back(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (at[c] < 0) continue;
             Writer saved;
             std::swap(saved, out);
-            emitValue(mdb, t, i, fields[i]);
+            emitValue(mdb, t, static_cast<unsigned>(at[c]), fields[at[c]]);
             std::swap(saved, out);
             Reader r(saved.buffer());
             const auto kind = r.U8();
-            if (kind == kText || kind == kCutText) text[i] = std::string(r.Bytes());
-            else if (kind == kInt) number[i] = r.I64();
+            if (kind == kBadText) r.U32();
+            if (kind == kText || kind == kCutText || kind == kBadText) row[c].text = std::string(r.Bytes());
+            else if (kind == kInt) row[c].number = r.I64();
         }
-        Relation& rel = relations[text[at["szRelationship"]]];
-        rel.child = text[at["szObject"]];
-        rel.parent = text[at["szReferencedObject"]];
-        rel.flags = static_cast<std::uint32_t>(number[at["grbit"]]);
-        rel.columns[static_cast<long>(number[at["icolumn"]])] = {text[at["szColumn"]], text[at["szReferencedColumn"]]};
     }
     mdb_free_tabledef(t.def);
+    return true;
+}
+
+// The relationships as the file keeps them: one row per column pair.
+std::map<std::string, Relation> readRelations(MdbHandle* mdb) {
+    std::map<std::string, Relation> relations;
+    std::vector<std::vector<Cell>> rows;
+    const std::vector<std::string> columns{"szRelationship", "szObject", "szColumn", "szReferencedObject", "szReferencedColumn", "grbit", "icolumn"};
+    const char* what = "the relationships of the file could not be read";
+    if (!systemRows(mdb, "MSysRelationships", columns, rows, what)) return relations;
+    for (const auto& row : rows) {
+        if (row[0].text.empty() || row[1].text.empty()) fail(what);
+        Relation& rel = relations[row[0].text];
+        rel.child = row[1].text;
+        rel.parent = row[3].text;
+        rel.flags = static_cast<std::uint32_t>(row[5].number);
+        rel.columns[static_cast<long>(row[6].number)] = {row[2].text, row[4].text};
+    }
     return relations;
+}
+
+// What a connect string says without its password.
+std::string withoutPassword(const std::string& connect) {
+    std::string shown;
+    size_t i = 0;
+    while (i <= connect.size()) {
+        size_t end = connect.find(';', i);
+        if (end == std::string::npos) end = connect.size();
+        std::string part = connect.substr(i, end - i);
+        std::string key = part.substr(0, part.find('='));
+        for (auto& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (key == "PWD" || key == "PASSWORD") part = key + "=***";
+        if (!part.empty()) shown += (shown.empty() ? "" : ";") + part;
+        i = end + 1;
+    }
+    return shown;
+}
+
+// Queries and linked tables: named in the report, with where a linked table's rows are.
+void noteObjects(MdbHandle* mdb) {
+    std::vector<std::vector<Cell>> rows;
+    if (!systemRows(mdb, "MSysObjects", {"Name", "Type", "Flags", "Database", "ForeignName", "Connect"}, rows,
+                    "the list of the file's objects could not be read"))
+        return;
+    size_t hidden = 0;
+    for (const auto& row : rows) {
+        const std::string& name = row[0].text;
+        const std::int64_t type = row[1].number & 0x7fff;
+        const std::string quoted = "\"" + name + "\"";
+        if (type == 6) {
+            note("linked table " + quoted + " (table \"" + row[4].text + "\" of the Access file \"" + row[3].text +
+                 "\"): not brought over; its rows are in that file");
+        } else if (type == 4) {
+            note("linked table " + quoted + " (\"" + row[4].text + "\" over ODBC, " + withoutPassword(row[5].text) +
+                 "): not brought over; its rows are on that server");
+        } else if (type == 5) {
+            // Hidden queries behind forms' and reports' lists come with their forms.
+            if (name.rfind("~sq_", 0) == 0) {
+                ++hidden;
+                continue;
+            }
+            static const char* const kinds[] = {"select", "crosstab", "delete", "update", "append", "make-table", "data-definition", "pass-through", "union"};
+            const auto kind = static_cast<size_t>((row[2].number >> 4) & 0xf);
+            note("query " + quoted + " (" + (kind < std::size(kinds) ? kinds[kind] : "of an unknown kind") + "): not brought over");
+        }
+    }
+    if (hidden > 0) note(std::to_string(hidden) + " hidden queries of forms and reports: not brought over with them");
 }
 
 }  // namespace
@@ -439,8 +511,6 @@ int main(int argc, char** argv) {
     size_t listed = 0;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (e->object_type == MDB_LINKED_TABLE)
-            note(std::string("linked table \"") + e->object_name + "\" (its rows are in another file): not brought over");
         if (e->object_type == MDB_TABLE && userTable(e)) {
             ++listed;
             std::string why;
@@ -450,6 +520,7 @@ int main(int argc, char** argv) {
     }
     if (listed == 0) loss(kWholeFile, "the list of the file's objects names no table");
     std::map<std::string, Relation> relations = readRelations(mdb);
+    noteObjects(mdb);
 
     for (const Table& t : tables) {
         out.Begin(kTable);

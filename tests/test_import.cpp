@@ -229,6 +229,8 @@ private slots:
     void jet3CodePage();
     void otherFormats();
     void unknownTypeAndCutText();
+    void objectsNotTables_data();
+    void objectsNotTables();
     void memoCutAtTheLimit();
     void brokenRowsLeaveNothing_data();
     void brokenRowsLeaveNothing();
@@ -508,6 +510,32 @@ void TestImport::otherFormats() {
         QVERIFY2(e.message().contains("NO-SUCH-CODE-PAGE"), qPrintable(e.message()));
     }
     QVERIFY(!QFileInfo::exists(none));
+}
+
+void TestImport::objectsNotTables_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("lines");  // in the report
+    QTest::newRow("queries") << "jackcess-queryTestV2003.mdb"
+                             << QStringList{"query \"UpdateQuery\" (update): not brought over", "query \"UnionQuery\" (union): not brought over",
+                                            "query \"PassthroughQuery\" (pass-through): not brought over"};
+    QTest::newRow("a table linked to another Access file")
+        << "jackcess-linkerTestV2007.accdb"
+        << QStringList{"linked table \"Table2\" (table \"Table1\" of the Access file \"Z:\\jackcess_test\\linkeeTest.accdb\"): not brought over"};
+    QTest::newRow("a table linked over ODBC, its password not shown")
+        << "jackcess-odbcLinkerTestV2007.accdb"
+        << QStringList{"linked table \"Ordrar\" (\"dbo.Ordrar\" over ODBC, DSN=Magnapinna;Description=Safexit;UID=safexit;PWD=***;",
+                       "56 hidden queries of forms and reports: not brought over"};
+}
+
+// Objects that are not tables are named in the report, each with what it is, a
+// linked table with where its rows are.
+void TestImport::objectsNotTables() {
+    NEED_FIXTURES();
+    QFETCH(QString, file);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    const QString text = imp::ImportFile(fixture(file), dir.filePath("new.db"), {}).Text();
+    for (const QString& line : lines) QVERIFY2(text.contains(line), qPrintable(text));
 }
 
 // A column of a type with no counterpart comes over empty and named in the report, an
