@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <unordered_set>
@@ -337,6 +338,39 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
+// The keys, indexes and foreign keys the new file gets, for the report; an autonumber's
+// next number starts past the file's own last one.
+void describeKeys(const Schema& schema, Report& report) {
+    for (size_t ti = 0; ti < schema.tables.size(); ++ti) {
+        const Table& t = schema.tables[ti];
+        TableReport& tr = report.tables[ti];
+        auto columns = [&](const Index& ix) {
+            QStringList names;
+            for (const auto& k : ix.keys) names << t.columns[static_cast<size_t>(k.first)].name + (k.second ? QStringLiteral(" DESC") : QString());
+            return names.join(QStringLiteral(", "));
+        };
+        for (const Index& ix : t.indexes) {
+            if (ix.kind == kPrimaryKey) tr.made << QStringLiteral("primary key (%1)").arg(columns(ix));
+            else tr.made << QStringLiteral("%1index \"%2\" (%3)").arg(ix.kind == kUniqueIndex ? QStringLiteral("unique ") : QString(), ix.name, columns(ix));
+        }
+        if (const int k = t.AutonumberKey(); k >= 0) {
+            tr.autonumber = t.columns[static_cast<size_t>(k)].name;
+            tr.nextNumber = t.lastAutonumber + 1;
+        }
+        for (const Relation& r : schema.relations) {
+            if (r.child != t.name) continue;
+            QStringList mine, theirs;
+            for (const auto& [c, p] : r.columns) mine << c, theirs << p;
+            if (r.enforced)
+                tr.made << QStringLiteral("foreign key (%1) to %2 (%3)%4").arg(mine.join(QStringLiteral(", ")), r.parent, theirs.join(QStringLiteral(", ")),
+                                                                             r.cascadeDelete ? QStringLiteral(", deletes cascading") : QString());
+            else
+                tr.made << QStringLiteral("no foreign key (%1) to %2 (%3): the old file did not enforce it").arg(mine.join(QStringLiteral(", ")), r.parent,
+                                                                                                              theirs.join(QStringLiteral(", ")));
+        }
+    }
+}
+
 HeaderInfo checkHeader(const QString& source) {
     if (!QFileInfo::exists(source)) throw db::Error(QStringLiteral("Could not find file '%1'.").arg(source));
     // Without waiting: a FIFO would hold the open until something writes into it.
@@ -426,6 +460,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
         std::vector<Value> values;
         std::vector<std::string> scratch;
         std::vector<OrphanCount> orphans;
+        int autoKey = -1;
 
         try {
             while (!ended && frames.Next(tag, payload)) {
@@ -569,6 +604,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                         }
                         for (const Relation& rel : schema.relations)
                             if (!rel.enforced) orphans.emplace_back(schema, rel);
+                        describeKeys(schema, report);
                         sink.Begin(schema);
                         if (options.progress) options.progress(0, total, QString());
                         break;
@@ -588,6 +624,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                         const Table& t = schema.tables[ti];
                         values.assign(t.columns.size(), Value());
                         scratch.assign(t.columns.size(), std::string());
+                        autoKey = t.AutonumberKey();
                         sink.BeginTable(ti);
                         if (options.progress) options.progress(done, total, t.name);
                         break;
@@ -687,6 +724,8 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                             }
                         }
                         if (!r.AtEnd()) throw Garbage();
+                        if (autoKey >= 0 && values[static_cast<size_t>(autoKey)].type == Value::Int)
+                            tr.nextNumber = std::max(tr.nextNumber, values[static_cast<size_t>(autoKey)].i + 1);
                         for (auto& o : orphans) o.Row(current, values);
                         sink.Row(values);
                         ++tr.written;
@@ -778,6 +817,31 @@ Report ReadIntoFile(const QString& source, SqliteSink& sink, const Options& opti
         if (cancelled()) throw CancelledError(kCancelled);
         throw;
     }
+}
+
+namespace {
+
+// Takes the rows and keeps none.
+class NoSink : public Sink {
+public:
+    void Begin(const Schema&) override {}
+    void BeginTable(size_t) override {}
+    void Row(const std::vector<Value>&) override {}
+    void EndTable(size_t) override {}
+    void Finish(Report&) override {}
+    void Abort() noexcept override {}
+};
+
+}  // namespace
+
+Report CheckFile(const QString& source, const Options& options) {
+    NoSink sink;
+    Options checking = options;
+    checking.acceptLosses = true;
+    Report report = ReadInto(QFileInfo(source).absoluteFilePath(), sink, checking);
+    report.lossesAccepted = false;
+    if (options.cancel && options.cancel->load()) throw CancelledError(QStringLiteral("The check was cancelled."));
+    return report;
 }
 
 Report ImportFile(const QString& source, const QString& target, const Options& options) {

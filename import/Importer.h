@@ -68,6 +68,10 @@ Report ReadIntoFile(const QString& source, SqliteSink& sink, const Options& opti
 // db::Error; then nothing is left behind.
 Report ImportFile(const QString& source, const QString& target, const Options& options);
 
+// Reads source whole, as an import does, and writes nothing: the report of what an
+// import would bring over and lose (losses are counted, never thrown).
+Report CheckFile(const QString& source, const Options& options);
+
 // The first of base + ext, base.1 + ext, base.2 + ext, ... in dir that does not exist.
 QString FreeName(const QString& dir, const QString& base, const QString& ext);
 

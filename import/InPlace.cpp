@@ -134,6 +134,7 @@ Conversion ConvertInPlace(const ConversionLock& lock, const Options& options) {
     }
     sink.Release();
     SyncPath(dir);
+    result.report.keptAs = result.keptAs;
     result.reportPath = WriteReport(result.report);
     return result;
 }

@@ -53,14 +53,19 @@ QStringList Report::LossLines() const {
 
 QString Report::Text() const {
     QString out;
-    out += QStringLiteral("Imported: %1 (%2)\n").arg(source, format);
-    out += QStringLiteral("Into:     %1\n").arg(target);
+    if (target.isEmpty()) {
+        out += QStringLiteral("Checked:  %1 (%2); nothing was written\n").arg(source, format);
+    } else {
+        out += QStringLiteral("Imported: %1 (%2)\n").arg(source, format);
+        out += QStringLiteral("Into:     %1\n").arg(target);
+    }
+    if (!keptAs.isEmpty()) out += QStringLiteral("The original is kept as %1\n").arg(keptAs);
     if (!charset.isEmpty()) out += QStringLiteral("Text read in code page %1\n").arg(charset);
     if (password)
         out += QStringLiteral("The file has a database password; it encrypts nothing, and the file was read without it.\n");
     if (const QStringList losses = LossLines(); !losses.isEmpty()) {
         out += lossesAccepted ? QStringLiteral("\nLOSSES (accepted: what could be read was brought over):\n")
-                              : QStringLiteral("\nLOSSES (nothing was brought over):\n");
+                              : QStringLiteral("\nLOSSES (an import fails on them unless they are accepted):\n");
         for (const auto& l : losses) out += QStringLiteral("  ") + l + QLatin1Char('\n');
     }
     int width = 5;
@@ -75,6 +80,14 @@ QString Report::Text() const {
     for (const auto& t : tables)
         out += row(t.name, {QString::number(t.fileRows), QString::number(t.read), QString::number(t.written),
                             QString::number(t.Changed()), QString::number(t.orphans)});
+
+    QStringList made;
+    for (const auto& t : tables) {
+        for (const auto& m : t.made) made << QStringLiteral("  %1: %2").arg(t.name, m);
+        if (!t.autonumber.isEmpty())
+            made << QStringLiteral("  %1: autonumber %2, the next new row gets %3").arg(t.name, t.autonumber).arg(t.nextNumber);
+    }
+    if (!made.isEmpty()) out += QStringLiteral("\nKeys, indexes and foreign keys:\n") + made.join(QLatin1Char('\n')) + QLatin1Char('\n');
 
     QStringList changed;
     for (const auto& t : tables) {

@@ -24,6 +24,9 @@ struct TableReport {
     // Losses: what the file holds of this table but could not be read.
     std::int64_t lostValues = 0;  // memo or OLE values whose pages do not add up, kept as far as they went
     QStringList lost;             // anything else the reader found unreadable
+    QStringList made;        // the keys, indexes and foreign keys of the new file
+    QString autonumber;      // the column numbered by the engine, if any
+    std::int64_t nextNumber = 0;  // the number the next new row gets there
     std::int64_t MissingRows() const { return fileRows > read ? fileRows - read : 0; }
     std::int64_t Losses() const { return MissingRows() + lostValues + lost.size(); }
     std::int64_t Changed() const { return cutText + badDate + badText + rounded + unsupported; }
@@ -37,6 +40,7 @@ struct Report {
     QStringList notes;  // objects or columns not brought over, relationships not kept
     QStringList lost;   // what of the file could not be read, outside any table read
     bool lossesAccepted = false;  // the import went on in spite of them
+    QString keptAs;  // after a conversion in place: where the original is now
     bool password = false;  // the file had a database password (read without it: it encrypts nothing)
 
     TableReport* Find(const QString& table);

@@ -352,6 +352,12 @@ void TestImport::deskFile() {
     QCOMPARE(report.Changed(), 0);
     QCOMPARE(report.Find("Stavke_Reversa")->orphans, 1);
     QCOMPARE(report.Orphans(), 1);
+    const QString text = report.Text();
+    QVERIFY2(text.contains(QRegularExpression("\nRevers +2869 +2869 +2869 +0 +0\n")), qPrintable(text));
+    for (const char* line : {"Revers: autonumber ID, the next new row gets 3001",
+                             "Revers: foreign key (ID_Clana) to Clan (ID)", "Naslov: unique index \"Sifra\" (Sifra_Naslova)",
+                             "Stavke_Reversa: no foreign key (ID_Naslova) to Naslov (ID)"})
+        QVERIFY2(text.contains(QLatin1String(line)), qPrintable(text));
     QCOMPARE(one(target, "SELECT ID_Reversa FROM Stavke_Reversa WHERE ID_Naslova = 99999"), QStringLiteral("1"));
 
     QCOMPARE(query(target, "SELECT ID, Datum, quote(Napomena) FROM Revers WHERE ID <= 5 ORDER BY ID"),
@@ -904,6 +910,9 @@ void TestImport::tool_data() {
                                     << "table \"Naslov\": 32 of the 800 rows the file counts could not be read" << QStringList();
     QTest::newRow("a damaged file, its losses accepted") << QStringList{"import", "--accept-losses", "DAMAGED", "new.db"} << false << 0
                                                          << "lost: table \"Naslov\": 32 of the 800" << QStringList{"new.db", "new.import.txt"};
+    QTest::newRow("check") << QStringList{"check", "OLD"} << false << 0 << "Stavke_Reversa        7846      7846" << QStringList();
+    QTest::newRow("check a damaged file") << QStringList{"check", "DAMAGED"} << false << 1
+                                          << "table \"Naslov\": 32 of the 800 rows the file counts could not be read" << QStringList();
     QTest::newRow("no file named") << QStringList{"import"} << false << 2 << "usage:" << QStringList();
     QTest::newRow("help") << QStringList{"import", "--help"} << false << 0 << "--code-page" << QStringList();
 }

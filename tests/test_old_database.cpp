@@ -148,7 +148,9 @@ void TestOldDatabase::yesBringsItOverAndOpens() {
     QCOMPARE(entries(desk.dir.path()), expected);
     QFile report(desk.File("Projekat.import.txt"));
     QVERIFY(report.open(QIODevice::ReadOnly));
-    QVERIFY(report.readAll().contains("Stavke_Reversa"));
+    const QByteArray text = report.readAll();
+    QVERIFY2(text.contains("Stavke_Reversa") && text.contains("The original is kept as " + QFile::encodeName(desk.File(qPrintable(kept)))),
+             text.constData());
 }
 
 void TestOldDatabase::notBroughtOver_data() {

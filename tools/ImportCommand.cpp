@@ -78,6 +78,49 @@ int runImport(const QStringList& args) {
     }
 }
 
+// projekat-db check OLD: the report of an import, with nothing written.
+int runCheck(const QStringList& args) {
+    QStringList files;
+    imp::Options options;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--code-page") && i + 1 < args.size()) {
+            options.charset = args[++i];
+        } else if (a.startsWith(QLatin1String("--code-page="))) {
+            options.charset = a.mid(12);
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            Complain(QStringLiteral("unknown option '%1'; see projekat-db check --help").arg(a));
+            return 2;
+        } else {
+            files << a;
+        }
+    }
+    if (files.size() != 1) {
+        Complain(QStringLiteral("usage: projekat-db check [--code-page NAME] OLD"));
+        return 2;
+    }
+    CatchInterrupts();
+    options.cancel = &Interrupted();
+    ReadingProgress progress;
+    options.progress = [&](std::int64_t done, std::int64_t total, const QString& table) { progress(done, total, table); };
+    try {
+        const imp::Report report = imp::CheckFile(files[0], options);
+        progress.Done();
+        std::fputs(report.Text().toLocal8Bit().constData(), stdout);
+        if (report.Losses() == 0) return 0;
+        Complain(QStringLiteral("the file '%1' holds more than can be read: %2 loss(es)").arg(report.source).arg(report.Losses()));
+        return 1;
+    } catch (const imp::CancelledError& e) {
+        progress.Done();
+        Complain(e.message());
+        return kInterrupted;
+    } catch (const db::Error& e) {
+        progress.Done();
+        Complain(e.message());
+        return Interrupted().load() ? kInterrupted : 1;
+    }
+}
+
 const Command kCommands[] = {
     {"import", "[--code-page NAME] [--accept-losses] OLD [NEW]",
      "brings the Jet 3, Jet 4 or ACE (Microsoft Access) file OLD over into the new database file NEW\n"
@@ -87,6 +130,10 @@ const Command kCommands[] = {
      "  --accept-losses brings over what can be read and lists the losses first.\n"
      "  The report is printed and kept beside NEW as NAME.import.txt. Interrupted (Ctrl+C): exit 130, nothing written",
      runImport},
+    {"check", "[--code-page NAME] OLD",
+     "reads the Jet 3, Jet 4 or ACE file OLD as import does and prints its report, writing nothing.\n"
+     "  Exit 0: it would come over whole; 1: with losses (listed first) or not at all",
+     runCheck},
 };
 
 }  // namespace
