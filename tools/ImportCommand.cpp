@@ -9,58 +9,52 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace tools {
 
 namespace {
 
-int runImport(const QStringList& args) {
-    QStringList files;
-    imp::Options options;
+// The arguments of import and check: the files named, and the options into options;
+// false (the complaint made) when they are wrong.
+bool parseArguments(const QStringList& args, const char* command, bool importing, QStringList& files, imp::Options& options) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--code-page")) {
             if (i + 1 >= args.size()) {
                 Complain(QStringLiteral("--code-page needs a name, e.g. CP1250"));
-                return 2;
+                return false;
             }
             options.charset = args[++i];
         } else if (a.startsWith(QLatin1String("--code-page="))) {
             options.charset = a.mid(12);
-        } else if (a == QLatin1String("--accept-losses")) {
+        } else if (importing && a == QLatin1String("--accept-losses")) {
             options.acceptLosses = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            Complain(QStringLiteral("unknown option '%1'; see projekat-db import --help").arg(a));
-            return 2;
+            Complain(QStringLiteral("unknown option '%1'; see projekat-db %2 --help").arg(a, QLatin1String(command)));
+            return false;
         } else {
             files << a;
         }
     }
-    if (files.isEmpty() || files.size() > 2) {
-        Complain(QStringLiteral("usage: projekat-db import [--code-page NAME] [--accept-losses] OLD [NEW]"));
-        return 2;
-    }
-    const QString target = files.size() == 2 ? files[1] : QDir::current().filePath(QStringLiteral("Projekat.mdb"));
+    if (!files.isEmpty() && files.size() <= (importing ? 2 : 1)) return true;
+    Complain(importing ? QStringLiteral("usage: projekat-db import [--code-page NAME] [--accept-losses] OLD [NEW]")
+                       : QStringLiteral("usage: projekat-db check [--code-page NAME] OLD"));
+    return false;
+}
 
+// Runs work on an old file with Ctrl+C caught and the reading's progress shown; its
+// failures become a message and the exit code.
+int reading(imp::Options& options, const std::function<int(ReadingProgress&)>& work) {
     CatchInterrupts();
     options.cancel = &Interrupted();
     ReadingProgress progress;
     options.progress = [&](std::int64_t done, std::int64_t total, const QString& table) { progress(done, total, table); };
-
     try {
-        const imp::Report report = imp::ImportFile(files[0], target, options);
+        const int code = work(progress);
         progress.Done();
-        // The losses accepted come first, before the tables' figures scroll them away.
-        for (const QString& line : report.LossLines()) Complain(QStringLiteral("lost: %1").arg(line));
-        const QString text = report.Text();
-        std::fputs(text.toLocal8Bit().constData(), stdout);
-        const QString reportPath = imp::WriteReport(report);
-        if (!reportPath.isEmpty())
-            std::printf("\nThis report is kept in %s\n", QDir::toNativeSeparators(reportPath).toLocal8Bit().constData());
-        else
-            Complain(QStringLiteral("the report could not be kept beside '%1'").arg(report.target));
-        return 0;
+        return code;
     } catch (const imp::CancelledError& e) {
         progress.Done();
         Complain(e.message());
@@ -78,47 +72,39 @@ int runImport(const QStringList& args) {
     }
 }
 
+int runImport(const QStringList& args) {
+    QStringList files;
+    imp::Options options;
+    if (!parseArguments(args, "import", true, files, options)) return 2;
+    const QString target = files.size() == 2 ? files[1] : QDir::current().filePath(QStringLiteral("Projekat.mdb"));
+    return reading(options, [&](ReadingProgress& progress) {
+        const imp::Report report = imp::ImportFile(files[0], target, options);
+        progress.Done();
+        // The losses accepted come first, before the tables' figures scroll them away.
+        for (const QString& line : report.LossLines()) Complain(QStringLiteral("lost: %1").arg(line));
+        std::fputs(report.Text().toLocal8Bit().constData(), stdout);
+        const QString reportPath = imp::WriteReport(report);
+        if (!reportPath.isEmpty())
+            std::printf("\nThis report is kept in %s\n", QDir::toNativeSeparators(reportPath).toLocal8Bit().constData());
+        else
+            Complain(QStringLiteral("the report could not be kept beside '%1'").arg(report.target));
+        return 0;
+    });
+}
+
 // projekat-db check OLD: the report of an import, with nothing written.
 int runCheck(const QStringList& args) {
     QStringList files;
     imp::Options options;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--code-page") && i + 1 < args.size()) {
-            options.charset = args[++i];
-        } else if (a.startsWith(QLatin1String("--code-page="))) {
-            options.charset = a.mid(12);
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            Complain(QStringLiteral("unknown option '%1'; see projekat-db check --help").arg(a));
-            return 2;
-        } else {
-            files << a;
-        }
-    }
-    if (files.size() != 1) {
-        Complain(QStringLiteral("usage: projekat-db check [--code-page NAME] OLD"));
-        return 2;
-    }
-    CatchInterrupts();
-    options.cancel = &Interrupted();
-    ReadingProgress progress;
-    options.progress = [&](std::int64_t done, std::int64_t total, const QString& table) { progress(done, total, table); };
-    try {
+    if (!parseArguments(args, "check", false, files, options)) return 2;
+    return reading(options, [&](ReadingProgress& progress) {
         const imp::Report report = imp::CheckFile(files[0], options);
         progress.Done();
         std::fputs(report.Text().toLocal8Bit().constData(), stdout);
         if (report.Losses() == 0) return 0;
         Complain(QStringLiteral("the file '%1' holds more than can be read: %2 loss(es)").arg(report.source).arg(report.Losses()));
         return 1;
-    } catch (const imp::CancelledError& e) {
-        progress.Done();
-        Complain(e.message());
-        return kInterrupted;
-    } catch (const db::Error& e) {
-        progress.Done();
-        Complain(e.message());
-        return Interrupted().load() ? kInterrupted : 1;
-    }
+    });
 }
 
 const Command kCommands[] = {
