@@ -14,7 +14,7 @@ DataSource::DataSource(QObject* owner) : QObject(owner) {}
 
 DataSource::~DataSource() {
     LeaveDataSet();
-    const DroppingScope dropping;
+    ++dropping_;  // for good: the source goes
     // One at a time off the live list: a link that goes away while an earlier one is
     // told has left the list and is not reached.
     while (!links_.empty()) {
@@ -40,7 +40,7 @@ void DataSource::SetDataSet(TableDataset* dataset) {
     LeaveDataSet();
     dataset_ = dataset;
     if (dataset_) dataset_->d_->AddSource(this);
-    const DroppingScope dropping;
+    const QScopedValueRollback<int> dropping(dropping_, dropping_ + 1);
     tellEach([](DataLink* link) { link->DataSourceChanged(); });
     tellEach([](DataLink* link) { link->ActiveChanged(); });
 }
@@ -52,6 +52,14 @@ void DataSource::tellEach(F&& tell) {
     const std::vector<DataLink*> links = links_;
     for (DataLink* link : links)
         if (std::find(links_.begin(), links_.end(), link) != links_.end()) tell(link);
+}
+
+bool DataSource::Dropping() const { return dropping_ > 0 || (dataset_ && dataset_->Dropping()); }
+
+bool DataSource::Reaches(const std::vector<DataSource*>& sources, const DataLink* link) {
+    for (const DataSource* ds : sources)
+        if (std::find(ds->links_.begin(), ds->links_.end(), link) != ds->links_.end()) return true;
+    return false;
 }
 
 DataSetState DataSource::State() const { return dataset_ ? dataset_->State() : DataSetState::Inactive; }

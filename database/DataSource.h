@@ -29,6 +29,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace db {
@@ -52,10 +53,24 @@ public:
 
     const std::vector<DataLink*>& Links() const { return links_; }
 
+    // Whether what the links hear now is the dataset's rows going away with their
+    // pending records: the dataset closes or follows a master that does, or this source
+    // goes away or binds another dataset. A linked dataset then drops its pending record
+    // instead of storing it, and tells its own links the same way, so the whole chain
+    // below drops; another chain is not concerned.
+    bool Dropping() const;
+
+    // Tells the links of the sources (a dataset's own list of its sources, live), each
+    // once, in the order they were bound. A source that leaves the list, or a link that
+    // leaves its source or goes away, while an earlier one is told, is not told.
+    template <class F>
+    static void Notify(const std::vector<DataSource*>& sources, F&& tell);
+    // Whether the link is still bound to one of the sources.
+    static bool Reaches(const std::vector<DataSource*>& sources, const DataLink* link);
+
 private:
     friend class DataLink;
     friend class TableDataset;
-    friend class DatasetImpl;
     void AddLink(DataLink* link);
     void RemoveLink(DataLink* link);
     // Takes this source off its dataset's list of sources.
@@ -66,7 +81,24 @@ private:
     TableDataset* dataset_ = nullptr;
     bool autoEdit_ = true;
     std::vector<DataLink*> links_;
+    int dropping_ = 0;
 };
+
+template <class F>
+void DataSource::Notify(const std::vector<DataSource*>& sources, F&& tell) {
+    // Copies, checked against the live lists before each call: a link may unbind, or
+    // destroy another link or data source, while it is told.
+    const auto bound = [&sources](const DataSource* ds) { return std::find(sources.begin(), sources.end(), ds) != sources.end(); };
+    const std::vector<DataSource*> srcs = sources;
+    for (DataSource* ds : srcs) {
+        if (!bound(ds)) continue;
+        const std::vector<DataLink*> links = ds->links_;
+        for (DataLink* link : links) {
+            if (!bound(ds)) break;
+            if (std::find(ds->links_.begin(), ds->links_.end(), link) != ds->links_.end()) tell(link);
+        }
+    }
+}
 
 class DataLink {
 public:

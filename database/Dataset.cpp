@@ -14,6 +14,7 @@ QVariant Field::Value() const { return ds_->d_->IsLive(this) ? ds_->d_->FieldVal
 bool Field::IsNull() const { return !ds_->d_->IsLive(this) || ds_->d_->FieldIsNull(index_); }
 QString Field::Text() const { return ds_->d_->IsLive(this) ? ds_->d_->FieldText(index_) : QString(); }
 bool Field::HasInvalidText() const { return ds_->d_->IsLive(this) && ds_->d_->FieldHasInvalidText(index_); }
+ValueRef Field::Raw() const { return ds_->d_->IsLive(this) ? ds_->d_->CurrentRef(index_) : ValueRef(); }
 void Field::SetValue(const QVariant& value) { ds_->d_->SetFieldValue(ds_->d_->LiveIndex(this), value); }
 void Field::SetText(const QString& text) { ds_->d_->SetFieldText(ds_->d_->LiveIndex(this), text); }
 
@@ -21,7 +22,10 @@ void Field::SetText(const QString& text) { ds_->d_->SetFieldText(ds_->d_->LiveIn
 
 TableDataset::TableDataset(QObject* owner) : QObject(owner), d_(std::make_unique<DatasetImpl>(this)) {}
 
-TableDataset::~TableDataset() { d_->Detach(); }
+TableDataset::~TableDataset() {
+    d_->Detach();
+    for (DataSource* ds : d_->TakeSources()) ds->dataset_ = nullptr;
+}
 
 void TableDataset::SetConnection(Connection* connection) { d_->SetConnection(connection); }
 Connection* TableDataset::GetConnection() const { return d_->GetConnection(); }
@@ -79,5 +83,8 @@ QString TableDataset::TextAt(int row, int field) const { return d_->TextAt(row, 
 int TableDataset::FindRow(int field, const QVariant& value) const { return d_->FindRow(field, value); }
 
 const std::vector<DataSource*>& TableDataset::DataSources() const { return d_->Sources(); }
+
+bool TableDataset::TellingNewRecord() const { return d_->TellingNewRecord(); }
+bool TableDataset::Dropping() const { return d_->Dropping(); }
 
 }  // namespace db

@@ -61,6 +61,7 @@
 // converted) travel back to the operation that asked; DataSource.h says what they leave.
 
 #include "database/engine/Error.h"
+#include "database/engine/Value.h"
 
 #include <QObject>
 #include <QString>
@@ -104,6 +105,9 @@ public:
     QString Text() const;
     // Text of a field kept unconverted since SetText could not convert it.
     bool HasInvalidText() const;
+    // The value as held, unconverted (edit buffer first): what a linked dataset matches
+    // its rows by. A view, valid until the record changes; NULL on a closed dataset.
+    ValueRef Raw() const;
 
     void SetValue(const QVariant& value);
     // Converts the text to the field's kind. An empty text means NULL. A text that
@@ -200,10 +204,17 @@ public:
     // The data sources bound to this dataset (DataSource registers itself).
     const std::vector<DataSource*>& DataSources() const;
 
+    // For linked datasets. While it tells its links of the record it has just stored as
+    // new, whether that record is the current one (no row of a table whose link the
+    // engine checks can name it yet); false otherwise.
+    bool TellingNewRecord() const;
+    // Whether its links hear of its rows going with their pending records (it closes, or
+    // follows a master that does): see DataSource::Dropping.
+    bool Dropping() const;
+
 private:
     friend class DataSource;
     friend class Field;
-    friend class DatasetImpl;
     std::unique_ptr<DatasetImpl> d_;
 };
 

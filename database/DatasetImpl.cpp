@@ -3,58 +3,20 @@
 #include "database/Connection.h"
 #include "database/FieldValue.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <exception>
 #include <limits>
 
 namespace db {
 
-// --- the link a detail dataset holds on its master's data source
-
-class MasterLink : public DataLink {
-public:
-    explicit MasterLink(DatasetImpl* d) : d_(d) {}
-    void ActiveChanged() override { d_->masterChanged(true); }
-    void DataSetChanged() override { d_->masterChanged(true); }
-    void RecordMoved() override { d_->masterChanged(true); }
-    void StateChanged() override { d_->masterChanged(false); }
-    void RecordChanged(Field* field) override {
-        // A value given to a field can still be taken back: a record here that cannot
-        // be left refuses it.
-        if (!field)
-            d_->masterChanged(false);
-        else if (d_->isMasterField(field->Name()))
-            d_->masterChanged(false, true);
-    }
-    void CheckBrowseMode() override {
-        if (d_->state_ != DataSetState::Inactive) d_->CheckBrowseMode();
-    }
-    void DataSourceChanged() override { d_->masterChanged(true); }
-    QStringList FieldNames() const override;
-
-private:
-    DatasetImpl* d_;
-};
-
 namespace {
 
 const QString kOpenDataset = QStringLiteral("Cannot perform this operation on an open dataset");
 const QString kEmptyDataset = QStringLiteral("Cannot perform this operation on an empty dataset");
 
-QStringList splitNames(const QString& names) {
-    QStringList out;
-    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString t = n.trimmed();
-        if (!t.isEmpty()) out.append(t);
-    }
-    return out;
-}
-
-Error fieldNotFound(const QString& name) { return Error(QStringLiteral("Field '%1' not found").arg(name)); }
-
 }  // namespace
-
-QStringList MasterLink::FieldNames() const { return splitNames(d_->masterFields_); }
 
 // --- construction and settings
 
@@ -92,6 +54,7 @@ void DatasetImpl::SetIndexFieldNames(const QString& names) {
 void DatasetImpl::SetMasterFields(const QString& names) {
     CheckInactive();
     masterFields_ = names;
+    if (masterLink_) masterLink_->SetMasterFields(names);
 }
 
 void DatasetImpl::SetMasterSource(DataSource* master) {
@@ -100,7 +63,10 @@ void DatasetImpl::SetMasterSource(DataSource* master) {
         masterLink_.reset();
         return;
     }
-    if (!masterLink_) masterLink_ = std::make_unique<MasterLink>(this);
+    if (!masterLink_) {
+        masterLink_ = std::make_unique<DetailLink>(static_cast<DetailLink::Follower&>(*this));
+        masterLink_->SetMasterFields(masterFields_);
+    }
     masterLink_->SetDataSource(master);
 }
 
@@ -116,33 +82,10 @@ void DatasetImpl::Detach() {
         Close();
     } catch (const std::exception&) {
     }
-    for (DataSource* ds : sources_) ds->dataset_ = nullptr;
-    sources_.clear();
     masterLink_.reset();
 }
 
 // --- notices
-
-bool DatasetImpl::linked(DataLink* link) const {
-    for (DataSource* ds : sources_)
-        if (std::find(ds->links_.begin(), ds->links_.end(), link) != ds->links_.end()) return true;
-    return false;
-}
-
-template <class F>
-void DatasetImpl::notify(F&& tell) {
-    // Copies, checked against the live lists before each call: a link may unbind, or
-    // destroy another link or data source, while it is told.
-    const std::vector<DataSource*> srcs = sources_;
-    for (DataSource* ds : srcs) {
-        if (std::find(sources_.begin(), sources_.end(), ds) == sources_.end()) continue;
-        const std::vector<DataLink*> links = ds->links_;
-        for (DataLink* link : links) {
-            if (std::find(sources_.begin(), sources_.end(), ds) == sources_.end()) break;
-            if (std::find(ds->links_.begin(), ds->links_.end(), link) != ds->links_.end()) tell(link);
-        }
-    }
-}
 
 template <class F>
 void DatasetImpl::notifyAll(F&& tell) {
@@ -170,7 +113,7 @@ void DatasetImpl::notifyOrRestore(F&& tell, U&& undo, R&& retell) {
         // Hearing of the way back cannot be refused: what is pending elsewhere stays
         // as it is, and the first failure is the one the user is shown.
         for (DataLink* link : told) {
-            if (!linked(link)) continue;
+            if (!DataSource::Reaches(sources_, link)) continue;
             try {
                 retell(link);
             } catch (...) {
@@ -215,33 +158,14 @@ Field* DatasetImpl::FindField(const QString& name) const {
 void DatasetImpl::resetRows() {
     store_.Reset(0, false);
     std::vector<int>().swap(rows_);
-    index_.Reset({}, false);
     buffer_.Clear();
     findCache_.clear();
     current_ = -1;
     modified_ = false;
-    selectedValue_.reset();
+    if (masterLink_) masterLink_->Reset();
 }
 
 // --- reading the table
-
-void DatasetImpl::readLinkColumns() {
-    linkColumns_.clear();
-    masterNames_.clear();
-    if (!masterLink_) return;
-    for (const QString& n : splitNames(indexFieldNames_)) {
-        const int c = schema_.Find(n);
-        if (c < 0) throw fieldNotFound(n);
-        linkColumns_.push_back(c);
-    }
-    masterNames_ = splitNames(masterFields_);
-    if (linkColumns_.empty() || linkColumns_.size() != static_cast<size_t>(masterNames_.size()))
-        throw Error(QStringLiteral("IndexFieldNames and MasterFields of table \"%1\" must name the same number of fields")
-                        .arg(tableName_));
-    // An open master is asked now; one that opens later asks its links itself.
-    if (DataSource* src = MasterSource(); src && src->DataSet() && src->DataSet()->Active())
-        for (const QString& n : masterNames_) src->DataSet()->FieldByName(n);
-}
 
 void DatasetImpl::makeFields() {
     bool same = fields_.size() == static_cast<size_t>(schema_.ColumnCount());
@@ -267,12 +191,12 @@ void DatasetImpl::showAllRows() {
     rows_.reserve(static_cast<size_t>(store_.Count()));
     for (int r = 0; r < store_.Count(); ++r)
         if (!store_.Dead(r)) rows_.push_back(r);
-    const QStringList names = splitNames(indexFieldNames_);
+    const QStringList names = SplitFieldNames(indexFieldNames_);
     if (names.isEmpty()) return;
     std::vector<int> cols;
     for (const QString& n : names) {
         const int c = schema_.Find(n);
-        if (c < 0) throw fieldNotFound(n);
+        if (c < 0) throw FieldNotFound(n);
         cols.push_back(c);
     }
     std::stable_sort(rows_.begin(), rows_.end(), [&](int a, int b) {
@@ -291,7 +215,7 @@ bool DatasetImpl::IsLive(const Field* field) const {
 
 int DatasetImpl::LiveIndex(const Field* field) const {
     checkActive();
-    if (!IsLive(field)) throw fieldNotFound(field->Name());
+    if (!IsLive(field)) throw FieldNotFound(field->Name());
     return field->Index();
 }
 
@@ -305,25 +229,25 @@ void DatasetImpl::Open() {
         connection_->Open();
         engine::Session& session = connection_->Handle();
         schema_.Load(session, tableName_);
-        readLinkColumns();
+        if (masterLink_) masterLink_->Open(schema_, indexFieldNames_, tableName_);
+        const std::vector<int> linkColumns = masterLink_ ? masterLink_->Columns() : std::vector<int>();
         // A linked table reads the rows of a link value when its master first shows
         // it, where an index finds them; without one, each read would scan the table,
         // so it is read whole once. Nothing is ever added to the file to change that.
-        const bool onDemand = masterLink_ && schema_.Covers(linkColumns_);
+        const bool onDemand = masterLink_ && schema_.Covers(linkColumns);
         schema_.SetReadPerValue(onDemand);
         store_.Reset(schema_.ColumnCount(), schema_.ReadsRowIds());
-        reader_.Reset(linkColumns_);
+        reader_.Reset(linkColumns);
         if (!onDemand) reader_.ReadAll(session);
         makeFields();
         state_ = DataSetState::Browse;
         for (DataSource* src : sources_)
-            for (const DataLink* link : src->links_)
+            for (const DataLink* link : src->Links())
                 for (const QString& name : link->FieldNames())
-                    if (!self_->FindField(name)) throw fieldNotFound(name);
+                    if (!self_->FindField(name)) throw FieldNotFound(name);
         if (masterLink_) {
-            index_.Reset(linkColumns_, onDemand);
-            if (!onDemand) index_.Build(store_);
-            select(masterValue());
+            masterLink_->StartIndex(onDemand, store_);
+            select(masterLink_->MasterValue());
         } else {
             showAllRows();
         }
@@ -340,7 +264,7 @@ void DatasetImpl::Open() {
 
 void DatasetImpl::Close() {
     if (state_ == DataSetState::Inactive) return;
-    const DroppingScope dropping;
+    const QScopedValueRollback<int> dropping(dropping_, dropping_ + 1);
     state_ = DataSetState::Inactive;
     resetRows();
     notifyAll([](DataLink* l) { l->ActiveChanged(); });
@@ -349,89 +273,25 @@ void DatasetImpl::Close() {
 
 // --- linking
 
-bool DatasetImpl::isMasterField(const QString& name) const {
-    for (const QString& n : masterNames_)
-        if (n.compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
-std::optional<LinkValue> DatasetImpl::masterValue() const {
-    DataSource* src = MasterSource();
-    TableDataset* m = src ? src->DataSet() : nullptr;
-    if (!m || !m->Active() || m->State() == DataSetState::Insert || m->RecNo() < 0) return std::nullopt;
-    LinkValue value;
-    for (const QString& n : masterNames_) value.push_back(OwnedValue::Of(m->d_->CurrentRef(m->FieldByName(n)->Index())));
-    return value;
-}
-
-std::vector<int> DatasetImpl::rowsOf(const LinkValue& value) {
-    if (std::optional<std::vector<int>> rows = index_.Find(value, store_)) return std::move(*rows);
-    if (namesNewMasterRow(value)) {
-        index_.AddRead(value, {});
-        return {};
-    }
-    index_.AddRead(value, reader_.ReadRowsOf(connection_->Handle(), value));
-    return index_.Find(value, store_).value_or(std::vector<int>());
-}
-
-bool DatasetImpl::masterTextRefused() const {
-    DataSource* src = MasterSource();
-    const TableDataset* m = src ? src->DataSet() : nullptr;
-    if (!m) return false;
-    for (const QString& n : masterNames_)
-        if (m->d_->FieldHasInvalidText(m->FieldByName(n)->Index())) return true;
-    return false;
-}
-
-bool DatasetImpl::namesNewMasterRow(const LinkValue& value) const {
-    // While the master tells of the record it has just stored as new: rows here whose link
-    // the engine checks against the master's fields cannot name it yet, since no row of
-    // the master held its values (they are a key) and a row naming a master row goes or
-    // moves with it. So there is nothing to read.
-    DataSource* src = MasterSource();
-    TableDataset* m = src ? src->DataSet() : nullptr;
-    if (!m || m->d_->newRowTold_ < 0 || m->d_->currentRow() != m->d_->newRowTold_) return false;
-    // An empty value (NULL or '', as link values compare) is named by rows naming nothing.
-    for (const OwnedValue& v : value)
-        if (KeyEqual(v.ref(), ValueRef())) return false;
-    for (const engine::ForeignKey& fk : schema_.ForeignKeys()) {
-        if (fk.table != m->d_->schema_.TableName() || fk.columns.size() != linkColumns_.size()) continue;
-        bool pairs = true;
-        for (size_t k = 0; pairs && k < fk.columns.size(); ++k) {
-            bool paired = false;
-            for (size_t i = 0; !paired && i < linkColumns_.size(); ++i)
-                paired = fk.columns[k] == schema_.Column(linkColumns_[i]).name &&
-                         fk.referenced[k].compare(masterNames_[static_cast<qsizetype>(i)], Qt::CaseInsensitive) == 0;
-            pairs = paired;
-        }
-        if (pairs) return true;
-    }
-    return false;
-}
-
 void DatasetImpl::select(std::optional<LinkValue> value) {
-    std::vector<int> rows;
-    // A text the master's field refused is no value of the field's kind: no row holds
-    // it, and the server would refuse the question in its own words.
-    if (value && !masterTextRefused()) rows = rowsOf(*value);
-    rows_ = std::move(rows);
-    selectedValue_ = std::move(value);
+    rows_ = masterLink_->Select(std::move(value), schema_, reader_, store_, *connection_);
 }
 
-void DatasetImpl::masterChanged(bool force, bool refusable) {
+void DatasetImpl::MasterLeaving() {
+    if (state_ != DataSetState::Inactive) CheckBrowseMode();
+}
+
+void DatasetImpl::MasterChanged(bool force, bool refusable) {
     if (state_ == DataSetState::Inactive) return;
-    std::optional<LinkValue> value = masterValue();
-    if (!force) {
-        bool same = value.has_value() == selectedValue_.has_value();
-        if (same && value)
-            for (size_t i = 0; same && i < value->size(); ++i) same = KeyEqual((*value)[i].ref(), (*selectedValue_)[i].ref());
-        if (same) return;
-    }
+    std::optional<LinkValue> value = masterLink_->MasterValue();
+    if (!force && masterLink_->IsSelected(value)) return;
     // Leave our own pending record before its rows go: stored or dropped by the usual
-    // rule, but dropped when the master is closing (closing loses pending changes).
-    DataSource* src = MasterSource();
+    // rule, but dropped when the master's rows go with theirs (closing loses pending
+    // changes), and then so do those of the tables linked to this one.
+    const bool dropping = masterLink_->MasterDropping() || !masterLink_->MasterActive();
+    const QScopedValueRollback<int> droppingHere(dropping_, dropping_ + (dropping ? 1 : 0));
     std::exception_ptr refused;
-    if (!DroppingScope::Active() && src && src->DataSet() && src->DataSet()->Active()) {
+    if (!dropping) {
         try {
             CheckBrowseMode();
         } catch (...) {
@@ -470,21 +330,15 @@ void DatasetImpl::AddRecord(bool atEnd) {
     // A new record takes its link values from the master's record; while that one is
     // new itself it has none (no "ID" yet), and the record would be refused later,
     // after the master's own store had already gone through.
-    if (DataSource* src = MasterSource(); src && src->DataSet()) {
-        const TableDataset* m = src->DataSet();
-        if (m->State() == DataSetState::Insert)
-            throw Error(QStringLiteral("The record this one belongs to is new and not stored yet: store it first."));
-        // Nor may it take a link value the master holds as a text its field refused: the
-        // file would refuse it later in words of its own; the master's say what to correct.
-        for (const QString& n : masterNames_) m->d_->checkText(m->FieldByName(n)->Index());
-    }
+    if (masterLink_) masterLink_->CheckMasterGivesValues();
     CheckBrowseMode();
     const int pos = atEnd || current_ < 0 ? static_cast<int>(rows_.size()) : current_;
     rows_.insert(rows_.begin() + pos, kNewRow);
     current_ = pos;
     dropBuffer(DataSetState::Insert);
-    if (std::optional<LinkValue> value = masterValue())
-        for (size_t i = 0; i < linkColumns_.size(); ++i) buffer_.Set(linkColumns_[i], std::move((*value)[i]), false);
+    if (std::optional<LinkValue> value = masterLink_ ? masterLink_->MasterValue() : std::nullopt)
+        for (size_t i = 0; i < masterLink_->Columns().size(); ++i)
+            buffer_.Set(masterLink_->Columns()[i], std::move((*value)[i]), false);
     notifyAll([pos](DataLink* l) { l->RowsInserted(pos, 1); });
     notifyAll([](DataLink* l) { l->StateChanged(); });
     notifyAll([](DataLink* l) { l->RecordMoved(); });
@@ -521,13 +375,13 @@ void DatasetImpl::storePending() {
     if (state_ == DataSetState::Insert) {
         const int row = engine::Retrying(session, [&] { return writer_.Insert(session, buffer_); });
         rows_[static_cast<size_t>(current_)] = row;
-        if (masterLink_) index_.Stored(row, store_, std::nullopt);
+        if (masterLink_) masterLink_->Index().Stored(row, store_, std::nullopt);
         inserted = row;
     } else if (!buffer_.Empty()) {
         const int row = currentRow();
-        const std::uint64_t oldHash = masterLink_ ? index_.HashOf(row, store_) : 0;
+        const std::uint64_t oldHash = masterLink_ ? masterLink_->Index().HashOf(row, store_) : 0;
         engine::Retrying(session, [&] { writer_.Update(session, row, buffer_); });
-        if (masterLink_) index_.Stored(row, store_, oldHash);
+        if (masterLink_) masterLink_->Index().Stored(row, store_, oldHash);
     }
     dropBuffer(DataSetState::Browse);
     newRowTold_ = inserted;

@@ -1,10 +1,11 @@
 #pragma once
-// The inner working of TableDataset: its state machine, its link to a master, and the
-// notices to its data sources' links. The rest is done by its parts, each in its own
-// file: the table's schema (TableSchema), the rows read (RowStore), their reading
-// (RowReader), the link values' rows (LinkIndex), the record's changed values
-// (EditBuffer) and the storing of a record (RecordWriter). Of them, the schema, the
-// reader and the writer reach the database, through the engine interface.
+// The inner working of TableDataset: its state machine, and what it does when its
+// master changes. The rest is done by its parts, each in its own file: the table's
+// schema (TableSchema), the rows read (RowStore), their reading (RowReader), the
+// following of a master (DetailLink, which holds the link values' rows, LinkIndex), the
+// record's changed values (EditBuffer) and the storing of a record (RecordWriter); the
+// links of its data sources are told through DataSource::Notify. Of them, the schema,
+// the reader and the writer reach the database, through the engine interface.
 // Internal to the data layer.
 //
 // Visible rows: a list of the store's row numbers, kNewRow standing for the pending new
@@ -13,8 +14,8 @@
 #include "database/Cells.h"
 #include "database/Dataset.h"
 #include "database/DataSource.h"
+#include "database/DetailLink.h"
 #include "database/EditBuffer.h"
-#include "database/LinkIndex.h"
 #include "database/RecordWriter.h"
 #include "database/RowReader.h"
 #include "database/RowStore.h"
@@ -25,31 +26,13 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 #include <optional>
 #include <vector>
 
 namespace db {
 
-class MasterLink;
-
-// While a table closes or a data source goes away, every linked table whose rows go
-// with it drops its pending record instead of storing it, down the whole chain.
-class DroppingScope {
-public:
-    DroppingScope() { ++depth(); }
-    ~DroppingScope() { --depth(); }
-    DroppingScope(const DroppingScope&) = delete;
-    DroppingScope& operator=(const DroppingScope&) = delete;
-    static bool Active() { return depth() > 0; }
-
-private:
-    static int& depth() {
-        static int d = 0;
-        return d;
-    }
-};
-
-class DatasetImpl {
+class DatasetImpl final : private DetailLink::Follower {
 public:
     static constexpr int kNewRow = -1;
 
@@ -75,8 +58,14 @@ public:
     const std::vector<DataSource*>& Sources() const { return sources_; }
     void AddSource(DataSource* source) { sources_.push_back(source); }
     void RemoveSource(DataSource* source);
-    // The dataset goes away: pending changes dropped, sources unbound.
+    // The dataset goes away: pending changes dropped, the master's link gone; then the
+    // sources to unbind.
     void Detach();
+    std::vector<DataSource*> TakeSources() { return std::exchange(sources_, {}); }
+
+    // See TableDataset.
+    bool TellingNewRecord() const { return newRowTold_ >= 0 && current_ >= 0 && currentRow() == newRowTold_; }
+    bool Dropping() const { return dropping_ > 0; }
 
     DataSetState State() const { return state_; }
     bool Modified() const { return modified_; }
@@ -117,37 +106,24 @@ public:
     ValueRef CurrentRef(int field) const;
 
 private:
-    friend class MasterLink;
-
     void checkActive() const;
     int currentRow() const { return current_ < 0 ? kNewRow : rows_[static_cast<size_t>(current_)]; }
     ValueRef rowRef(int visible, int field) const;
     bool isPending() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
 
-    void readLinkColumns();
     void makeFields();
     void resetRows();
     void showAllRows();
 
-    // Called by the link on the master's data source. refusable: the master's change
-    // can be taken back, so a pending record here that cannot be left refuses it and
-    // stays as it was; otherwise the record goes and the failure follows the re-select.
-    void masterChanged(bool force, bool refusable = false);
-    bool isMasterField(const QString& name) const;
-    // The link values of the master's current record; nullopt when it selects no rows
-    // (closed, empty, inserting).
-    std::optional<LinkValue> masterValue() const;
-    // Shows the rows of the value (none for nullopt) and remembers it; on failure the
-    // rows shown stay as they were.
+    // From the link on the master's data source. refusable: the master's change can be
+    // taken back, so a pending record here that cannot be left refuses it and stays as
+    // it was; otherwise the record goes and the failure follows the re-select.
+    void MasterChanged(bool force, bool refusable) override;
+    void MasterLeaving() override;
+    // Shows the rows of the value (none for nullopt); on failure the rows shown stay as
+    // they were.
     void select(std::optional<LinkValue> value);
-    // Found in the index, else read now.
-    std::vector<int> rowsOf(const LinkValue& value);
-    // Whether the value is that of the master's record just stored as new, which no row
-    // here can name yet (see rowsOf).
-    bool namesNewMasterRow(const LinkValue& value) const;
 
-    // The master's link fields hold a text one of them refused.
-    bool masterTextRefused() const;
     void setBuffer(int field, OwnedValue value, bool invalid);
     // Throws the field's conversion error when its pending value is a text it refused.
     void checkText(int field) const;
@@ -155,10 +131,11 @@ private:
     void storePending();
     void dropBuffer(DataSetState next);
 
-    // Tells every link, each once, skipping those that left (or went away) while earlier
-    // ones were told.
+    // Tells every link, each once (DataSource::Notify).
     template <class F>
-    void notify(F&& tell);
+    void notify(F&& tell) {
+        DataSource::Notify(sources_, tell);
+    }
     // For notices of what cannot be taken back: every link is told, and the first
     // failure is rethrown after the last.
     template <class F>
@@ -167,7 +144,6 @@ private:
     // back, the links told before it hear again (retell), and the failure goes on.
     template <class F, class U, class R>
     void notifyOrRestore(F&& tell, U&& undo, R&& retell);
-    bool linked(DataLink* link) const;
 
     TableDataset* self_;
 
@@ -193,16 +169,13 @@ private:
     EditBuffer buffer_;
     RowReader reader_{schema_, store_};
     RecordWriter writer_{schema_, store_};
-    LinkIndex index_;
 
     // Linking.
-    std::unique_ptr<MasterLink> masterLink_;
-    std::vector<int> linkColumns_;  // this table's index fields, paired with masterNames_
-    QStringList masterNames_;       // MasterFields split, as of Open
-    // The master values the rows were selected for; nullopt: no rows (master empty...).
-    std::optional<LinkValue> selectedValue_;
+    std::unique_ptr<DetailLink> masterLink_;
     // The row just stored as new while the links are told of it; -1 otherwise.
     int newRowTold_ = -1;
+    // Depth of the notices that drop this table's rows with their pending records.
+    int dropping_ = 0;
 
     // FindRow: per field, the visible positions sorted by the hash of their value.
     using FindIndex = std::vector<std::pair<std::uint64_t, int>>;

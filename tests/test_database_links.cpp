@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 using db::DataSetState;
 using testing::Desk;
@@ -32,6 +34,8 @@ private slots:
     void closingTheMasterDropsDetailChanges();
     void closingTheRootDropsChangesAllTheWayDown_data();
     void closingTheRootDropsChangesAllTheWayDown();
+    void droppingStaysInItsChain_data();
+    void droppingStaysInItsChain();
     void changedLinkValueMovesRowBetweenMasters();
     void detailRowsAreReadPerLinkValue_data();
     void detailRowsAreReadPerLinkValue();
@@ -325,6 +329,45 @@ void TestDatabaseLinks::closingTheRootDropsChangesAllTheWayDown() {
         QCOMPARE(d->naslovi.RecordCount(), 0);
     }
     QCOMPARE(file.Exec("SELECT group_concat(Sifra_Naslova) FROM (SELECT Sifra_Naslova FROM Naslov ORDER BY ID) AS t"), QStringLiteral("A-1,S-1,C-1"));
+}
+
+void TestDatabaseLinks::droppingStaysInItsChain_data() {
+    QTest::addColumn<bool>("rebind");  // the data source binds no dataset, else the table closes
+    QTest::newRow("table closed") << false;
+    QTest::newRow("data source rebound") << true;
+}
+
+// While one chain of tables drops its pending records (its root closes, or its data
+// source lets go of it), another chain on the same file works as always: a member
+// changed there is stored when its loan takes another member, not dropped unseen.
+void TestDatabaseLinks::droppingStaysInItsChain() {
+    QFETCH(bool, rebind);
+    Desk a;
+    testing::LinkedTables b;  // a second window's tables on the same file
+    a.OpenAll();
+    b.OpenAll();
+    b.clanovi.Edit();
+    b.clanovi.FieldByName("Prezime")->SetText("Petrovic-Njegos");
+    // A link of the first chain whose handler works on the second one.
+    struct OnGone : db::DataLink {
+        std::function<void()> then;
+        void ActiveChanged() override {
+            if (!Active() && then) std::exchange(then, nullptr)();
+        }
+    } onGone;
+    onGone.SetDataSource(&a.dsReversi);
+    onGone.then = [&] {
+        b.reversi.Edit();
+        b.reversi.FieldByName("ID_Clana")->SetValue(2);
+    };
+    if (rebind)
+        a.dsReversi.SetDataSet(nullptr);
+    else
+        a.reversi.Close();
+    QVERIFY(!onGone.then);
+    QCOMPARE(b.clanovi.State(), DataSetState::Browse);
+    QCOMPARE(Texts(b.clanovi, "Prezime"), QStringList{"Anic"});
+    QCOMPARE(a.file.Exec("SELECT Prezime FROM Clan WHERE ID = 1"), QStringLiteral("Petrovic-Njegos"));
 }
 
 void TestDatabaseLinks::changedLinkValueMovesRowBetweenMasters() {
