@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+#include <limits>
+
 DataEdit::DataEdit(QWidget* parent)
     : QLineEdit(parent),
       FieldBound({
@@ -14,6 +16,8 @@ DataEdit::DataEdit(QWidget* parent)
           [this] { UpdateState(); },
           [this] { UpdateField(); },
       }) {
+    // Any length the field takes: a line edit's own limit would cut the text unsaid.
+    setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textEdited, this, [this] { ui::Guarded([&] { TextEdited(); }, ui::Report::Later); });
     UpdateState();
 }

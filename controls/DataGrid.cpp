@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -33,6 +34,8 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        // Any length the field takes: a line edit's own limit would cut the text unsaid.
+        editor->setMaxLength(std::numeric_limits<int>::max());
         grid_->EditorCreated(editor);
         return editor;
     }

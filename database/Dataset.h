@@ -95,6 +95,10 @@ public:
     int Index() const { return index_; }
     bool IsPrimaryKey() const { return primaryKey_; }
     bool Required() const { return required_; }
+    // The characters a text field is declared to take ("VARCHAR(50)"); 0: any number.
+    // A longer text is refused as it is set, with a message naming the field and the
+    // size: it is never cut.
+    int Size() const { return size_; }
     TableDataset* DataSet() const { return ds_; }
 
     // Null QVariant for NULL; qlonglong, double, QDate or QString by kind. A date stored
@@ -127,6 +131,7 @@ private:
     int index_;
     bool primaryKey_ = false;
     bool required_ = false;
+    int size_ = 0;
 };
 
 class TableDataset : public QObject {

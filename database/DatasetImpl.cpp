@@ -183,6 +183,7 @@ void DatasetImpl::makeFields() {
         Field& f = *fields_[static_cast<size_t>(i)];
         f.primaryKey_ = schema_.Column(i).primaryKey;
         f.required_ = schema_.Column(i).required;
+        f.size_ = schema_.Column(i).size;
     }
 }
 
@@ -542,13 +543,21 @@ void DatasetImpl::setBuffer(int field, OwnedValue value, bool invalid) {
 void DatasetImpl::SetFieldValue(int field, const QVariant& value) {
     checkActive();
     if (!isPending()) throw Error(QString::fromLatin1(kNotEditingMessage));
+    if (const int size = schema_.Column(field).size; size > 0 && !value.isNull())
+        checkLength(field, value.toString());
     Converted c = FromVariant(schema_.Column(field).kind, value);
     setBuffer(field, std::move(c.value), c.invalid);
+}
+
+void DatasetImpl::checkLength(int field, const QString& text) const {
+    const ColumnSchema& c = schema_.Column(field);
+    if (const qsizetype length = CharacterCount(text); length > c.size) throw Error(TooLongMessage(c.name, c.size, length));
 }
 
 void DatasetImpl::SetFieldText(int field, const QString& text) {
     checkActive();
     if (!isPending()) throw Error(QString::fromLatin1(kNotEditingMessage));
+    if (schema_.Column(field).size > 0) checkLength(field, text);
     Converted c = FromText(schema_.Column(field).kind, text);
     setBuffer(field, std::move(c.value), c.invalid);
 }

@@ -107,6 +107,8 @@ public:
 
 private:
     void checkActive() const;
+    // Refuses a text longer than the field's declared size.
+    void checkLength(int field, const QString& text) const;
     int currentRow() const { return current_ < 0 ? kNewRow : rows_[static_cast<size_t>(current_)]; }
     ValueRef rowRef(int visible, int field) const;
     bool isPending() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }

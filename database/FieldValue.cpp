@@ -2,7 +2,9 @@
 
 #include "database/FieldText.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -51,6 +53,26 @@ FieldKind KindOf(const QString& declared) {
     return FieldKind::Text;
 }
 
+int SizeOf(const QString& declared) {
+    if (KindOf(declared) != FieldKind::Text) return 0;
+    static const QRegularExpression sized(QStringLiteral("\\(\\s*(\\d{1,9})\\s*\\)\\s*$"));
+    const QRegularExpressionMatch m = sized.match(declared);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString TooLongMessage(const QString& field, int size, qsizetype length) {
+    return QCoreApplication::translate("db::Field", "Polje \"%1\" prima najvise %2 znakova, a tekst ih ima %3: tekst nije upisan.")
+        .arg(field)
+        .arg(size)
+        .arg(length);
+}
+
+qsizetype CharacterCount(const QString& text) {
+    qsizetype n = text.size();
+    for (const QChar c : text)
+        if (c.isLowSurrogate()) --n;
+    return n;
+}
 
 Converted FromText(FieldKind kind, const QString& text) {
     if (text.isEmpty()) return {};

@@ -12,6 +12,13 @@ namespace db {
 
 // Taken from the declared column type, as Dataset.h says.
 FieldKind KindOf(const QString& declared);
+// The number of characters a text column declared with one takes ("VARCHAR(50)",
+// "character varying(50)"); 0 for any length.
+int SizeOf(const QString& declared);
+// The refusal of a text longer than its field's declared size.
+QString TooLongMessage(const QString& field, int size, qsizetype length);
+// Characters as the user counts them: a pair of surrogates is one.
+qsizetype CharacterCount(const QString& text);
 
 struct Converted {
     OwnedValue value;

@@ -18,6 +18,7 @@ void TableSchema::Load(engine::Session& session, const QString& table) {
         column.primaryKey = c.primaryKey > 0;
         column.required = c.notNull && !c.hasDefault && !c.engineAssigned;
         column.engineAssigned = c.engineAssigned;
+        column.size = SizeOf(c.declaredType);
         columns_.push_back(std::move(column));
     }
     keyColumns_ = info_.KeyColumns();

@@ -22,6 +22,7 @@ struct ColumnSchema {
     bool required = false;
     // The engine gives it a value when a new row leaves it out (a key it counts).
     bool engineAssigned = false;
+    int size = 0;  // the characters a text column is declared to take; 0: any number
 };
 
 class TableSchema {

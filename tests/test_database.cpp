@@ -37,6 +37,7 @@ private slots:
     void identifiersWithQuotesAreQuoted();
     void fieldKindsFollowDeclaredTypes_data();
     void fieldKindsFollowDeclaredTypes();
+    void textLongerThanItsSizeIsRefused();
     void tableWithoutKeyIsUpdatedByRowid();
     void findRowAndRefresh();
     void reopenAfterSchemaChangeKeepsOldFieldsValid();
@@ -484,28 +485,56 @@ void TestDatabase::identifiersWithQuotesAreQuoted() {
 void TestDatabase::fieldKindsFollowDeclaredTypes_data() {
     QTest::addColumn<QString>("declared");
     QTest::addColumn<int>("kind");
-    QTest::newRow("DATE") << "DATE" << int(db::FieldKind::Date);
-    QTest::newRow("DATETIME before INT") << "DATETIME" << int(db::FieldKind::Date);
-    QTest::newRow("TIMESTAMP") << "TIMESTAMP" << int(db::FieldKind::Date);
-    QTest::newRow("INTEGER") << "INTEGER" << int(db::FieldKind::Integer);
-    QTest::newRow("bigint") << "bigint" << int(db::FieldKind::Integer);
-    QTest::newRow("REAL") << "REAL" << int(db::FieldKind::Real);
-    QTest::newRow("FLOAT") << "FLOAT" << int(db::FieldKind::Real);
-    QTest::newRow("DOUBLE PRECISION") << "DOUBLE PRECISION" << int(db::FieldKind::Real);
-    QTest::newRow("NUMERIC(10,2)") << "NUMERIC(10,2)" << int(db::FieldKind::Real);
-    QTest::newRow("DECIMAL") << "DECIMAL" << int(db::FieldKind::Real);
-    QTest::newRow("VARCHAR(20)") << "VARCHAR(20)" << int(db::FieldKind::Text);
-    QTest::newRow("no type") << "" << int(db::FieldKind::Text);
+    QTest::addColumn<int>("size");
+    const int date = int(db::FieldKind::Date), integer = int(db::FieldKind::Integer), real = int(db::FieldKind::Real),
+              text = int(db::FieldKind::Text);
+    QTest::newRow("DATE") << "DATE" << date << 0;
+    QTest::newRow("DATETIME before INT") << "DATETIME" << date << 0;
+    QTest::newRow("TIMESTAMP") << "TIMESTAMP" << date << 0;
+    QTest::newRow("INTEGER") << "INTEGER" << integer << 0;
+    QTest::newRow("bigint") << "bigint" << integer << 0;
+    QTest::newRow("REAL") << "REAL" << real << 0;
+    QTest::newRow("FLOAT") << "FLOAT" << real << 0;
+    QTest::newRow("DOUBLE PRECISION") << "DOUBLE PRECISION" << real << 0;
+    QTest::newRow("NUMERIC(10,2)") << "NUMERIC(10,2)" << real << 0;
+    QTest::newRow("DECIMAL") << "DECIMAL" << real << 0;
+    QTest::newRow("VARCHAR(20)") << "VARCHAR(20)" << text << 20;
+    QTest::newRow("TEXT ( 255 )") << "TEXT ( 255 )" << text << 255;
+    QTest::newRow("TEXT") << "TEXT" << text << 0;
+    QTest::newRow("no type") << "" << text << 0;
 }
 
 void TestDatabase::fieldKindsFollowDeclaredTypes() {
     FILE_ONLY("the file's declared types; the server's own are tested with the server");
     QFETCH(QString, declared);
     QFETCH(int, kind);
+    QFETCH(int, size);
     Desk d(QStringLiteral("CREATE TABLE T (V %1); INSERT INTO T VALUES (NULL);").arg(declared));
     db::TableDataset t;
     d.OpenTable(t, "T");
     QCOMPARE(int(t.FieldByName("V")->Kind()), kind);
+    QCOMPARE(t.FieldByName("V")->Size(), size);
+}
+
+// A text longer than its field's declared size is refused as it is set, by text or by
+// value, naming the field and the size; what the record held stays. A text of the
+// size goes in whole, a letter beyond the first plane counting once.
+void TestDatabase::textLongerThanItsSizeIsRefused() {
+    FILE_ONLY("a declared size on the file; the browser's suite declares one on the server too");
+    Desk d(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, V VARCHAR(5)); INSERT INTO T VALUES (1, 'abc');"));
+    db::TableDataset t;
+    d.OpenTable(t, "T");
+    t.Edit();
+    db::Field* v = t.FieldByName("V");
+    const QString refused = QStringLiteral("Polje \"V\" prima najvise 5 znakova, a tekst ih ima 6: tekst nije upisan.");
+    QCOMPARE(testing::ErrorOf([&] { v->SetText(QStringLiteral("abcdef")); }), refused);
+    QCOMPARE(testing::ErrorOf([&] { v->SetValue(QStringLiteral("abcdef")); }), refused);
+    QCOMPARE(v->Text(), QStringLiteral("abc"));
+    QVERIFY(!t.Modified());
+    const QString five = QStringLiteral("ab\U0001D11Ecd");
+    v->SetText(five);
+    t.Post();
+    QCOMPARE(d.file.Column("SELECT V FROM T"), QStringList{five});
 }
 
 void TestDatabase::tableWithoutKeyIsUpdatedByRowid() {

@@ -9,6 +9,7 @@
 #include "tests/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -279,6 +280,72 @@ private slots:
         QCOMPARE(f.database.Column(QStringLiteral("SELECT \"ID_Naslova\" FROM \"Stavke_Reversa\" WHERE \"ID_Reversa\" = 11 ORDER BY 1")),
                  (QStringList{"2", "3"}));
         QCOMPARE(Form2->isVisible(), true);
+    }
+
+    // A text of any length goes into a cell whole, typed into or pasted (a line edit's
+    // own limit, 32,767, would cut it unsaid); a field declared with a size refuses a
+    // longer one, naming the field and the size, and the text stays in its cell.
+    void longTextsGoInWholeOrAreRefused_data() {
+        QTest::addColumn<bool>("pasted");  // else F2, End, Backspace and two letters on a stored text
+        QTest::addColumn<int>("size");     // the address's declared size; 0: none
+        QTest::newRow("typed") << false << 0;
+        QTest::newRow("pasted") << true << 0;
+        QTest::newRow("typed beyond a declared size") << false << 100000;
+        QTest::newRow("pasted beyond a declared size") << true << 99999;
+    }
+    void longTextsGoInWholeOrAreRefused() {
+        QFETCH(bool, pasted);
+        QFETCH(int, size);
+        Fixture f;
+        if (size > 0)
+            f.database.Exec(testing::OnServer()
+                                ? QStringLiteral("ALTER TABLE \"Clan\" ALTER COLUMN \"Adresa\" TYPE varchar(%1)").arg(size)
+                                : QStringLiteral("PRAGMA foreign_keys = OFF; CREATE TABLE \"Clan_\" (\"ID\" INTEGER PRIMARY KEY, "
+                                                 "\"Ime\" TEXT, \"Prezime\" TEXT, \"Adresa\" VARCHAR(%1)); "
+                                                 "INSERT INTO \"Clan_\" SELECT * FROM \"Clan\"; DROP TABLE \"Clan\"; "
+                                                 "ALTER TABLE \"Clan_\" RENAME TO \"Clan\";")
+                                      .arg(size));
+        const QString address = QStringLiteral("SELECT \"Adresa\" FROM \"Clan\" WHERE \"ID\" = 1");
+        const QString longText = QString(99998, QLatin1Char('a')) + QStringLiteral("\u0160b");  // 100,000 characters
+        QString expected = longText;
+        if (!pasted) {
+            f.database.Exec(QStringLiteral("UPDATE \"Clan\" SET \"Adresa\" = '%1' WHERE \"ID\" = 1").arg(longText));
+            expected = longText.chopped(1) + QStringLiteral("xy");
+        }
+        const QString before = f.database.Exec(address);
+        QVERIFY(f.ShowOpen());
+        DataGrid* members = f.Grid(QStringLiteral("DBGrid2"));
+        ClickCell(members, 0, 2);
+        Key(Qt::Key_Tab);  // on to the address, not yet edited
+        Key(Qt::Key_F2);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(longText);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            Key(Qt::Key_End);
+            Key(Qt::Key_Backspace);
+            Type(QStringLiteral("xy"));
+        }
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(cell && members->isAncestorOf(cell));
+        QCOMPARE(cell->text().size(), expected.size());
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        if (size > 0) boxes.Expect();
+        Key(Qt::Key_Down);  // leaves the row: stored
+        QVERIFY_BOXES(boxes);
+        if (size == 0) {
+            QCOMPARE(f.database.Exec(address).size(), expected.size());
+            QVERIFY(f.database.Exec(address) == expected);
+            return;
+        }
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Polje \"Adresa\" prima najvise %1 znakova, a tekst ih ima %2: tekst nije upisan.")
+                                                .arg(size)
+                                                .arg(expected.size())});
+        QVERIFY(f.database.Exec(address) == before);
+        QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Edit);
+        QVERIFY(members->EditorModified());
+        QVERIFY(cell && cell->text() == expected);
     }
 
     // An item added under a loan takes the loan's "ID" by itself.

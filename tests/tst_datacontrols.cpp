@@ -11,6 +11,7 @@
 #include "tests/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
@@ -196,6 +197,23 @@ private slots:
         QVERIFY(!f.edit->Modified());
         f.loans.Post();
         QCOMPARE(f.database.Exec(QStringLiteral("SELECT Datum FROM Revers WHERE ID = 10")), QStringLiteral("2026-08-07"));
+    }
+
+    // The box takes a pasted text of any length into its field whole.
+    void longPastedTextGoesInWhole() {
+        Fixture f;
+        f.edit->SetDataSource(&f.memberSource);
+        f.edit->SetDataField(QStringLiteral("Adresa"));
+        QVERIFY(f.Show());
+        f.OpenAll();
+        f.edit->setFocus();
+        const QString text = QString(99999, QLatin1Char('a')) + QLatin1Char('b');
+        QGuiApplication::clipboard()->setText(text);
+        f.edit->selectAll();
+        QTest::keyClick(f.edit, Qt::Key_V, Qt::ControlModifier);
+        f.elsewhere->setFocus();
+        f.members.Post();
+        QVERIFY(f.database.Exec(QStringLiteral("SELECT Adresa FROM Clan WHERE ID = %1").arg(f.members.FieldByName(QStringLiteral("ID"))->Text())) == text);
     }
 
     void typedTextReachesTheFieldBeforeAStoreOrAMove() {

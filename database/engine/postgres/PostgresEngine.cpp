@@ -41,6 +41,8 @@ namespace {
 QString kindName(std::string_view category, const QString& type) {
     if (category == "N" || category == "D") return type;
     if (category == "B") return QStringLiteral("integer");
+    // A string type keeps its size ("character varying(50)"), which no kind's word has.
+    if (category == "S" && type.endsWith(QLatin1Char(')'))) return type;
     return QStringLiteral("text");
 }
 
