@@ -60,10 +60,49 @@ void showBox(QMessageBox::Icon icon, const QString& text) {
 }  // namespace
 
 namespace {
+
+// While a failure waits for its box, and until the box is answered, the user's input
+// reaches no window but a message box: a key or click typed in the same burst as the
+// one that failed would otherwise act first, and the box would then report a change
+// that is gone, or open under another question. What the program sends itself passes.
+class InputBlock : public QObject {
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        if (!event->spontaneous()) return false;
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        // A window's own events reach its widgets next, where they are sorted.
+        if (!widget) return false;
+        if (qobject_cast<QMessageBox*>(widget->window())) return false;
+        // A close left accepted would close the window all the same.
+        event->ignore();
+        return true;
+    }
+};
+
 struct Queued {
     QStringList messages;
     bool posted = false;
     bool showing = false;  // the first of messages is shown now
+    InputBlock* block = nullptr;  // installed while messages is not empty
 };
 Queued& queued() {
     static Queued q;
@@ -78,6 +117,10 @@ void ShowErrorLater(const QString& message) {
     // queued until its box closes.
     if (!q.messages.contains(message)) q.messages.append(message);
     if (!QCoreApplication::instance()) return ShowQueuedErrors();
+    if (!q.block) {
+        q.block = new InputBlock;
+        QCoreApplication::instance()->installEventFilter(q.block);
+    }
     if (q.posted) return;
     q.posted = true;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { ShowQueuedErrors(); }, Qt::QueuedConnection);
@@ -95,6 +138,11 @@ void ShowQueuedErrors() {
     }
     q.showing = false;
     q.posted = false;
+    if (q.block) {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(q.block);
+        delete q.block;
+        q.block = nullptr;
+    }
 }
 
 void ShowException(const std::exception& error) { ShowError(QString::fromUtf8(error.what())); }

@@ -519,6 +519,51 @@ private slots:
         QCOMPARE(f.database.Count(QStringLiteral("Stavke_Reversa")), 4);
     }
 
+    // A key that fails and the user's next input in the same burst, before the box has
+    // come: the input waits for nothing and goes, so that the box then shows the
+    // failure as it was, alone, and nothing acts on a record the user has not seen the
+    // error of.
+    void inputInTheBurstOfAFailureIsNotTaken_data() {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Zatvori Bazu") << "Button2";
+        QTest::newRow("Ctrl+Delete") << "Ctrl+Delete";
+        QTest::newRow("the navigator's delete") << "Delete";
+        QTest::newRow("the navigator's refresh") << "Refresh";
+    }
+    void inputInTheBurstOfAFailureIsNotTaken() {
+        QFETCH(QString, next);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* members = f.Grid(QStringLiteral("DBGrid2"));
+        ClickCell(members, 0, 0);
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
+        Type(QStringLiteral("abc"));
+        Key(Qt::Key_Down);  // the member cannot be stored: its box is on its way
+        if (next == QLatin1String("Esc"))
+            Key(Qt::Key_Escape);
+        else if (next == QLatin1String("Ctrl+Delete"))
+            Key(Qt::Key_Delete, Qt::ControlModifier);
+        else if (next == QLatin1String("Button2"))
+            QTest::mouseClick(f.Find<QPushButton>("Button2"), Qt::LeftButton);
+        else
+            QTest::mouseClick(f.Find<DataNavigator>("DBNavigator1")->findChild<QToolButton*>(next), Qt::LeftButton);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("'abc' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)")});
+        for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(t->Active());
+        QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Edit);
+        QCOMPARE(Rows(members).value(0), QStringLiteral("abc|Ana|Antic|A 1"));
+        QCOMPARE(f.database.Count(QStringLiteral("Revers")), 4);
+        QCOMPARE(f.database.Count(QStringLiteral("Clan")), 2);
+        // Once the box is answered, the keys act again.
+        QVERIFY(f.Reactivate());
+        members->setFocus();
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_Escape);
+        QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Browse);
+    }
+
     // A new item that repeats one of the loan's titles: refused on leaving it, it stays
     // new with what was typed, and the loan stays current.
     void rejectedNewItemStaysPending() {
