@@ -503,7 +503,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                             c.scale = r.U8();
                             c.kind = kindOf(c.oldType);
                             if (c.name.isEmpty()) throw Garbage();
-                            if (c.kind == ColumnKind::Unsupported)
+                            if (c.kind == ColumnKind::Unsupported && c.oldType != kLeftOut)
                                 report.notes << QStringLiteral("column \"%1\" of table \"%2\" (type %3): its values are not brought over")
                                                     .arg(c.name, t.name)
                                                     .arg(c.oldType);

@@ -82,6 +82,9 @@ struct Table {
     MdbCatalogEntry* entry;
     MdbTableDef* def;
     long lastAutonumber;
+    // Per column: 0, or for a calculated column the type its stored values have (its
+    // result type), or kLeftOut where they are of a kind not read here.
+    std::vector<int> calculated;
 };
 
 bool jet3 = false;
@@ -179,9 +182,68 @@ void emitLong(MdbHandle* mdb, const unsigned char* p, int size, bool memo) {
 
 // One value of the current row, from the row's own bytes: the library's bound text
 // cannot tell an empty text from NULL and turns dates and amounts into text.
+void emitValue(MdbHandle* mdb, Table& t, unsigned i, const MdbField& f);
+
+// A calculated column's stored value: its length at 16, the value from 20 on, in the
+// form of its result type.
+void emitCalculated(MdbHandle* mdb, int type, const MdbField& f) {
+    const unsigned char* p = mdb->pg_buf + f.start;
+    const std::uint32_t len = f.is_null || f.siz < 20 ? 0 : static_cast<std::uint32_t>(mdb_get_int32(mdb->pg_buf, f.start + 16));
+    if (f.is_null || f.siz < 20 || len > static_cast<std::uint32_t>(f.siz) - 20) {
+        out.U8(kNull);
+        return;
+    }
+    const int at = f.start + 20;
+    const auto need = [&](std::uint32_t n) {
+        if (len < n) {
+            out.U8(kNull);
+            return false;
+        }
+        return true;
+    };
+    switch (type) {
+    case MDB_TEXT: emitDecoded(std::string_view(reinterpret_cast<const char*>(p) + 20, len), false); return;
+    case MDB_LONGINT:
+        if (!need(4)) return;
+        out.U8(kInt);
+        out.I64(static_cast<std::int32_t>(mdb_get_int32(mdb->pg_buf, at)));
+        return;
+    case MDB_INT:
+        if (!need(1)) return;
+        // A Yes/No result: Access's True is -1.
+        out.U8(kInt);
+        out.I64(p[20] != 0 ? -1 : 0);
+        return;
+    case MDB_MONEY: {
+        if (!need(8)) return;
+        std::uint64_t v = 0;
+        for (int k = 7; k >= 0; --k) v = (v << 8) | p[20 + k];
+        out.U8(kMoney);
+        out.I64(static_cast<std::int64_t>(v));
+        return;
+    }
+    case MDB_DOUBLE:
+        if (!need(8)) return;
+        out.U8(kReal);
+        out.F64(mdb_get_double(mdb->pg_buf, at));
+        return;
+    case MDB_DATETIME:
+        if (!need(8)) return;
+        out.U8(kDate);
+        out.F64(mdb_get_double(mdb->pg_buf, at));
+        return;
+    default: out.U8(kUnsupported); return;
+    }
+}
+
 void emitValue(MdbHandle* mdb, Table& t, unsigned i, const MdbField& f) {
     MdbColumn* col = column(t.def, i);
     const int type = col->col_type;
+    if (!t.calculated.empty() && t.calculated[i] != 0) {
+        if (t.calculated[i] == kLeftOut) out.U8(kUnsupported);
+        else emitCalculated(mdb, t.calculated[i], f);
+        return;
+    }
     if (type == MDB_BOOL) {
         out.U8(kInt);
         out.I64(f.is_null ? 0 : 1);
@@ -309,7 +371,23 @@ std::optional<Table> tryOpenTable(MdbHandle* mdb, MdbCatalogEntry* e, std::strin
         why = "the indexes of " + name + " could not be read";
         return std::nullopt;
     }
-    Table t{e, def, 0};
+    Table t{e, def, 0, {}};
+    // ACE's calculated columns: their result type says how their values are stored.
+    for (unsigned i = 0; i < def->num_cols; ++i) {
+        MdbColumn* col = column(def, i);
+        const char* expression = mdb_col_get_prop(col, "Expression");
+        if (!expression) continue;
+        t.calculated.resize(def->num_cols, 0);
+        const char* result = mdb_col_get_prop(col, "ResultType");
+        const int r = result ? std::atoi(result) : 0;
+        // Read: text, long, Yes/No (into the column's Integer), currency, double, date.
+        const bool read = r == MDB_TEXT || r == MDB_LONGINT || (r == MDB_BOOL && col->col_type == MDB_INT) || r == MDB_MONEY ||
+                          r == MDB_DOUBLE || r == MDB_DATETIME;
+        t.calculated[i] = !read ? kLeftOut : r == MDB_BOOL ? MDB_INT : r;
+        if (!read)
+            note(std::string("calculated column \"") + col->name + "\" of table \"" + e->object_name + "\" (= " + expression +
+                 "): its stored values are of a kind not read here; left out, to be calculated again");
+    }
     // The last autonumber handed out sits after the row count on the definition page;
     // the library does not expose it.
     if (mdb_read_pg(mdb, e->table_pg) == mdb->fmt->pg_size)
@@ -531,7 +609,8 @@ int main(int argc, char** argv) {
         for (unsigned i = 0; i < t.def->num_cols; ++i) {
             MdbColumn* col = column(t.def, i);
             out.Bytes(col->name);
-            out.U8(static_cast<std::uint8_t>(col->col_type));
+            const int calculated = t.calculated.empty() ? 0 : t.calculated[i];
+            out.U8(static_cast<std::uint8_t>(calculated != 0 ? calculated : col->col_type));
             out.U32(static_cast<std::uint32_t>(col->col_size));
             out.U8(col->is_long_auto ? 1 : 0);
             // The library has a Numeric's precision and scale the wrong way round.

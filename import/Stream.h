@@ -35,6 +35,7 @@ constexpr std::uint32_t kWholeFile = 0xffffffffu;
 enum ColumnType : std::uint8_t {
     kBool = 0x01, kByte = 0x02, kInteger = 0x03, kLong = 0x04, kMoneyType = 0x05, kFloat = 0x06, kDouble = 0x07,
     kDateTime = 0x08, kBinary = 0x09, kTextType = 0x0a, kOle = 0x0b, kMemo = 0x0c, kGuid = 0x0f, kNumeric = 0x10,
+    kLeftOut = 0xff,  // not the file's: a column whose values the reader leaves out, having said why in a note
 };
 enum IndexKind : std::uint8_t { kPlainIndex = 0, kPrimaryKey = 1, kUniqueIndex = 2 };
 

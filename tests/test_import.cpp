@@ -229,6 +229,7 @@ private slots:
     void jet3CodePage();
     void otherFormats();
     void unknownTypeAndCutText();
+    void calculatedColumns();
     void objectsNotTables_data();
     void objectsNotTables();
     void memoCutAtTheLimit();
@@ -516,6 +517,23 @@ void TestImport::otherFormats() {
         QVERIFY2(e.message().contains("NO-SUCH-CODE-PAGE"), qPrintable(e.message()));
     }
     QVERIFY(!QFileInfo::exists(none));
+}
+
+// ACE's calculated columns: the values they stored come over where their kind is read,
+// otherwise the column is left empty and the report says so; never bytes of the
+// stored form as text.
+void TestImport::calculatedColumns() {
+    NEED_FIXTURES();
+    QTemporaryDir dir;
+    const QString target = dir.filePath("new.db");
+    const QString text = imp::ImportFile(fixture("jackcess-calcFieldTestV2010.accdb"), target, {}).Text();
+    QCOMPARE(query(target, "SELECT LastFirst, LastFirstLen, MonthlySalary, IsRich, SalaryTest, BoolTest, typeof(AllNames) FROM Table1 ORDER BY ID"),
+             (QStringList{"Wayne, Bruce|12|83333.3333|-1|1000000|-1|null", "Simpson, Bart|13|-0.0833|0|-1|-1|null",
+                          "Doe, John|9|0|0|0|-1|null", "User, Test|10|8.3333|0|100|-1|null"}));
+    QVERIFY2(text.contains("calculated column \"AllNames\" of table \"Table1\" (= [LastName] & \", \" & [FirstName] & \"=\" & "
+                           "[LastFirst]): its stored values are of a kind not read here; left out"),
+             qPrintable(text));
+    QCOMPARE(query(target, "SELECT type FROM pragma_table_info('Table1') WHERE name = 'Popularity'"), QStringList{"DECIMAL(18,6)"});
 }
 
 void TestImport::objectsNotTables_data() {
