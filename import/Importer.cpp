@@ -486,6 +486,14 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                 } else if (!schemaDone) {
                     switch (tag) {
                     case kNote: report.notes << text(r.Bytes()); break;
+                    case kView: {
+                        View v;
+                        v.name = text(r.Bytes());
+                        v.sql = text(r.Bytes());
+                        if (v.name.isEmpty() || v.sql.isEmpty()) throw Garbage();
+                        schema.views.push_back(std::move(v));
+                        break;
+                    }
                     case kTable: {
                         Table t;
                         t.name = text(r.Bytes());

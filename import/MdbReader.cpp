@@ -9,6 +9,7 @@
 // CHARSET names the code page of a Jet 3 file's text when the file's own is wrong;
 // MAX_TEXT the bytes of UTF-8 beyond which a memo is kept cut (default 64 MiB).
 
+#include "import/AccessSql.h"
 #include "import/JetValues.h"
 #include "import/Stream.h"
 
@@ -498,10 +499,16 @@ std::string withoutPassword(const std::string& connect) {
 
 // Queries and linked tables: named in the report, with where a linked table's rows are.
 void noteObjects(MdbHandle* mdb) {
-    std::vector<std::vector<Cell>> rows;
-    if (!systemRows(mdb, "MSysObjects", {"Name", "Type", "Flags", "Database", "ForeignName", "Connect"}, rows,
+    std::vector<std::vector<Cell>> rows, queryRows;
+    if (!systemRows(mdb, "MSysObjects", {"Name", "Type", "Flags", "Database", "ForeignName", "Connect", "Id"}, rows,
                     "the list of the file's objects could not be read"))
         return;
+    // A query's parts, by the query's Id.
+    std::map<std::int64_t, std::vector<imp::QueryPart>> parts;
+    systemRows(mdb, "MSysQueries", {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"}, queryRows,
+               "the queries of the file could not be read");
+    for (const auto& q : queryRows)
+        parts[q[0].number].push_back({static_cast<int>(q[1].number), q[2].text, q[3].text, q[4].text, q[5].number});
     size_t hidden = 0;
     for (const auto& row : rows) {
         const std::string& name = row[0].text;
@@ -521,6 +528,18 @@ void noteObjects(MdbHandle* mdb) {
             }
             static const char* const kinds[] = {"select", "crosstab", "delete", "update", "append", "make-table", "data-definition", "pass-through", "union"};
             const auto kind = static_cast<size_t>((row[2].number >> 4) & 0xf);
+            if (kind == 0) {
+                std::string why;
+                if (const auto sql = imp::SelectSql(parts[row[6].number], why)) {
+                    out.Begin(kView);
+                    out.Bytes(name);
+                    out.Bytes(*sql);
+                    out.End();
+                } else {
+                    note("query " + quoted + " (select): its SQL does not translate, as " + why + "; not brought over");
+                }
+                continue;
+            }
             note("query " + quoted + " (" + (kind < std::size(kinds) ? kinds[kind] : "of an unknown kind") + "): not brought over");
         }
     }

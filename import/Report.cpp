@@ -111,6 +111,7 @@ QString Report::Text() const {
     if (!orphans.isEmpty())
         out += QStringLiteral("\nRows breaking a relationship the old file did not enforce:\n") +
                orphans.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!views.isEmpty()) out += QStringLiteral("\nQueries brought over as views: %1\n").arg(views.join(QStringLiteral(", ")));
     if (!notes.isEmpty()) {
         out += QStringLiteral("\nNot brought over:\n");
         for (const auto& n : notes) out += QStringLiteral("  ") + n + QLatin1Char('\n');

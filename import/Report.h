@@ -38,6 +38,7 @@ struct Report {
     QString charset;  // the code page the text was read in (Jet 3)
     std::vector<TableReport> tables;
     QStringList notes;  // objects or columns not brought over, relationships not kept
+    QStringList views;  // saved queries brought over as views
     QStringList lost;   // what of the file could not be read, outside any table read
     bool lossesAccepted = false;  // the import went on in spite of them
     QString keptAs;  // after a conversion in place: where the original is now

@@ -59,12 +59,18 @@ struct Relation {
     bool cascadeUpdate = false, cascadeDelete = false, cascadeNull = false;
 };
 
+// A saved select query of the old file, brought over as a view where its SQL is taken.
+struct View {
+    QString name, sql;
+};
+
 struct Schema {
     int version = 0;  // 0 Jet 3, 1 Jet 4, 2 and up ACE
     int codePage = 0;
     QString charset;
     std::vector<Table> tables;
     std::vector<Relation> relations;  // only between tables that come over
+    std::vector<View> views;
 };
 
 struct Value {

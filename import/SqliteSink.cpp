@@ -301,9 +301,38 @@ void SqliteSink::EndTable(size_t) {
     finalize();
 }
 
-void SqliteSink::Finish(Report&) {
+// The saved select queries, each as a view that the engine takes and can read from;
+// the others are named in the report.
+void SqliteSink::createViews(Report& report, QSet<QString>& names) {
+    for (const View& v : schema_.views) {
+        const QString said = QStringLiteral("query \"%1\" (select)").arg(v.name);
+        if (names.contains(v.name.toLower())) {
+            report.notes << said + QStringLiteral(": a table has its name; not brought over");
+            continue;
+        }
+        exec(QStringLiteral("SAVEPOINT view"));
+        int rc = sqlite3_exec(db_, QStringLiteral("CREATE VIEW %1 AS %2").arg(q(v.name), v.sql).toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            rc = sqlite3_prepare_v2(db_, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(q(v.name)).toUtf8().constData(), -1, &st, nullptr);
+            sqlite3_finalize(st);
+        }
+        if (rc != SQLITE_OK) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(db_));
+            exec(QStringLiteral("ROLLBACK TO view"));
+            report.notes << said + QStringLiteral(": its SQL is not taken here (%1); not brought over").arg(why);
+        } else {
+            names.insert(v.name.toLower());
+            report.views << v.name;
+        }
+        exec(QStringLiteral("RELEASE view"));
+    }
+}
+
+void SqliteSink::Finish(Report& report) {
     QSet<QString> names;
     for (const Table& t : schema_.tables) names.insert(t.name.toLower());
+    createViews(report, names);
     for (const Table& t : schema_.tables) {
         for (const Index& ix : t.indexes) {
             if (ix.kind == stream::kPrimaryKey) continue;

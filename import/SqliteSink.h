@@ -6,6 +6,7 @@
 
 #include "import/Sink.h"
 
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -47,6 +48,7 @@ private:
     void close() noexcept;
     [[noreturn]] void broken(int rc, const QString& table);
     void writeHeld();
+    void createViews(Report& report, QSet<QString>& names);
     void finalize() noexcept;
 
     QString target_, temp_;

@@ -26,6 +26,7 @@ enum Tag : char {
     kFailure = 'X',    // bytes message
     kNote = 'N',       // bytes: a line for the report (an object not brought over)
     kLoss = 'D',       // u32 table (kWholeFile: none), bytes: what of it could not be read
+    kView = 'V',       // bytes name, bytes SQL: a saved select query, as a view's SELECT
 };
 
 constexpr std::uint32_t kWholeFile = 0xffffffffu;

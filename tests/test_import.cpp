@@ -1,5 +1,6 @@
 // Bringing old Jet/ACE files over: the desk's own files row by row, the other formats,
 // files that are refused, damaged files, and a reader that misbehaves.
+#include "import/AccessSql.h"
 #include "import/Importer.h"
 #include "import/JetValues.h"
 #include "import/Stream.h"
@@ -230,6 +231,8 @@ private slots:
     void otherFormats();
     void unknownTypeAndCutText();
     void calculatedColumns();
+    void queryExpressions_data();
+    void queryExpressions();
     void objectsNotTables_data();
     void objectsNotTables();
     void memoCutAtTheLimit();
@@ -536,11 +539,41 @@ void TestImport::calculatedColumns() {
     QCOMPARE(query(target, "SELECT type FROM pragma_table_info('Table1') WHERE name = 'Popularity'"), QStringList{"DECIMAL(18,6)"});
 }
 
+void TestImport::queryExpressions_data() {
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("sqlite");  // empty: refused
+    QTest::addColumn<QString>("why");
+    QTest::newRow("names in brackets") << "[Table1].[col1]=[Table2].[col1]" << "\"Table1\".\"col1\"=\"Table2\".\"col1\"" << "";
+    QTest::newRow("texts, OR, IN") << "(((T.c)=\"foo\" Or (T.c) In (\"buzz\",'it''s')))"
+                                   << "(((\"T\".\"c\")='foo' OR (\"T\".\"c\") IN ('buzz','it''s')))" << "";
+    QTest::newRow("an aggregate, IS NOT NULL, numbers") << "Count([T].[c]) > 10.5 And [d] Is Not Null"
+                                                        << "COUNT(\"T\".\"c\") > 10.5 AND \"d\" IS NOT NULL" << "";
+    QTest::newRow("quotes inside a name and a text stay inside")
+        << "[we\"ird] = \"x'); DROP TABLE T;--\"" << "\"we\"\"ird\" = 'x''); DROP TABLE T;--'" << "";
+    QTest::newRow("& joins texts with NULL as empty") << "[a] & \"x\"" << "" << "it uses '&'";
+    QTest::newRow("a function of its own") << "Left([a], 2)" << "" << "it calls Left()";
+    QTest::newRow("a date") << "[d] > #2024-01-01#" << "" << "it uses '#'";
+    QTest::newRow("a text that does not end") << "[a] = \"x" << "" << "a text in quotes does not end";
+}
+
+// Access expressions of saved queries in SQLite's words, or refused with the reason:
+// what could mean something else, or anything but names and literals, never passes.
+void TestImport::queryExpressions() {
+    QFETCH(QString, access);
+    QFETCH(QString, sqlite);
+    QFETCH(QString, why);
+    std::string reason;
+    const auto got = imp::TranslateExpression(access.toStdString(), reason);
+    QCOMPARE(got ? QString::fromStdString(*got) : QString(), sqlite);
+    QVERIFY2(QString::fromStdString(reason).startsWith(why), reason.c_str());
+}
+
 void TestImport::objectsNotTables_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("lines");  // in the report
     QTest::newRow("queries") << "jackcess-queryTestV2003.mdb"
-                             << QStringList{"query \"UpdateQuery\" (update): not brought over", "query \"UnionQuery\" (union): not brought over",
+                             << QStringList{"Queries brought over as views: SelectQuery",
+                                            "query \"UpdateQuery\" (update): not brought over", "query \"UnionQuery\" (union): not brought over",
                                             "query \"PassthroughQuery\" (pass-through): not brought over"};
     QTest::newRow("a table linked to another Access file")
         << "jackcess-linkerTestV2007.accdb"
@@ -552,14 +585,27 @@ void TestImport::objectsNotTables_data() {
 }
 
 // Objects that are not tables are named in the report, each with what it is, a
-// linked table with where its rows are.
+// linked table with where its rows are; a select query whose SQL translates comes
+// over as a view.
 void TestImport::objectsNotTables() {
     NEED_FIXTURES();
     QFETCH(QString, file);
     QFETCH(QStringList, lines);
     QTemporaryDir dir;
-    const QString text = imp::ImportFile(fixture(file), dir.filePath("new.db"), {}).Text();
+    const QString target = dir.filePath("new.db");
+    const imp::Report report = imp::ImportFile(fixture(file), target, {});
+    const QString text = report.Text();
     for (const QString& line : lines) QVERIFY2(text.contains(line), qPrintable(text));
+    // Each view reads, joins and conditions as the query had them.
+    for (const QString& view : report.views)
+        QCOMPARE(query(target, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(view)), QStringList{"0"});
+    if (report.views.contains("SelectQuery"))
+        QCOMPARE(one(target, "SELECT sql FROM sqlite_master WHERE name = 'SelectQuery'"),
+                 QStringLiteral("CREATE VIEW \"SelectQuery\" AS SELECT DISTINCT \"Table1\".*, \"Table2\".\"col1\", \"Table2\".\"col2\", "
+                                "\"Table3\".\"col3\" FROM \"Table1\" LEFT JOIN \"Table3\" ON (\"Table1\".\"col1\" = \"Table3\".\"col1\") "
+                                "INNER JOIN \"Table2\" ON (\"Table3\".\"col1\" = \"Table2\".\"col1\") AND (\"Table3\".\"col1\" = "
+                                "\"Table2\".\"col2\") WHERE (((\"Table2\".\"col2\")='foo' OR (\"Table2\".\"col2\") IN ('buzz','bazz'))) "
+                                "ORDER BY \"Table2\".\"col1\""));
 }
 
 // A column of a type with no counterpart comes over empty and named in the report, an
