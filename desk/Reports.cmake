@@ -2,6 +2,9 @@
 # and the backup. What the windows and the command-line tool share, beside the windows.
 add_library(deskreports STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Backup.cpp ${CMAKE_CURRENT_LIST_DIR}/Backup.h
+  ${CMAKE_CURRENT_LIST_DIR}/Overdue.cpp ${CMAKE_CURRENT_LIST_DIR}/Overdue.h
+  ${CMAKE_CURRENT_LIST_DIR}/OverdueModel.cpp ${CMAKE_CURRENT_LIST_DIR}/OverdueModel.h
+  ${CMAKE_CURRENT_LIST_DIR}/ReportsSchema.h
 )
 target_include_directories(deskreports PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(deskreports PUBLIC database controls Qt6::Core PRIVATE SQLite::SQLite3 Projekat::options)
+target_link_libraries(deskreports PUBLIC database controls Qt6::Core Qt6::Gui PRIVATE SQLite::SQLite3 Projekat::options)

@@ -3,7 +3,11 @@
 
 #include "database/engine/Error.h"
 #include "database/engine/postgres/ServerSettings.h"
+#include "controls/Clock.h"
+#include "database/engine/postgres/PostgresEngine.h"
+#include "database/engine/sqlite/SqliteEngine.h"
 #include "desk/Backup.h"
+#include "desk/Overdue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,6 +52,124 @@ Database chooseDatabase(const QString& arg) {
     }
     d.file = QFileInfo(arg).absoluteFilePath();
     return d;
+}
+
+std::unique_ptr<db::engine::Session> open(const Database& d) {
+    if (d.server) return pg::Connect(d.conninfo, 5000);
+    return sqlite::Connect(d.file, 5000);
+}
+
+// A night's job run again later counts the days as on that night: PROJEKAT_TODAY
+// (YYYY-MM-DD) stands for today when set.
+void takeToday() {
+    const QDate day = QDate::fromString(qEnvironmentVariable("PROJEKAT_TODAY"), Qt::ISODate);
+    if (day.isValid()) ui::SetToday(day);
+}
+
+// The options of overdue and letters; false (the reason said) for a wrong one.
+struct ListArgs {
+    int days = 1;
+    bool csv = false;
+    QString pdf;
+    QString database;
+};
+
+bool parseListArgs(const QStringList& args, const char* command, bool letters, ListArgs& out) {
+    const QString usage = letters ? QStringLiteral("usage: projekat-db letters [--days N] --pdf OUT.pdf [DATABASE]")
+                                  : QStringLiteral("usage: projekat-db overdue [--days N] [--csv] [DATABASE]");
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        QString value;
+        auto takeValue = [&](const char* name) {
+            const QString prefix = QLatin1String(name) + QLatin1Char('=');
+            if (a.startsWith(prefix)) {
+                value = a.mid(prefix.size());
+                return true;
+            }
+            if (a != QLatin1String(name)) return false;
+            if (i + 1 >= args.size()) {
+                value = QString();
+                return true;
+            }
+            value = args[++i];
+            return true;
+        };
+        if (takeValue("--days")) {
+            bool ok = false;
+            out.days = value.toInt(&ok);
+            if (!ok || out.days < 1) {
+                Complain(QStringLiteral("--days needs a whole number of days, 1 or more"));
+                return false;
+            }
+        } else if (letters && takeValue("--pdf")) {
+            if (value.isEmpty()) {
+                Complain(QStringLiteral("--pdf needs the name of the PDF file to write"));
+                return false;
+            }
+            out.pdf = value;
+        } else if (!letters && a == QLatin1String("--csv")) {
+            out.csv = true;
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            Complain(QStringLiteral("unknown option '%1'; see projekat-db %2 --help").arg(a, QLatin1String(command)));
+            return false;
+        } else {
+            rest << a;
+        }
+    }
+    if (rest.size() > 1 || (letters && out.pdf.isEmpty())) {
+        Complain(usage);
+        return false;
+    }
+    out.database = rest.value(0);
+    return true;
+}
+
+QString padded(const QString& text, int width) {
+    const QString t = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return t.size() > width ? t.left(width - 1) + QChar(0x2026) : t.leftJustified(width);
+}
+
+QString trimmedEnd(QString text) {
+    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+    return text;
+}
+
+int runOverdue(const QStringList& args) {
+    ListArgs a;
+    if (!parseListArgs(args, "overdue", false, a)) return 2;
+    takeToday();
+    const Database where = chooseDatabase(a.database);
+    std::unique_ptr<db::engine::Session> session = open(where);
+    desk::OverdueFilter filter;
+    filter.minDays = a.days;
+    desk::OverdueList list(*session, ui::Today(), desk::OverdueList::Inspect(*session));
+    const std::vector<desk::OverdueRow> rows = list.All(filter);
+    if (a.csv) {
+        const QByteArray csv = desk::OverdueCsv(rows);
+        std::fwrite(csv.constData(), 1, static_cast<size_t>(csv.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    using C = desk::OverdueColumn;
+    const QList<std::pair<C, int>> shown{{C::DaysLate, 14}, {C::Due, 10}, {C::Member, 24}, {C::Card, 10}, {C::Phone, 14},
+                                         {C::Title, 30}, {C::Code, 8}, {C::Reminders, 15}};
+    QString out;
+    for (const auto& [c, w] : shown) out += padded(desk::OverdueHeader(c), w) + QLatin1Char(' ');
+    out = trimmedEnd(out) + QLatin1Char('\n');
+    for (const desk::OverdueRow& r : rows) {
+        QString line;
+        for (const auto& [c, w] : shown) {
+            const QString t = desk::OverdueText(r, c);
+            line += (c == C::DaysLate || c == C::Reminders ? t.rightJustified(w) : padded(t, w)) + QLatin1Char(' ');
+        }
+        out += trimmedEnd(line) + QLatin1Char('\n');
+    }
+    out += QStringLiteral("Zakasnelih primeraka: %1 (kasne najmanje %2 dana, na dan %3).\n")
+               .arg(rows.size())
+               .arg(a.days)
+               .arg(ui::Today().toString(QStringLiteral("dd.MM.yyyy.")));
+    std::fputs(out.toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int runBackup(const QStringList& args) {
@@ -102,6 +224,11 @@ const Command kCommands[] = {
      "  checks the copy and only then names it DEST; an existing DEST is never overwritten.\n"
      "  A database server's copy is made with pg_dump instead",
      runBackup},
+    {"overdue", "[--days N] [--csv] [DATABASE]",
+     "lists the items past their due date and not returned, late at least N days (default 1), as a table\n"
+     "  or, with --csv, as CSV (UTF-8, a header row). DATABASE: a file (default: Projekat.mdb here) or a\n"
+     "  connection string. PROJEKAT_TODAY=YYYY-MM-DD counts the days as on that day",
+     runOverdue},
 };
 
 }  // namespace

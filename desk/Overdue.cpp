@@ -1,0 +1,255 @@
+#include "desk/Overdue.h"
+
+#include "database/engine/Error.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <limits>
+#include <utility>
+
+namespace desk {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("Overdue", text); }
+
+// The same folding as Folded, in SQL both engines read: lower() then the Serbian letters
+// of either case (the file's lower() leaves all but ASCII as it is).
+const std::array<std::pair<const char*, const char*>, 10> kFolds{{{"č", "c"}, {"Č", "c"}, {"ć", "c"}, {"Ć", "c"},
+                                                                   {"š", "s"}, {"Š", "s"}, {"ž", "z"}, {"Ž", "z"},
+                                                                   {"đ", "dj"}, {"Đ", "dj"}}};
+
+std::string foldSql(const std::string& expr) {
+    std::string e = "lower(" + expr + ")";
+    for (const auto& [from, to] : kFolds) e = "replace(" + e + ", '" + from + "', '" + to + "')";
+    return e;
+}
+
+std::string text(const char* column) { return std::string("coalesce(") + column + ", '')"; }
+
+const char kReminders[] =
+    "(SELECT count(*) FROM \"Opomena\" o WHERE o.\"ID_Reversa\" = s.\"ID_Reversa\" AND o.\"ID_Naslova\" = s.\"ID_Naslova\")";
+
+// Writes the dialect's placeholders in place of each '?' (the SQL here holds none in literals).
+std::string placeholders(const db::engine::Dialect& d, const std::string& sql) {
+    std::string out;
+    int n = 0;
+    for (char c : sql) {
+        if (c == '?') out += d.Placeholder(++n).toStdString();
+        else out += c;
+    }
+    return out;
+}
+
+QString str(const db::ValueRef& v) {
+    if (v.type == db::ValueType::Null) return QString();
+    if (v.type == db::ValueType::Int) return QString::number(v.i);
+    return QString::fromUtf8(v.s.data(), static_cast<qsizetype>(v.s.size()));
+}
+
+std::int64_t integer(const db::ValueRef& v) {
+    if (v.type == db::ValueType::Int) return v.i;
+    if (v.type == db::ValueType::Real) return static_cast<std::int64_t>(v.d);
+    return str(v).toLongLong();
+}
+
+db::ValueRef textRef(const std::string& bytes) {
+    db::ValueRef v;
+    v.type = db::ValueType::Text;
+    v.s = bytes;
+    return v;
+}
+
+db::ValueRef intRef(std::int64_t i) {
+    db::ValueRef v;
+    v.type = db::ValueType::Int;
+    v.i = i;
+    return v;
+}
+
+bool hasColumn(const db::engine::TableInfo& t, const char* name) {
+    for (const auto& c : t.columns)
+        if (c.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+QString OverdueRow::MemberName() const {
+    const QString full = (name + QLatin1Char(' ') + surname).trimmed();
+    return full;
+}
+
+QString OverdueHeader(OverdueColumn column) {
+    switch (column) {
+    case OverdueColumn::Member: return tr("Član");
+    case OverdueColumn::Card: return tr("Karta");
+    case OverdueColumn::Phone: return tr("Telefon");
+    case OverdueColumn::Email: return tr("E-pošta");
+    case OverdueColumn::Address: return tr("Adresa");
+    case OverdueColumn::Title: return tr("Naslov");
+    case OverdueColumn::Code: return tr("Šifra");
+    case OverdueColumn::Due: return tr("Rok");
+    case OverdueColumn::DaysLate: return tr("Dana kašnjenja");
+    case OverdueColumn::Reminders: return tr("Opomena poslato");
+    case OverdueColumn::Count: break;
+    }
+    return QString();
+}
+
+QString OverdueText(const OverdueRow& row, OverdueColumn column) {
+    switch (column) {
+    case OverdueColumn::Member: return row.MemberName();
+    case OverdueColumn::Card: return row.card;
+    case OverdueColumn::Phone: return row.phone;
+    case OverdueColumn::Email: return row.email;
+    case OverdueColumn::Address: return row.address;
+    case OverdueColumn::Title: return row.title;
+    case OverdueColumn::Code: return row.code;
+    case OverdueColumn::Due: return row.due.toString(Qt::ISODate);
+    case OverdueColumn::DaysLate: return QString::number(row.daysLate);
+    case OverdueColumn::Reminders: return QString::number(row.reminders);
+    case OverdueColumn::Count: break;
+    }
+    return QString();
+}
+
+QString Folded(const QString& text) {
+    QString out = text.toLower();
+    for (const auto& [from, to] : kFolds) out.replace(QString::fromUtf8(from), QString::fromUtf8(to));
+    return out;
+}
+
+OverdueSchema OverdueList::Inspect(db::engine::Session& session) {
+    db::engine::TableInfo items;
+    try {
+        items = session.ReadTable(QStringLiteral("Stavke_Reversa"));
+    } catch (const db::Error& e) {
+        if (e.kind() != db::ErrorKind::NoSuchTable) throw;
+    }
+    if (!hasColumn(items, "Datum_Dospeca") || !hasColumn(items, "Datum_Vracanja"))
+        throw db::Error(tr("Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni "
+                           "zakasnelih knjiga. Otvorite je jednom u prozoru „Pult“ ili pokrenite „projekat-db upgrade“.")
+                            .arg(session.Location()));
+    OverdueSchema schema;
+    try {
+        session.ReadTable(QStringLiteral("Opomena"));
+        schema.reminders = true;
+    } catch (const db::Error& e) {
+        if (e.kind() != db::ErrorKind::NoSuchTable) throw;
+    }
+    return schema;
+}
+
+OverdueList::OverdueList(db::engine::Session& session, QDate today, OverdueSchema schema)
+    : session_(session), today_(today), schema_(schema) {}
+
+std::string OverdueList::PageSql(const OverdueFilter& filter) const {
+    const std::string reminders = schema_.reminders ? kReminders : "0";
+    std::string sql =
+        "SELECT c.\"ID\", c.\"Prezime\", c.\"Ime\", c.\"Broj_Karte\", c.\"Telefon\", c.\"Email\", c.\"Adresa\", n.\"Naziv\", "
+        "n.\"Sifra_Naslova\", s.\"Datum_Dospeca\", s.\"ID_Reversa\", s.\"ID_Naslova\", " +
+        reminders +
+        " FROM \"Stavke_Reversa\" s JOIN \"Revers\" r ON r.\"ID\" = s.\"ID_Reversa\""
+        " LEFT JOIN \"Clan\" c ON c.\"ID\" = r.\"ID_Clana\" LEFT JOIN \"Naslov\" n ON n.\"ID\" = s.\"ID_Naslova\""
+        " WHERE s.\"Datum_Vracanja\" IS NULL AND s.\"Datum_Dospeca\" < ?";
+    if (!filter.text.isEmpty()) {
+        const std::string all = text("c.\"Ime\"") + " || ' ' || " + text("c.\"Prezime\"") + " || ' ' || " + text("c.\"Broj_Karte\"") +
+                                " || ' ' || " + text("c.\"Telefon\"") + " || ' ' || " + text("c.\"Email\"") + " || ' ' || " +
+                                text("c.\"Adresa\"") + " || ' ' || " + text("n.\"Naziv\"") + " || ' ' || " + text("n.\"Sifra_Naslova\"");
+        sql += " AND " + foldSql(all) + " LIKE ? ESCAPE '\\'";
+    }
+    std::vector<std::string> keys;
+    switch (filter.sort) {
+    case OverdueColumn::Member:
+        keys = {foldSql(text("c.\"Prezime\"")), foldSql(text("c.\"Ime\""))};
+        break;
+    case OverdueColumn::Card: keys = {text("c.\"Broj_Karte\"")}; break;
+    case OverdueColumn::Phone: keys = {text("c.\"Telefon\"")}; break;
+    case OverdueColumn::Email: keys = {foldSql(text("c.\"Email\""))}; break;
+    case OverdueColumn::Address: keys = {foldSql(text("c.\"Adresa\""))}; break;
+    case OverdueColumn::Title: keys = {foldSql(text("n.\"Naziv\""))}; break;
+    case OverdueColumn::Code: keys = {text("n.\"Sifra_Naslova\"")}; break;
+    case OverdueColumn::Reminders: keys = {reminders}; break;
+    case OverdueColumn::Due:
+    case OverdueColumn::DaysLate:
+    case OverdueColumn::Count: keys = {"s.\"Datum_Dospeca\""}; break;
+    }
+    // Days late grow as the due date goes back.
+    const bool descending = filter.sort == OverdueColumn::DaysLate ? !filter.descending : filter.descending;
+    sql += " ORDER BY ";
+    for (const std::string& k : keys) sql += k + (descending ? " DESC, " : ", ");
+    sql += "s.\"ID_Reversa\", s.\"ID_Naslova\" LIMIT ? OFFSET ?";
+    return placeholders(session_.SqlDialect(), sql);
+}
+
+std::vector<OverdueRow> OverdueList::read(const OverdueFilter& filter, std::int64_t offset, std::int64_t limit) {
+    const std::string cutoff = today_.addDays(-(std::max(filter.minDays, 1) - 1)).toString(Qt::ISODate).toStdString();
+    QString pattern = Folded(filter.text);
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    const std::string like = ("%" + pattern + "%").toUtf8().toStdString();
+    db::engine::Kept st = session_.Use(PageSql(filter));
+    int n = 0;
+    st->Bind(++n, textRef(cutoff));
+    if (!filter.text.isEmpty()) st->Bind(++n, textRef(like));
+    st->Bind(++n, intRef(limit));
+    st->Bind(++n, intRef(offset));
+    std::vector<OverdueRow> rows;
+    while (st->Step()) {
+        OverdueRow r;
+        r.member = integer(st->Column(0));
+        r.surname = str(st->Column(1));
+        r.name = str(st->Column(2));
+        r.card = str(st->Column(3));
+        r.phone = str(st->Column(4));
+        r.email = str(st->Column(5));
+        r.address = str(st->Column(6));
+        r.title = str(st->Column(7));
+        r.code = str(st->Column(8));
+        r.due = QDate::fromString(str(st->Column(9)).left(10), Qt::ISODate);
+        r.loan = integer(st->Column(10));
+        r.titleId = integer(st->Column(11));
+        r.reminders = static_cast<int>(integer(st->Column(12)));
+        r.daysLate = static_cast<int>(r.due.daysTo(today_));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+std::vector<OverdueRow> OverdueList::Page(const OverdueFilter& filter, int offset, int limit) { return read(filter, offset, limit); }
+
+std::vector<OverdueRow> OverdueList::All(const OverdueFilter& filter) { return read(filter, 0, std::numeric_limits<std::int64_t>::max()); }
+
+QByteArray CsvRecord(const QStringList& fields) {
+    QByteArray out;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i) out += ',';
+        const QByteArray f = fields[i].toUtf8();
+        if (f.contains('"') || f.contains(',') || f.contains('\n') || f.contains('\r')) {
+            QByteArray q = f;
+            q.replace("\"", "\"\"");
+            out += '"' + q + '"';
+        } else {
+            out += f;
+        }
+    }
+    return out + "\r\n";
+}
+
+QByteArray OverdueCsv(const std::vector<OverdueRow>& rows) {
+    QByteArray out("\xEF\xBB\xBF");
+    QStringList header;
+    for (int c = 0; c < int(OverdueColumn::Count); ++c) header << OverdueHeader(OverdueColumn(c));
+    out += CsvRecord(header);
+    for (const OverdueRow& r : rows) {
+        QStringList fields;
+        for (int c = 0; c < int(OverdueColumn::Count); ++c) fields << OverdueText(r, OverdueColumn(c));
+        out += CsvRecord(fields);
+    }
+    return out;
+}
+
+}  // namespace desk
