@@ -5,6 +5,8 @@ add_library(deskreports STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Overdue.cpp ${CMAKE_CURRENT_LIST_DIR}/Overdue.h
   ${CMAKE_CURRENT_LIST_DIR}/OverdueModel.cpp ${CMAKE_CURRENT_LIST_DIR}/OverdueModel.h
   ${CMAKE_CURRENT_LIST_DIR}/ReportsSchema.h
+  ${CMAKE_CURRENT_LIST_DIR}/Printing.cpp ${CMAKE_CURRENT_LIST_DIR}/Printing.h
+  ${CMAKE_CURRENT_LIST_DIR}/Letters.cpp ${CMAKE_CURRENT_LIST_DIR}/Letters.h
 )
 target_include_directories(deskreports PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(deskreports PUBLIC database controls Qt6::Core Qt6::Gui PRIVATE SQLite::SQLite3 Projekat::options)

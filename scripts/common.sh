@@ -27,6 +27,7 @@ TEST_PACKAGES=(
   desktop-file-utils dpkg-dev
   mdbtools
   postgresql
+  poppler-utils python3
 )
 
 # ensure_packages PKG...: installs those that are missing; a machine that has them all

@@ -27,6 +27,8 @@ std::span<const Command> ImportCommands();
 std::span<const Command> DeskCommands();
 // upgrade
 std::span<const Command> UpgradeCommands();
+// Whether the command paints pages (and so needs Qt's fonts and a GUI application).
+bool PaintingCommand(const QString& name);
 
 // Writes the text and a line end to standard error.
 void Complain(const QString& text);

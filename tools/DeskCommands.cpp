@@ -7,6 +7,7 @@
 #include "database/engine/postgres/PostgresEngine.h"
 #include "database/engine/sqlite/SqliteEngine.h"
 #include "desk/Backup.h"
+#include "desk/Letters.h"
 #include "desk/Overdue.h"
 
 #include <QDir>
@@ -172,6 +173,36 @@ int runOverdue(const QStringList& args) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+int runLetters(const QStringList& args) {
+    ListArgs a;
+    if (!parseListArgs(args, "letters", true, a)) return 2;
+    takeToday();
+    const Database where = chooseDatabase(a.database);
+    std::unique_ptr<db::engine::Session> session = open(where);
+    desk::OverdueFilter filter;
+    filter.minDays = a.days;
+    const std::vector<desk::Letter> letters = desk::MakeLetters(*session, ui::Today(), filter);
+    if (letters.empty()) {
+        std::printf("%s\n", QStringLiteral("Nema zakasnelih knjiga (najmanje %1 dana): nijedna opomena nije napisana.")
+                                .arg(a.days)
+                                .toLocal8Bit()
+                                .constData());
+        return 0;
+    }
+    int pages = 0;
+    desk::SendLettersToPdf(*session, desk::Library::Read(*session), letters, a.pdf, false, false, &pages);
+    std::size_t items = 0;
+    for (const auto& l : letters) items += l.items.size();
+    std::printf("%s\n", QStringLiteral("Opomena: %1 (%2 primeraka, %3 strana) u %4; zapisano kao poslato.")
+                            .arg(letters.size())
+                            .arg(items)
+                            .arg(pages)
+                            .arg(QDir::toNativeSeparators(QFileInfo(a.pdf).absoluteFilePath()))
+                            .toLocal8Bit()
+                            .constData());
+    return 0;
+}
+
 int runBackup(const QStringList& args) {
     QStringList files;
     for (const QString& a : args) {
@@ -229,10 +260,17 @@ const Command kCommands[] = {
      "  or, with --csv, as CSV (UTF-8, a header row). DATABASE: a file (default: Projekat.mdb here) or a\n"
      "  connection string. PROJEKAT_TODAY=YYYY-MM-DD counts the days as on that day",
      runOverdue},
+    {"letters", "[--days N] --pdf OUT.pdf [DATABASE]",
+     "writes a reminder letter to each member with items late at least N days (default 1) into the new PDF\n"
+     "  file OUT.pdf (never over an existing one) and records them as sent; nothing is recorded when the\n"
+     "  PDF cannot be written. DATABASE as for overdue",
+     runLetters},
 };
 
 }  // namespace
 
 std::span<const Command> DeskCommands() { return kCommands; }
+
+bool PaintingCommand(const QString& name) { return name == QLatin1String("letters"); }
 
 }  // namespace tools

@@ -2,12 +2,14 @@
 #include "tools/Command.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <exception>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -76,7 +78,11 @@ void usage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // A command that paints pages needs Qt's fonts, and a night's job has no screen.
+    const bool painting = argc > 1 && tools::PaintingCommand(QString::fromLocal8Bit(argv[1]));
+    if (painting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        painting ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         usage(stderr);

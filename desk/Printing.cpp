@@ -1,0 +1,82 @@
+#include "desk/Printing.h"
+
+#include "database/engine/Error.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace desk {
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("Printing", text); }
+}  // namespace
+
+QString Html(const QString& text) {
+    return text.toHtmlEscaped().replace(QLatin1String("\r\n"), QLatin1String("<br>")).replace(QLatin1Char('\n'), QLatin1String("<br>"));
+}
+
+int PaintDocuments(QPainter& painter, QPagedPaintDevice& device, const QStringList& documents) {
+    const QRectF paper = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    int pages = 0;
+    for (const QString& html : documents) {
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&device);
+        doc.setDocumentMargin(0);
+        doc.setHtml(html);
+        doc.setPageSize(paper.size());
+        const int count = doc.pageCount();
+        for (int page = 0; page < count; ++page) {
+            if (pages > 0 && !device.newPage())
+                throw db::Error(tr("Nova strana se ne može započeti: štampa nije uspela."));
+            painter.save();
+            painter.translate(0, -page * paper.height());
+            doc.drawContents(&painter, QRectF(0, page * paper.height(), paper.width(), paper.height()));
+            painter.restore();
+            ++pages;
+        }
+    }
+    return pages;
+}
+
+int PrintDocuments(QPagedPaintDevice& device, const QStringList& documents) {
+    QPainter painter;
+    if (!painter.begin(&device)) throw db::Error(tr("Štampač nije prihvatio posao: ništa nije odštampano."));
+    const int pages = PaintDocuments(painter, device, documents);
+    if (!painter.end()) throw db::Error(tr("Štampa nije završena: štampač je prijavio grešku."));
+    return pages;
+}
+
+int WritePdf(const QString& path, const QPageLayout& layout, const QStringList& documents, bool overwrite,
+             const std::function<void()>& beforeCommit) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (!overwrite && QFileInfo(path).exists())
+        throw db::Error(tr("%1 već postoji; izaberite drugo ime (na primer s današnjim datumom).").arg(shown));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw db::Error(tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
+    int pages = 0;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Projekat"));
+        writer.setResolution(300);
+        writer.setPageLayout(layout);
+        QPainter painter;
+        if (!painter.begin(&writer)) throw db::Error(tr("PDF se ne može napisati u %1.").arg(shown));
+        pages = PaintDocuments(painter, writer, documents);
+        if (!painter.end()) throw db::Error(tr("PDF se ne može napisati u %1.").arg(shown));
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw db::Error(tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
+    if (beforeCommit) beforeCommit();
+    if (!file.commit()) throw db::Error(tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
+    return pages;
+}
+
+}  // namespace desk
