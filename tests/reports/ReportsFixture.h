@@ -3,8 +3,8 @@
 // items late across months, items returned since and items that never had a due date.
 // Today is 10.3.2026 for all of them.
 
-#include "desk/ReportsSchema.h"
-#include "tests/TestSupport.h"
+#include "database/DeskSchema.h"
+#include "tests/DeskFixture.h"
 
 #include <QDate>
 #include <QString>
@@ -13,37 +13,22 @@ namespace testing {
 
 inline const QDate kReportsToday(2026, 3, 10);
 
-// The desk's columns and tables, as its upgrade adds them (in the file's SQL; the
-// fixture's server translation takes it too).
-inline QString DeskAdditions() {
-    return QStringLiteral(
-               "ALTER TABLE \"Clan\" ADD COLUMN \"Broj_Karte\" TEXT;"
-               "ALTER TABLE \"Clan\" ADD COLUMN \"Clan_Do\" DATE;"
-               "ALTER TABLE \"Clan\" ADD COLUMN \"Blokiran\" INTEGER;"
-               "ALTER TABLE \"Clan\" ADD COLUMN \"Napomena\" TEXT;"
-               "ALTER TABLE \"Clan\" ADD COLUMN \"Telefon\" TEXT;"
-               "ALTER TABLE \"Clan\" ADD COLUMN \"Email\" TEXT;"
-               "ALTER TABLE \"Stavke_Reversa\" ADD COLUMN \"Datum_Dospeca\" DATE;"
-               "ALTER TABLE \"Stavke_Reversa\" ADD COLUMN \"Broj_Produzenja\" INTEGER;"
-               "CREATE TABLE \"Pravila\" (\"ID\" INTEGER PRIMARY KEY, \"Rok_Pozajmice\" INTEGER, \"Najvise_Knjiga\" INTEGER, "
-               "\"Najvise_Produzenja\" INTEGER, \"Clanarina_Meseci\" INTEGER, \"Neradni_Dani_Nedelje\" TEXT, "
-               "\"Istekla_Odbija\" INTEGER, \"Granica_Odbija\" INTEGER, \"Zakasnele_Ne_Produzuje\" INTEGER, "
-               "\"Naziv_Biblioteke\" TEXT, \"Adresa_Biblioteke\" TEXT);"
-               "INSERT INTO \"Pravila\" (\"ID\", \"Rok_Pozajmice\", \"Naziv_Biblioteke\", \"Adresa_Biblioteke\") VALUES "
-               "(1, 14, 'Narodna biblioteka „Đura Jakšić“', 'Kralja Petra 12, 11000 Beograd');"
-               "CREATE TABLE \"Neradni_Dani\" (\"Datum\" DATE PRIMARY KEY, \"Opis\" TEXT);"
-               "CREATE INDEX \"Stavke_Reversa_Dospece\" ON \"Stavke_Reversa\"(\"Datum_Dospeca\");") +
-           QString::fromLatin1(desk::schema::kRemindersFile) + QLatin1Char(';') +
-           QString::fromLatin1(desk::schema::kRemindersItemIndex) + QLatin1Char(';') +
-           QString::fromLatin1(desk::schema::kRemindersMemberIndex) + QLatin1Char(';') +
-           QString::fromLatin1(desk::schema::kLateIndex) + QLatin1Char(';');
-}
+// The loan windows' database upgraded as the desk upgrades it, then the case's rows.
+struct ReportsDesk : Desk {
+    explicit ReportsDesk(const QString& rows) : Desk(QString()) {
+        conn.Open();
+        db::desk::Upgrade(conn.Handle());
+        if (!rows.isEmpty()) file.Exec(rows);
+    }
+};
 
 // Members 1-3 (awkward texts for a CSV), titles 10-14; overdue: (1,10) 54 days with one
 // reminder sent, (2,12) 4 days, (3,14) 115 days, (3,11) 1 day; not overdue: (1,11)
 // returned, (2,13) due today, (4,12) no due date.
 inline QString OverdueRows() {
-    return DeskAdditions() + QStringLiteral(
+    return QStringLiteral(
+        "UPDATE \"Pravila\" SET \"Naziv_Biblioteke\" = 'Narodna biblioteka „Đura Jakšić“', "
+        "\"Adresa_Biblioteke\" = 'Kralja Petra 12, 11000 Beograd';"
         "INSERT INTO \"Clan\" (\"ID\", \"Ime\", \"Prezime\", \"Adresa\", \"Broj_Karte\", \"Telefon\", \"Email\") VALUES "
         "(1, 'Petar', 'Petrović', 'Knez Mihailova 5, \"Palata\"', 'K-0001', '011/123-456', 'petar@example.rs'),"
         "(2, 'Ana', 'Šarić', 'Bulevar 1\nstan 3', 'K-0002', NULL, 'ana@example.rs'),"

@@ -44,14 +44,13 @@ QStringList names(const std::vector<desk::Letter>& letters) {
 class TestLetters : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::Desk> fx;
+    std::unique_ptr<testing::Desk> fx;  // a ReportsDesk but where the desk never came
     db::engine::Session& session() { return fx->conn.Handle(); }
     int sent() { return fx->file.Exec(QStringLiteral("SELECT count(*) FROM \"Opomena\"")).toInt(); }
 
 private slots:
     void init() {
-        fx = std::make_unique<testing::Desk>(testing::OverdueRows());
-        fx->conn.Open();
+        fx = std::make_unique<testing::ReportsDesk>(testing::OverdueRows());
     }
     void cleanup() { fx.reset(); }
 

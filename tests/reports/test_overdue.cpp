@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 using desk::OverdueColumn;
@@ -105,7 +107,7 @@ private slots:
         QFETCH(int, sort);
         QFETCH(bool, descending);
         QFETCH(QStringList, expected);
-        testing::Desk fx(testing::OverdueRows());
+        testing::ReportsDesk fx(testing::OverdueRows());
         fx.conn.Open();
         db::engine::Session& s = fx.conn.Handle();
         desk::OverdueList list(s, testing::kReportsToday, desk::OverdueList::Inspect(s));
@@ -120,7 +122,7 @@ private slots:
 
     // What a row carries: the member, the title, days late from today, the reminders.
     void rowContents() {
-        testing::Desk fx(testing::OverdueRows());
+        testing::ReportsDesk fx(testing::OverdueRows());
         fx.conn.Open();
         db::engine::Session& s = fx.conn.Handle();
         desk::OverdueList list(s, testing::kReportsToday, desk::OverdueList::Inspect(s));
@@ -143,7 +145,7 @@ private slots:
     // The model reads a page, then the next as the view asks; a sort starts again from
     // the first page in the new order; the pages together are the whole list.
     void modelPages() {
-        QString sql = testing::DeskAdditions() + QStringLiteral("INSERT INTO \"Clan\" (\"ID\", \"Ime\", \"Prezime\") VALUES (1, 'Ana', 'Anić');"
+        QString sql = QStringLiteral("INSERT INTO \"Clan\" (\"ID\", \"Ime\", \"Prezime\") VALUES (1, 'Ana', 'Anić');"
                                                                 "INSERT INTO \"Revers\" VALUES (1, 1, '2025-01-01');");
         QStringList titles, items;
         for (int i = 1; i <= 450; ++i) {
@@ -153,7 +155,7 @@ private slots:
         sql += QStringLiteral("INSERT INTO \"Naslov\" VALUES %1;").arg(titles.join(QLatin1Char(',')));
         sql += QStringLiteral("INSERT INTO \"Stavke_Reversa\" (\"ID_Reversa\", \"ID_Naslova\", \"Datum_Vracanja\", \"Datum_Dospeca\") VALUES %1;")
                    .arg(items.join(QLatin1Char(',')));
-        testing::Desk fx(sql);
+        testing::ReportsDesk fx(sql);
         desk::OverdueModel model(fx.conn);
         model.Load({}, testing::kReportsToday);
         QCOMPARE(model.rowCount(), desk::OverdueModel::kPage);
@@ -177,7 +179,7 @@ private slots:
     // The export read back by Python's csv module: every field as it was, quotes, commas,
     // line breaks and Serbian letters included, dates as ISO.
     void csvRoundTrip() {
-        testing::Desk fx(testing::OverdueRows());
+        testing::ReportsDesk fx(testing::OverdueRows());
         fx.conn.Open();
         db::engine::Session& s = fx.conn.Handle();
         desk::OverdueList list(s, testing::kReportsToday, desk::OverdueList::Inspect(s));
@@ -233,7 +235,10 @@ private slots:
         QFETCH(bool, desk);
         QFETCH(int, exitCode);
         QFETCH(QStringList, shown);
-        testing::TempDatabase file(desk ? testing::OverdueRows() : QString());
+        std::optional<testing::Desk> plain;
+        std::optional<testing::ReportsDesk> upgraded;
+        if (desk) upgraded.emplace(testing::OverdueRows());
+        else plain.emplace(QString());
         const Tool tool = runTool(QStringList{QStringLiteral("overdue")} + args);
         const QString all = QString::fromUtf8(tool.out) + tool.err;
         QVERIFY2(tool.exitCode == exitCode, qPrintable(all));
@@ -242,7 +247,7 @@ private slots:
 
     // --csv prints the same CSV the desk exports, on either engine.
     void commandCsv() {
-        testing::Desk fx(testing::OverdueRows());
+        testing::ReportsDesk fx(testing::OverdueRows());
         fx.conn.Open();
         db::engine::Session& s = fx.conn.Handle();
         desk::OverdueList list(s, testing::kReportsToday, desk::OverdueList::Inspect(s));
