@@ -11,6 +11,12 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <utility>
+#include <vector>
 
 namespace desk {
 
@@ -22,25 +28,54 @@ QString Html(const QString& text) {
     return text.toHtmlEscaped().replace(QLatin1String("\r\n"), QLatin1String("<br>")).replace(QLatin1Char('\n'), QLatin1String("<br>"));
 }
 
+void PrepareDocument(QTextDocument& doc, QPaintDevice* device, const QString& html) {
+    doc.documentLayout()->setPaintDevice(device);
+    doc.setDocumentMargin(0);
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(html);
+}
+
 int PaintDocuments(QPainter& painter, QPagedPaintDevice& device, const QStringList& documents) {
     const QRectF paper = device.pageLayout().paintRectPixels(device.logicalDpiX());
     int pages = 0;
     for (const QString& html : documents) {
         QTextDocument doc;
-        doc.documentLayout()->setPaintDevice(&device);
-        doc.setDocumentMargin(0);
-        doc.setHtml(html);
-        doc.setPageSize(paper.size());
-        const int count = doc.pageCount();
-        for (int page = 0; page < count; ++page) {
+        PrepareDocument(doc, &device, html);
+        doc.setTextWidth(paper.width());
+        // Pages end where a line would not fit, never through one: the lines' extents in
+        // the document, table cells' included.
+        std::vector<std::pair<qreal, qreal>> lines;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const qreal top = doc.documentLayout()->blockBoundingRect(b).top();
+            const QTextLayout* layout = b.layout();
+            for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                lines.emplace_back(top + line.y(), top + line.y() + line.height());
+            }
+        }
+        const qreal total = doc.size().height();
+        qreal start = 0;
+        do {
+            qreal end = start + paper.height();
+            if (end < total) {
+                qreal next = end;
+                for (const auto& [lineTop, lineBottom] : lines)
+                    if (lineBottom > end && lineTop > start && lineTop < next) next = lineTop;
+                end = next;
+            }
             if (pages > 0 && !device.newPage())
                 throw db::Error(tr("Nova strana se ne može započeti: štampa nije uspela."));
             painter.save();
-            painter.translate(0, -page * paper.height());
-            doc.drawContents(&painter, QRectF(0, page * paper.height(), paper.width(), paper.height()));
+            painter.translate(0, -start);
+            // Half a dot in from either end, so that the lines beside the page's are not drawn
+            // at all (the engine draws every line that touches the rectangle).
+            doc.drawContents(&painter, QRectF(0, start + 4, paper.width(), end - start - 8));
             painter.restore();
             ++pages;
-        }
+            start = end;
+        } while (start < total - 0.5);
     }
     return pages;
 }

@@ -12,6 +12,8 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPaintDevice;
+class QTextDocument;
 
 namespace desk {
 
@@ -27,6 +29,10 @@ int PrintDocuments(QPagedPaintDevice& device, const QStringList& documents);
 // only with overwrite. Returns the pages.
 int WritePdf(const QString& path, const QPageLayout& layout, const QStringList& documents, bool overwrite,
              const std::function<void()>& beforeCommit = {});
+
+// A document of ours laid out for the device: no margin of its own (the page has them), a
+// word longer than the line broken anywhere rather than cut off.
+void PrepareDocument(QTextDocument& doc, QPaintDevice* device, const QString& html);
 
 // Text for HTML, line breaks kept.
 QString Html(const QString& text);

@@ -7,6 +7,7 @@ add_library(deskreports STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ReportsSchema.h
   ${CMAKE_CURRENT_LIST_DIR}/Printing.cpp ${CMAKE_CURRENT_LIST_DIR}/Printing.h
   ${CMAKE_CURRENT_LIST_DIR}/Letters.cpp ${CMAKE_CURRENT_LIST_DIR}/Letters.h
+  ${CMAKE_CURRENT_LIST_DIR}/Slip.cpp ${CMAKE_CURRENT_LIST_DIR}/Slip.h
 )
 target_include_directories(deskreports PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(deskreports PUBLIC database controls Qt6::Core Qt6::Gui PRIVATE SQLite::SQLite3 Projekat::options)
