@@ -102,6 +102,9 @@ std::vector<Step> makeSteps() {
     const QString late = QStringLiteral(
         "CREATE INDEX \"Stavke_Reversa_Zakasnele\" ON \"Stavke_Reversa\" (\"Datum_Dospeca\") WHERE \"Datum_Vracanja\" IS NULL");
     s.push_back(Step::AddIndex(QStringLiteral("Stavke_Reversa_Zakasnele"), QStringLiteral("Stavke_Reversa"), late, late));
+    // The library's figures read the loans of a period as a range of their dates.
+    const QString loanDates = QStringLiteral("CREATE INDEX \"Revers_Datum\" ON \"Revers\" (\"Datum\")");
+    s.push_back(Step::AddIndex(QStringLiteral("Revers_Datum"), QStringLiteral("Revers"), loanDates, loanDates));
     // Further steps go here, after the ones above.
     return s;
 }

@@ -8,6 +8,8 @@ add_library(deskreports STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Printing.cpp ${CMAKE_CURRENT_LIST_DIR}/Printing.h
   ${CMAKE_CURRENT_LIST_DIR}/Letters.cpp ${CMAKE_CURRENT_LIST_DIR}/Letters.h
   ${CMAKE_CURRENT_LIST_DIR}/Slip.cpp ${CMAKE_CURRENT_LIST_DIR}/Slip.h
+  ${CMAKE_CURRENT_LIST_DIR}/Statistics.cpp ${CMAKE_CURRENT_LIST_DIR}/Statistics.h
+  ${CMAKE_CURRENT_LIST_DIR}/BarChart.cpp ${CMAKE_CURRENT_LIST_DIR}/BarChart.h
 )
 target_include_directories(deskreports PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(deskreports PUBLIC database controls Qt6::Core Qt6::Gui PRIVATE SQLite::SQLite3 Projekat::options)
