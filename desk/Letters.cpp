@@ -1,6 +1,7 @@
 #include "desk/Letters.h"
 
 #include "database/engine/Error.h"
+#include "desk/ReportSql.h"
 #include "desk/Printing.h"
 #include "desk/ReportsSchema.h"
 
@@ -17,31 +18,16 @@
 
 namespace desk {
 
+using namespace sql;
+
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("Letters", text); }
 
 QString date(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy.")); }
 
-db::ValueRef intRef(std::int64_t i) {
-    db::ValueRef v;
-    v.type = db::ValueType::Int;
-    v.i = i;
-    return v;
-}
 
-db::ValueRef textRef(const std::string& s) {
-    db::ValueRef v;
-    v.type = db::ValueType::Text;
-    v.s = s;
-    return v;
-}
 
-bool hasColumn(const db::engine::TableInfo& t, const char* name) {
-    for (const auto& c : t.columns)
-        if (c.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
 
 // A file name of a member's letter: the card and the name, without what a file name
 // should not hold.
@@ -63,7 +49,7 @@ Library Library::Read(db::engine::Session& session) {
         if (e.kind() != db::ErrorKind::NoSuchTable) throw;
         return lib;
     }
-    if (!hasColumn(rules, schema::kLibraryName) || !hasColumn(rules, schema::kLibraryAddress)) return lib;
+    if (!HasColumn(rules, schema::kLibraryName) || !HasColumn(rules, schema::kLibraryAddress)) return lib;
     db::engine::Kept st = session.Use("SELECT \"Naziv_Biblioteke\", \"Adresa_Biblioteke\" FROM \"Pravila\" ORDER BY \"ID\"");
     if (st->Step()) {
         auto text = [](const db::ValueRef& v) { return QString::fromUtf8(v.s.data(), static_cast<qsizetype>(v.s.size())); };
@@ -162,11 +148,11 @@ void insertLetters(db::engine::Session& session, const std::vector<Letter>& lett
     for (const Letter& l : letters) {
         const std::string day = l.date.toString(Qt::ISODate).toStdString();
         for (const LetterItem& i : l.items) {
-            st->Bind(1, intRef(l.member));
-            st->Bind(2, textRef(day));
-            st->Bind(3, intRef(l.number));
-            st->Bind(4, intRef(i.loan));
-            st->Bind(5, intRef(i.titleId));
+            st->Bind(1, IntRef(l.member));
+            st->Bind(2, TextRef(day));
+            st->Bind(3, IntRef(l.number));
+            st->Bind(4, IntRef(i.loan));
+            st->Bind(5, IntRef(i.titleId));
             st->Run();
         }
     }

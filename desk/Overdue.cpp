@@ -1,78 +1,26 @@
 #include "desk/Overdue.h"
 
+#include "database/DeskSchema.h"
 #include "database/engine/Error.h"
+#include "desk/ReportSql.h"
 
 #include <QCoreApplication>
 
-#include <array>
 #include <limits>
 #include <utility>
 
 namespace desk {
 
+using namespace sql;
+
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("Overdue", text); }
-
-// The same folding as Folded, in SQL both engines read: lower() then the Serbian letters
-// of either case (the file's lower() leaves all but ASCII as it is).
-const std::array<std::pair<const char*, const char*>, 10> kFolds{{{"č", "c"}, {"Č", "c"}, {"ć", "c"}, {"Ć", "c"},
-                                                                   {"š", "s"}, {"Š", "s"}, {"ž", "z"}, {"Ž", "z"},
-                                                                   {"đ", "dj"}, {"Đ", "dj"}}};
-
-std::string foldSql(const std::string& expr) {
-    std::string e = "lower(" + expr + ")";
-    for (const auto& [from, to] : kFolds) e = "replace(" + e + ", '" + from + "', '" + to + "')";
-    return e;
-}
 
 std::string text(const char* column) { return std::string("coalesce(") + column + ", '')"; }
 
 const char kReminders[] =
     "(SELECT count(*) FROM \"Opomena\" o WHERE o.\"ID_Reversa\" = s.\"ID_Reversa\" AND o.\"ID_Naslova\" = s.\"ID_Naslova\")";
-
-// Writes the dialect's placeholders in place of each '?' (the SQL here holds none in literals).
-std::string placeholders(const db::engine::Dialect& d, const std::string& sql) {
-    std::string out;
-    int n = 0;
-    for (char c : sql) {
-        if (c == '?') out += d.Placeholder(++n).toStdString();
-        else out += c;
-    }
-    return out;
-}
-
-QString str(const db::ValueRef& v) {
-    if (v.type == db::ValueType::Null) return QString();
-    if (v.type == db::ValueType::Int) return QString::number(v.i);
-    return QString::fromUtf8(v.s.data(), static_cast<qsizetype>(v.s.size()));
-}
-
-std::int64_t integer(const db::ValueRef& v) {
-    if (v.type == db::ValueType::Int) return v.i;
-    if (v.type == db::ValueType::Real) return static_cast<std::int64_t>(v.d);
-    return str(v).toLongLong();
-}
-
-db::ValueRef textRef(const std::string& bytes) {
-    db::ValueRef v;
-    v.type = db::ValueType::Text;
-    v.s = bytes;
-    return v;
-}
-
-db::ValueRef intRef(std::int64_t i) {
-    db::ValueRef v;
-    v.type = db::ValueType::Int;
-    v.i = i;
-    return v;
-}
-
-bool hasColumn(const db::engine::TableInfo& t, const char* name) {
-    for (const auto& c : t.columns)
-        if (c.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -115,11 +63,6 @@ QString OverdueText(const OverdueRow& row, OverdueColumn column) {
     return QString();
 }
 
-QString Folded(const QString& text) {
-    QString out = text.toLower();
-    for (const auto& [from, to] : kFolds) out.replace(QString::fromUtf8(from), QString::fromUtf8(to));
-    return out;
-}
 
 OverdueSchema OverdueList::Inspect(db::engine::Session& session) {
     db::engine::TableInfo items;
@@ -128,7 +71,7 @@ OverdueSchema OverdueList::Inspect(db::engine::Session& session) {
     } catch (const db::Error& e) {
         if (e.kind() != db::ErrorKind::NoSuchTable) throw;
     }
-    if (!hasColumn(items, "Datum_Dospeca") || !hasColumn(items, "Datum_Vracanja"))
+    if (!HasColumn(items, "Datum_Dospeca") || !HasColumn(items, "Datum_Vracanja"))
         throw db::Error(tr("Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni "
                            "zakasnelih knjiga. Otvorite je jednom u prozoru „Pult“ ili pokrenite „projekat-db upgrade“.")
                             .arg(session.Location()));
@@ -146,6 +89,8 @@ OverdueList::OverdueList(db::engine::Session& session, QDate today, OverdueSchem
     : session_(session), today_(today), schema_(schema) {}
 
 std::string OverdueList::PageSql(const OverdueFilter& filter) const {
+    // Folded as the desk folds names for its search.
+    auto fold = [this](const std::string& expr) { return db::desk::FoldedSql(session_, QByteArray::fromStdString(expr)).toStdString(); };
     const std::string reminders = schema_.reminders ? kReminders : "0";
     std::string sql =
         "SELECT c.\"ID\", c.\"Prezime\", c.\"Ime\", c.\"Broj_Karte\", c.\"Telefon\", c.\"Email\", c.\"Adresa\", n.\"Naziv\", "
@@ -158,18 +103,18 @@ std::string OverdueList::PageSql(const OverdueFilter& filter) const {
         const std::string all = text("c.\"Ime\"") + " || ' ' || " + text("c.\"Prezime\"") + " || ' ' || " + text("c.\"Broj_Karte\"") +
                                 " || ' ' || " + text("c.\"Telefon\"") + " || ' ' || " + text("c.\"Email\"") + " || ' ' || " +
                                 text("c.\"Adresa\"") + " || ' ' || " + text("n.\"Naziv\"") + " || ' ' || " + text("n.\"Sifra_Naslova\"");
-        sql += " AND " + foldSql(all) + " LIKE ? ESCAPE '\\'";
+        sql += " AND " + fold(all) + " LIKE ? ESCAPE '\\'";
     }
     std::vector<std::string> keys;
     switch (filter.sort) {
     case OverdueColumn::Member:
-        keys = {foldSql(text("c.\"Prezime\"")), foldSql(text("c.\"Ime\""))};
+        keys = {fold(text("c.\"Prezime\"")), fold(text("c.\"Ime\""))};
         break;
     case OverdueColumn::Card: keys = {text("c.\"Broj_Karte\"")}; break;
     case OverdueColumn::Phone: keys = {text("c.\"Telefon\"")}; break;
-    case OverdueColumn::Email: keys = {foldSql(text("c.\"Email\""))}; break;
-    case OverdueColumn::Address: keys = {foldSql(text("c.\"Adresa\""))}; break;
-    case OverdueColumn::Title: keys = {foldSql(text("n.\"Naziv\""))}; break;
+    case OverdueColumn::Email: keys = {fold(text("c.\"Email\""))}; break;
+    case OverdueColumn::Address: keys = {fold(text("c.\"Adresa\""))}; break;
+    case OverdueColumn::Title: keys = {fold(text("n.\"Naziv\""))}; break;
     case OverdueColumn::Code: keys = {text("n.\"Sifra_Naslova\"")}; break;
     case OverdueColumn::Reminders: keys = {reminders}; break;
     case OverdueColumn::Due:
@@ -181,38 +126,38 @@ std::string OverdueList::PageSql(const OverdueFilter& filter) const {
     sql += " ORDER BY ";
     for (const std::string& k : keys) sql += k + (descending ? " DESC, " : ", ");
     sql += "s.\"ID_Reversa\", s.\"ID_Naslova\" LIMIT ? OFFSET ?";
-    return placeholders(session_.SqlDialect(), sql);
+    return Placeholders(session_.SqlDialect(), sql);
 }
 
 std::vector<OverdueRow> OverdueList::read(const OverdueFilter& filter, std::int64_t offset, std::int64_t limit) {
     const std::string cutoff = today_.addDays(-(std::max(filter.minDays, 1) - 1)).toString(Qt::ISODate).toStdString();
-    QString pattern = Folded(filter.text);
+    QString pattern = db::desk::Fold(filter.text);
     pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
         .replace(QLatin1Char('%'), QLatin1String("\\%"))
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
     const std::string like = ("%" + pattern + "%").toUtf8().toStdString();
     db::engine::Kept st = session_.Use(PageSql(filter));
     int n = 0;
-    st->Bind(++n, textRef(cutoff));
-    if (!filter.text.isEmpty()) st->Bind(++n, textRef(like));
-    st->Bind(++n, intRef(limit));
-    st->Bind(++n, intRef(offset));
+    st->Bind(++n, TextRef(cutoff));
+    if (!filter.text.isEmpty()) st->Bind(++n, TextRef(like));
+    st->Bind(++n, IntRef(limit));
+    st->Bind(++n, IntRef(offset));
     std::vector<OverdueRow> rows;
     while (st->Step()) {
         OverdueRow r;
-        r.member = integer(st->Column(0));
-        r.surname = str(st->Column(1));
-        r.name = str(st->Column(2));
-        r.card = str(st->Column(3));
-        r.phone = str(st->Column(4));
-        r.email = str(st->Column(5));
-        r.address = str(st->Column(6));
-        r.title = str(st->Column(7));
-        r.code = str(st->Column(8));
-        r.due = QDate::fromString(str(st->Column(9)).left(10), Qt::ISODate);
-        r.loan = integer(st->Column(10));
-        r.titleId = integer(st->Column(11));
-        r.reminders = static_cast<int>(integer(st->Column(12)));
+        r.member = Integer(st->Column(0));
+        r.surname = Text(st->Column(1));
+        r.name = Text(st->Column(2));
+        r.card = Text(st->Column(3));
+        r.phone = Text(st->Column(4));
+        r.email = Text(st->Column(5));
+        r.address = Text(st->Column(6));
+        r.title = Text(st->Column(7));
+        r.code = Text(st->Column(8));
+        r.due = QDate::fromString(Text(st->Column(9)).left(10), Qt::ISODate);
+        r.loan = Integer(st->Column(10));
+        r.titleId = Integer(st->Column(11));
+        r.reminders = static_cast<int>(Integer(st->Column(12)));
         r.daysLate = static_cast<int>(r.due.daysTo(today_));
         rows.push_back(std::move(r));
     }

@@ -43,9 +43,6 @@ struct OverdueFilter {
     bool descending = true;
 };
 
-// Serbian text folded for searching: lower case, č ć → c, š → s, ž → z, đ → dj.
-QString Folded(const QString& text);
-
 // What the database holds of the desk's data, read once per list.
 struct OverdueSchema {
     bool reminders = false;  // the table of reminders sent ("Opomena") is there

@@ -4,7 +4,7 @@ add_library(deskreports STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Backup.cpp ${CMAKE_CURRENT_LIST_DIR}/Backup.h
   ${CMAKE_CURRENT_LIST_DIR}/Overdue.cpp ${CMAKE_CURRENT_LIST_DIR}/Overdue.h
   ${CMAKE_CURRENT_LIST_DIR}/OverdueModel.cpp ${CMAKE_CURRENT_LIST_DIR}/OverdueModel.h
-  ${CMAKE_CURRENT_LIST_DIR}/ReportsSchema.h
+  ${CMAKE_CURRENT_LIST_DIR}/ReportsSchema.h ${CMAKE_CURRENT_LIST_DIR}/ReportSql.h
   ${CMAKE_CURRENT_LIST_DIR}/Printing.cpp ${CMAKE_CURRENT_LIST_DIR}/Printing.h
   ${CMAKE_CURRENT_LIST_DIR}/Letters.cpp ${CMAKE_CURRENT_LIST_DIR}/Letters.h
   ${CMAKE_CURRENT_LIST_DIR}/Slip.cpp ${CMAKE_CURRENT_LIST_DIR}/Slip.h

@@ -1,50 +1,22 @@
 #include "desk/Statistics.h"
 
 #include "desk/Overdue.h"
+#include "desk/ReportSql.h"
 
 #include <QCoreApplication>
 
 namespace desk {
 
+using namespace sql;
+
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("Statistics", text); }
 
-std::string placeholders(const db::engine::Dialect& d, const std::string& sql) {
-    std::string out;
-    int n = 0;
-    for (char c : sql) {
-        if (c == '?') out += d.Placeholder(++n).toStdString();
-        else out += c;
-    }
-    return out;
-}
 
-db::ValueRef textRef(const std::string& s) {
-    db::ValueRef v;
-    v.type = db::ValueType::Text;
-    v.s = s;
-    return v;
-}
 
-db::ValueRef intRef(std::int64_t i) {
-    db::ValueRef v;
-    v.type = db::ValueType::Int;
-    v.i = i;
-    return v;
-}
 
-std::int64_t integer(const db::ValueRef& v) {
-    if (v.type == db::ValueType::Int) return v.i;
-    if (v.type == db::ValueType::Real) return static_cast<std::int64_t>(v.d);
-    if (v.type == db::ValueType::Null) return 0;
-    return QByteArray(v.s.data(), static_cast<qsizetype>(v.s.size())).toLongLong();
-}
 
-QString text(const db::ValueRef& v) {
-    if (v.type == db::ValueType::Null) return QString();
-    return QString::fromUtf8(v.s.data(), static_cast<qsizetype>(v.s.size()));
-}
 
 std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
@@ -61,7 +33,7 @@ QString MonthName(int month) {
 
 // The month from the date's ISO text, which both engines write the same way.
 std::string Statistics::MonthsSql() const {
-    return placeholders(session_.SqlDialect(),
+    return Placeholders(session_.SqlDialect(),
                         "SELECT CAST(substr(CAST(r.\"Datum\" AS TEXT), 6, 2) AS INTEGER) AS m, count(DISTINCT r.\"ID\"), "
                         "count(s.\"ID_Reversa\") FROM \"Revers\" r LEFT JOIN \"Stavke_Reversa\" s ON s.\"ID_Reversa\" = r.\"ID\" "
                         "WHERE " + std::string(kPeriod) + " GROUP BY m");
@@ -71,19 +43,19 @@ MonthFigures Statistics::LoansPerMonth(int year) {
     MonthFigures f;
     db::engine::Kept st = session_.Use(MonthsSql());
     const std::string from = iso(QDate(year, 1, 1)), to = iso(QDate(year + 1, 1, 1));
-    st->Bind(1, textRef(from));
-    st->Bind(2, textRef(to));
+    st->Bind(1, TextRef(from));
+    st->Bind(2, TextRef(to));
     while (st->Step()) {
-        const std::int64_t m = integer(st->Column(0));
+        const std::int64_t m = Integer(st->Column(0));
         if (m < 1 || m > 12) continue;
-        f.loans[static_cast<size_t>(m - 1)] = integer(st->Column(1));
-        f.items[static_cast<size_t>(m - 1)] = integer(st->Column(2));
+        f.loans[static_cast<size_t>(m - 1)] = Integer(st->Column(1));
+        f.items[static_cast<size_t>(m - 1)] = Integer(st->Column(2));
     }
     return f;
 }
 
 std::string Statistics::MostSql() const {
-    return placeholders(session_.SqlDialect(),
+    return Placeholders(session_.SqlDialect(),
                         "SELECT n.\"ID\", n.\"Naziv\", n.\"Sifra_Naslova\", t.c FROM (SELECT s.\"ID_Naslova\" AS id, count(*) AS c "
                         "FROM \"Revers\" r JOIN \"Stavke_Reversa\" s ON s.\"ID_Reversa\" = r.\"ID\" WHERE " + std::string(kPeriod) +
                             " GROUP BY s.\"ID_Naslova\") t JOIN \"Naslov\" n ON n.\"ID\" = t.id "
@@ -91,7 +63,7 @@ std::string Statistics::MostSql() const {
 }
 
 std::string Statistics::LeastSql() const {
-    return placeholders(session_.SqlDialect(),
+    return Placeholders(session_.SqlDialect(),
                         "SELECT n.\"ID\", n.\"Naziv\", n.\"Sifra_Naslova\", coalesce(t.c, 0) AS c FROM \"Naslov\" n LEFT JOIN "
                         "(SELECT s.\"ID_Naslova\" AS id, count(*) AS c FROM \"Revers\" r JOIN \"Stavke_Reversa\" s "
                         "ON s.\"ID_Reversa\" = r.\"ID\" WHERE " + std::string(kPeriod) +
@@ -101,11 +73,11 @@ std::string Statistics::LeastSql() const {
 std::vector<TitleFigure> Statistics::titles(const std::string& sql, const QDate& from, const QDate& to, int limit) {
     db::engine::Kept st = session_.Use(sql);
     const std::string a = iso(from), b = iso(to.addDays(1));
-    st->Bind(1, textRef(a));
-    st->Bind(2, textRef(b));
-    st->Bind(3, intRef(limit));
+    st->Bind(1, TextRef(a));
+    st->Bind(2, TextRef(b));
+    st->Bind(3, IntRef(limit));
     std::vector<TitleFigure> out;
-    while (st->Step()) out.push_back({integer(st->Column(0)), text(st->Column(1)), text(st->Column(2)), integer(st->Column(3))});
+    while (st->Step()) out.push_back({Integer(st->Column(0)), Text(st->Column(1)), Text(st->Column(2)), Integer(st->Column(3))});
     return out;
 }
 
@@ -116,22 +88,22 @@ std::vector<TitleFigure> Statistics::LeastLent(const QDate& from, const QDate& t
 }
 
 std::string Statistics::ActiveSql() const {
-    return placeholders(session_.SqlDialect(), "SELECT count(DISTINCT r.\"ID_Clana\") FROM \"Revers\" r WHERE " + std::string(kPeriod));
+    return Placeholders(session_.SqlDialect(), "SELECT count(DISTINCT r.\"ID_Clana\") FROM \"Revers\" r WHERE " + std::string(kPeriod));
 }
 
 std::int64_t Statistics::ActiveMembers(const QDate& from, const QDate& to) {
     db::engine::Kept st = session_.Use(ActiveSql());
     const std::string a = iso(from), b = iso(to.addDays(1));
-    st->Bind(1, textRef(a));
-    st->Bind(2, textRef(b));
+    st->Bind(1, TextRef(a));
+    st->Bind(2, TextRef(b));
     std::int64_t n = 0;
-    while (st->Step()) n = integer(st->Column(0));
+    while (st->Step()) n = Integer(st->Column(0));
     return n;
 }
 
 // Over the open items' due-date index: a range of it, counted in three.
 std::string Statistics::BucketsSql() const {
-    return placeholders(session_.SqlDialect(),
+    return Placeholders(session_.SqlDialect(),
                         "SELECT sum(CASE WHEN s.\"Datum_Dospeca\" >= ? THEN 1 ELSE 0 END), "
                         "sum(CASE WHEN s.\"Datum_Dospeca\" < ? AND s.\"Datum_Dospeca\" >= ? THEN 1 ELSE 0 END), "
                         "sum(CASE WHEN s.\"Datum_Dospeca\" < ? THEN 1 ELSE 0 END) "
@@ -142,16 +114,16 @@ OverdueBuckets Statistics::OverdueByDays(const QDate& today) {
     OverdueList::Inspect(session_);  // says so when there are no due dates
     db::engine::Kept st = session_.Use(BucketsSql());
     const std::string week = iso(today.addDays(-7)), month = iso(today.addDays(-30)), now = iso(today);
-    st->Bind(1, textRef(week));
-    st->Bind(2, textRef(week));
-    st->Bind(3, textRef(month));
-    st->Bind(4, textRef(month));
-    st->Bind(5, textRef(now));
+    st->Bind(1, TextRef(week));
+    st->Bind(2, TextRef(week));
+    st->Bind(3, TextRef(month));
+    st->Bind(4, TextRef(month));
+    st->Bind(5, TextRef(now));
     OverdueBuckets b;
     while (st->Step()) {
-        b.upToWeek = integer(st->Column(0));
-        b.upToMonth = integer(st->Column(1));
-        b.longer = integer(st->Column(2));
+        b.upToWeek = Integer(st->Column(0));
+        b.upToMonth = Integer(st->Column(1));
+        b.longer = Integer(st->Column(2));
     }
     return b;
 }
