@@ -247,10 +247,12 @@ long long openLibpq(const Pq& pq, Format format, Kept& kept) {
     return readAll(r) + readDetails(pq, intAt(r, 0, 0), intAt(r, 0, 1), format);
 }
 
+// The loans selected as a view shows them: what the driver fetches at once, no more
+// asked for (Qt's PostgreSQL driver has the whole result by then).
 long long openModels(Kept& kept) {
     kept.model = model("Revers");
     QSqlTableModel& loans = *kept.model;
-    selectAll(loans);
+    if (!loans.select()) die("QSqlTableModel", qPrintable(loans.lastError().text()));
     return readShown(loans) + kept.details.emplace().Follow(loans.data(loans.index(0, 0)), loans.data(loans.index(0, 1)));
 }
 
