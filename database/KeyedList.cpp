@@ -157,13 +157,25 @@ QVariant KeyedList::FindText(const QString& text, const QVariant& from, bool aft
     // The keys whose digits start so: the prefix itself, then each run of ten times as
     // many keys after it, in key order.
     const std::int64_t prefix = text.toLongLong();
+    // No run beyond the greatest key is looked at: none has a key there, and a key's
+    // column may hold no larger number (a server's 32-bit integer).
+    std::int64_t greatest = 0;
+    {
+        SqlText sql(connection_->Handle().SqlDialect());
+        sql << "SELECT max(" << key.quoted << ") FROM " << schema_.QuotedTable();
+        engine::Kept st(connection_->Handle(), sql.Text());
+        if (!st->Step() || st->Column(0).type != ValueType::Int) return {};
+        greatest = st->Column(0).i;
+        st->Reset();
+    }
     std::int64_t start = std::numeric_limits<std::int64_t>::min();
     if (from.isValid()) start = from.toLongLong() + (after ? 1 : 0);
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     for (int pass = 0; pass < 2; ++pass) {
         std::int64_t low = prefix, width = 1;
         for (;;) {
-            const std::int64_t high = low + (width - 1);
+            if (low > greatest) break;
+            const std::int64_t high = std::min(low + (width - 1), greatest);
             // First the keys from the start key on, then (wrapping) those before it.
             const std::int64_t a = pass == 0 ? std::max(low, start) : low;
             const std::int64_t b = pass == 0 ? high : std::min(high, start - 1);

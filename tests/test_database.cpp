@@ -2,6 +2,7 @@
 // failures, the static cursor, values stored verbatim.
 #include "tests/AwkwardTexts.h"
 #include "tests/DeskFixture.h"
+#include "database/KeyedList.h"
 #include "database/engine/Engine.h"
 
 #include <QtTest>
@@ -43,6 +44,9 @@ private slots:
     void reopenAfterSchemaChangeKeepsOldFieldsValid();
     void withoutRowidTableIsStoredByItsKey();
     void indexFieldNamesOrderAnUnlinkedTable();
+    void keyedListFindsByTextAndKey_data();
+    void keyedListFindsByTextAndKey();
+    void keyedListPagesInKeyOrder();
 };
 
 // --- the state table
@@ -632,3 +636,78 @@ void TestDatabase::indexFieldNamesOrderAnUnlinkedTable() {
 
 QTEST_GUILESS_MAIN(TestDatabase)
 #include "test_database.moc"
+
+// --- a table listed a page at a time (the editor's member drop-down)
+
+// Members whose keys and surnames test each way of finding the first one a text starts:
+// by the key's digits (runs of keys on its index), by a text field (either case, the
+// LIKE wildcards taken as letters), from a key on or after it, and round to the start.
+static const QString kListedMembers = QStringLiteral(
+    "INSERT INTO Clan VALUES (2,'Ana','Zec',NULL),(3,'Vera','50%',NULL),(7,'Ana','anic',NULL),"
+    "(20,'Mira','a_b',NULL),(21,'Ana','Anic',NULL),(30,'Ana','500',NULL),(205,'Ana','axb',NULL),(300,'Ana','zec',NULL);");
+
+void TestDatabase::keyedListFindsByTextAndKey_data() {
+    QTest::addColumn<QString>("field");  // the first list field
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("from");
+    QTest::addColumn<bool>("after");
+    QTest::addColumn<QVariant>("found");
+    const QVariant none;
+    QTest::newRow("digits, from the start") << "ID" << "2" << none << false << QVariant(2);
+    QTest::newRow("digits, after a key: the next run") << "ID" << "2" << QVariant(2) << true << QVariant(20);
+    QTest::newRow("digits, from a key on") << "ID" << "2" << QVariant(21) << false << QVariant(21);
+    QTest::newRow("digits, three long") << "ID" << "20" << QVariant(21) << false << QVariant(205);
+    QTest::newRow("digits, round to the start") << "ID" << "3" << QVariant(30) << true << QVariant(300);
+    QTest::newRow("digits, past the last round to the first") << "ID" << "3" << QVariant(300) << true << QVariant(3);
+    QTest::newRow("digits no key has") << "ID" << "4" << none << false << none;
+    QTest::newRow("a leading zero") << "ID" << "02" << none << false << none;
+    QTest::newRow("not digits") << "ID" << "x" << none << false << none;
+    QTest::newRow("text, either case") << "Prezime" << "AN" << none << false << QVariant(7);
+    QTest::newRow("text, after a key") << "Prezime" << "an" << QVariant(7) << true << QVariant(21);
+    QTest::newRow("text, round to the start") << "Prezime" << "zec" << QVariant(2) << true << QVariant(300);
+    QTest::newRow("text, % is a letter") << "Prezime" << "50%" << none << false << QVariant(3);
+    QTest::newRow("text, _ is a letter") << "Prezime" << "a_" << none << false << QVariant(20);
+}
+
+void TestDatabase::keyedListFindsByTextAndKey() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QVariant, from);
+    QFETCH(bool, after);
+    QFETCH(QVariant, found);
+    Desk d(kListedMembers);
+    db::KeyedList list;
+    list.Open(&d.conn, "Clan", "ID", {field, "Ime"});
+    const QVariant got = list.FindText(text, from, after);
+    QCOMPARE(got.isValid(), found.isValid());
+    if (found.isValid()) QCOMPARE(got.toLongLong(), found.toLongLong());
+}
+
+// Pages after and before a key and the first and last, in key order; a key found or
+// not; a field the table lacks named; a closed list refuses to read.
+void TestDatabase::keyedListPagesInKeyOrder() {
+    Desk d(kListedMembers);
+    db::KeyedList list;
+    QCOMPARE(testing::ErrorOf([&] { list.After({}, 3); }), QString::fromLatin1(db::kClosedDatasetMessage));
+    QCOMPARE(testing::ErrorOf([&] { list.Open(&d.conn, "Clan", "ID", {"ID", "Nema"}); }),
+             QStringLiteral("Field 'Nema' not found"));
+    QVERIFY(!list.Active());
+    list.Open(&d.conn, "Clan", "ID", {"ID", "Ime", "Prezime"});
+    const auto keys = [](const std::vector<db::KeyedList::Row>& rows) {
+        QStringList out;
+        for (const auto& r : rows) out << r.key.toString();
+        return out.join(',');
+    };
+    QCOMPARE(keys(list.After({}, 3)), QStringLiteral("2,3,7"));
+    QCOMPARE(keys(list.After(7, 3)), QStringLiteral("20,21,30"));
+    QCOMPARE(keys(list.After(300, 3)), QString());
+    QCOMPARE(keys(list.Before(21, 3)), QStringLiteral("3,7,20"));
+    QCOMPARE(keys(list.Before({}, 2)), QStringLiteral("205,300"));
+    QCOMPARE(keys(list.Before(2, 2)), QString());
+    const std::optional<db::KeyedList::Row> row = list.Find(21);
+    QVERIFY(row);
+    QCOMPARE(row->texts, (QStringList{"21", "Ana", "Anic"}));
+    QVERIFY(!list.Find(22));
+    list.Close();
+    QCOMPARE(testing::ErrorOf([&] { list.Find(21); }), QString::fromLatin1(db::kClosedDatasetMessage));
+}
