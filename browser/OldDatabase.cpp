@@ -6,6 +6,7 @@
 #include "import/InPlace.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -134,13 +135,15 @@ std::optional<imp::Conversion> convert(const imp::ConversionLock& lock, const QS
         } catch (const imp::LossError& e) {
             // Half a database in place of the desk's would be worse than none: nothing is kept.
             const QStringList lost = e.report().LossLines();
-            QString text = QStringLiteral("Baza %1 nije prebacena u novi oblik: deo podataka u njoj ne moze da se procita "
-                                          "(datoteka je verovatno ostecena). Datoteka %1 je ostala kakva je bila i nista "
-                                          "novo nije sacuvano.\nNije procitano:")
+            QString text = QCoreApplication::translate("OldDatabase",
+                                                       "Baza %1 nije prebacena u novi oblik: deo podataka u njoj ne moze da se "
+                                                       "procita (datoteka je verovatno ostecena). Datoteka %1 je ostala kakva je "
+                                                       "bila i nista novo nije sacuvano.\nNije procitano:")
                                .arg(quoted(path));
             for (qsizetype i = 0; i < lost.size() && i < 5; ++i) text += QStringLiteral("\n  ") + lost[i];
-            if (lost.size() > 5) text += QStringLiteral("\n  ... (jos %1)").arg(lost.size() - 5);
-            text += QStringLiteral("\nOno sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1 NOVA.mdb")
+            if (lost.size() > 5) text += QCoreApplication::translate("OldDatabase", "\n  ... (jos %1)").arg(lost.size() - 5);
+            text += QCoreApplication::translate("OldDatabase",
+                                                "\nOno sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1 NOVA.mdb")
                         .arg(quoted(path));
             ShowError(text);
         } catch (const std::exception& e) {

@@ -229,6 +229,8 @@ private slots:
     void jet3CodePage_data();
     void jet3CodePage();
     void otherFormats();
+    void publicFiles_data();
+    void publicFiles();
     void unknownTypeAndCutText();
     void calculatedColumns();
     void queryExpressions_data();
@@ -428,23 +430,29 @@ void TestImport::deskFile() {
 
 void TestImport::jet3CodePage_data() {
     QTest::addColumn<QString>("charset");
+    QTest::addColumn<int>("byte");  // the letter put in
     QTest::addColumn<QString>("text");
-    QTest::newRow("the file's own") << "" << "abèdefg";
-    QTest::newRow("chosen") << "CP1250" << "abčdefg";
-    QTest::newRow("chosen by its other name") << "WINDOWS-1250" << "abčdefg";
+    QTest::addColumn<int>("unrepresentable");
+    QTest::newRow("the file's own") << "" << 0xe8 << "abèdefg" << 0;
+    QTest::newRow("chosen") << "CP1250" << 0xe8 << "abčdefg" << 0;
+    QTest::newRow("chosen by its other name") << "WINDOWS-1250" << 0xe8 << "abčdefg" << 0;
+    QTest::newRow("a byte the code page leaves undefined") << "" << 0x81 << "ab\ufffddefg" << 1;
 }
 
 // The Jet 3 file's code page is Windows-1252; a Serbian file written in 1250 needs the
-// user's choice. A copy with one letter changed shows which was used.
+// user's choice. A copy with one letter changed shows which was used; a byte the code
+// page has no letter for is counted.
 void TestImport::jet3CodePage() {
     NEED_FIXTURES();
     QFETCH(QString, charset);
+    QFETCH(int, byte);
     QFETCH(QString, text);
+    QFETCH(int, unrepresentable);
     QTemporaryDir dir;
-    const QString old = copyWith(dir, fixture("jackcess-testV1997.mdb"), "old.mdb", [](QByteArray& b) {
+    const QString old = copyWith(dir, fixture("jackcess-testV1997.mdb"), "old.mdb", [&](QByteArray& b) {
         const auto at = b.indexOf("abcdefg");
         QVERIFY(at > 0);
-        b[at + 2] = char(0xe8);
+        b[at + 2] = char(byte);
     });
     imp::Options options;
     options.charset = charset;
@@ -454,6 +462,7 @@ void TestImport::jet3CodePage() {
     QCOMPARE(report.charset, charset.isEmpty() ? QStringLiteral("CP1252") : charset);
     QCOMPARE(query(target, "SELECT A, B, C, D, E, F, G, H, I FROM Table1 ORDER BY E"),
              (QStringList{"a|b|0|0|0|0.0|1981-12-12|0|0", text + "|hijklmnop|2|222|333333333|444.555|1974-09-21|3.5|1"}));
+    QCOMPARE(report.Find("Table1")->unrepresentable, unrepresentable);
 }
 
 // Compressed Unicode text in Jet 4; dates before 1900 in ACE; rows older than their
@@ -606,6 +615,41 @@ void TestImport::objectsNotTables() {
                                 "INNER JOIN \"Table2\" ON (\"Table3\".\"col1\" = \"Table2\".\"col1\") AND (\"Table3\".\"col1\" = "
                                 "\"Table2\".\"col2\") WHERE (((\"Table2\".\"col2\")='foo' OR (\"Table2\".\"col2\") IN ('buzz','bazz'))) "
                                 "ORDER BY \"Table2\".\"col1\""));
+}
+
+void TestImport::publicFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows");  // table:rows written, in the file's order
+    QTest::newRow("Jet 3") << "jackcess-testV1997.mdb" << QStringList{"Table1:2", "Table2:0", "Table3:0", "Table4:0"};
+    QTest::newRow("compressed text") << "jackcess-testUnicodeCompV2003.mdb" << QStringList{"Table:8"};
+    QTest::newRow("old dates") << "jackcess-oldDatesV2007.accdb" << QStringList{"Table1:4"};
+    QTest::newRow("rows older than columns, overflow rows") << "jackcess-overflowTestV2000.mdb" << QStringList{"Table1:7"};
+    QTest::newRow("a deleted column") << "jackcess-delColTestV2000.mdb" << QStringList{"Table1:2"};
+    QTest::newRow("Numeric") << "jackcess-fixedNumericTestV2000.mdb" << QStringList{"test:1"};
+    QTest::newRow("Access 2010") << "jackcess-testV2010.accdb" << QStringList{"Table1:2", "Table2:0", "Table3:0", "Table4:0"};
+    QTest::newRow("emoji") << "jackcess-testEmoticonsV2010.accdb" << QStringList{"data:80"};
+    // Its table's definition counts 3 rows; all 4 that independent readers find come over.
+    QTest::newRow("calculated columns") << "jackcess-calcFieldTestV2010.accdb" << QStringList{"Table1:4"};
+    QTest::newRow("queries") << "jackcess-queryTestV2003.mdb" << QStringList{"Table1:0", "Table2:0", "Table3:0"};
+    QTest::newRow("linked to a file") << "jackcess-linkerTestV2007.accdb" << QStringList{"Table1:1"};
+    QTest::newRow("linked to") << "jackcess-linkeeTest.accdb" << QStringList{"Table1:1", "Table2:1"};
+    QTest::newRow("linked over ODBC") << "jackcess-odbcLinkerTestV2007.accdb" << QStringList{"Lokal:1"};
+}
+
+// The public test files: each comes over whole, without a loss, every row its table
+// holds in the new file.
+void TestImport::publicFiles() {
+    NEED_FIXTURES();
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("new.db");
+    const imp::Report report = imp::ImportFile(fixture(file), target, {});
+    QCOMPARE(report.Losses(), 0);
+    QStringList got;
+    for (const auto& t : report.tables)
+        got << QStringLiteral("%1:%2").arg(t.name, one(target, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t.name)));
+    QCOMPARE(got, rows);
 }
 
 // A column of a type with no counterpart comes over empty and named in the report, an

@@ -96,6 +96,7 @@ private slots:
     void nothingChangesWhenItStops_data();
     void nothingChangesWhenItStops();
     void secondDeskWaitsAndOpensTheResult();
+    void anAccess2010FileIsWhatTheOfferSays();
 };
 
 void TestOldDatabase::yesBringsItOverAndOpens_data() {
@@ -281,6 +282,22 @@ void TestOldDatabase::secondDeskWaitsAndOpensTheResult() {
     QCOMPARE(head(desk.path), QByteArray("SQLite format 3"));
     QCOMPARE(digest(desk.File("Projekat.jet.mdb")), desk.original);
     QCOMPARE(entries(desk.dir.path()), (QStringList{"Projekat.import.txt", "Projekat.jet.mdb", "Projekat.mdb"}));
+}
+
+// The offer and the conversion agree on what the file is: an Access 2010 file offered
+// as ACE is brought over as one.
+void TestOldDatabase::anAccess2010FileIsWhatTheOfferSays() {
+    Desk desk(kFixtures + QStringLiteral("/jackcess-testV2010.accdb"));
+    {
+        testing::AnswerBoxes answers;
+        answers.Expect(QMessageBox::Yes).Expect(QMessageBox::Ok);
+        QVERIFY(ui::BringOverOldDatabase(desk.path, {}));
+        QVERIFY_BOXES(answers);
+        QVERIFY2(answers.Shown().at(0).text.contains("(ACE)"), qPrintable(answers.Shown().at(0).text));
+        QVERIFY2(answers.Shown().at(1).text.contains("je prebacena u novi oblik (tabela: 4, redova: 2)"), qPrintable(answers.Shown().at(1).text));
+    }
+    QCOMPARE(head(desk.path), QByteArray("SQLite format 3"));
+    QCOMPARE(digest(desk.File("Projekat.jet.mdb")), desk.original);
 }
 
 QTEST_MAIN(TestOldDatabase)
