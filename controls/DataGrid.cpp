@@ -79,10 +79,17 @@ protected:
                 ui::Guarded([&] { grid_->EditorReturn(); }, ui::Report::Later);
                 return true;
             }
-            if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-                ui::Guarded([&] { grid_->EditorTab(forward); }, ui::Report::Later);
-                return true;
+                const bool ctrl = key->modifiers() & Qt::ControlModifier;
+                if (plain) {
+                    ui::Guarded([&] { grid_->EditorTab(forward); }, ui::Report::Later);
+                    return true;
+                }
+                if (ctrl && !(key->modifiers() & Qt::AltModifier)) {
+                    ui::Guarded([&] { grid_->EditorLeave(forward); }, ui::Report::Later);
+                    return true;
+                }
             }
         }
         return QStyledItemDelegate::eventFilter(object, event);
@@ -372,6 +379,18 @@ void DataGrid::EditorReturn() {
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void DataGrid::EditorLeave(bool forward) {
+    if (QLineEdit* editor = editor_) {
+        CommitEditor(editor, currentIndex());
+        // A text the field refuses stays in its open cell.
+        if (model_->Typed()) return;
+        if (editor == editor_) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    focusNextPrevChild(forward);
+}
+
+bool DataGrid::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+
 void DataGrid::EditorTab(bool forward) {
     if (editor_) {
         CommitEditor(editor_, currentIndex());
@@ -522,6 +541,21 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
 bool DataGrid::event(QEvent* event) {
     // The grid's own frame and the corner: what no child takes reaches here.
     if (event->type() == QEvent::MouseButtonDblClick) DoubleClicked(event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            if (key->modifiers() & Qt::AltModifier) return QTableView::event(event);
+            // Ctrl+Tab leaves the grid; Tab moves in it first (dgTabs), then out.
+            if (!(key->modifiers() & Qt::ControlModifier)) {
+                keyPressEvent(key);
+                if (key->isAccepted()) return true;
+            }
+            ui::Guarded([&] { focusNextPrevChild(forward); }, ui::Report::Later);
+            key->accept();
+            return true;
+        }
+    }
     return QTableView::event(event);
 }
 

@@ -10,6 +10,7 @@
 // record that stayed current before the error shows, so that what the grid
 // highlights is what the next action acts on. Ctrl+Delete deletes, after asking when dgConfirmDelete is set. Esc
 // first restores a cell whose text was changed, then drops the record's changes.
+// Ctrl+Tab and Ctrl+Shift+Tab leave the grid, from a cell being edited too.
 // Return in a cell being edited takes its text into the field and ends the cell's
 // edit at once, so that the next keys start a new edit of the cell.
 // Leaving the grid drops a new record nobody touched (dgCancelOnExit); otherwise the
@@ -70,6 +71,10 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // The plain focus chain. The view's own sends itself a Tab key, also when a cell
+    // editor is hidden as the table closes or is read again, and that Tab would add a
+    // row to a table on its way out: Tab keys come to keyPressEvent straight instead.
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -112,6 +117,8 @@ private:
     // stays pending, as when the cell is left.
     void EditorReturn();
     void EditorTab(bool forward);
+    // Ctrl+Tab, Ctrl+Shift+Tab in the cell: its text into the field, then out of the grid.
+    void EditorLeave(bool forward);
     void CommitEditor(QLineEdit* editor, const QModelIndex& index);
     void DoubleClicked(const QEvent* event);
 

@@ -564,6 +564,47 @@ private slots:
         QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Browse);
     }
 
+    // The bar's refresh or "Zatvori Bazu" while a cell editor is open, empty or typed in,
+    // on a new row or not: the tables are read again or closed, nothing is added to a
+    // table on its way out, and nothing is said.
+    void refreshOrCloseWithACellEditorOpen_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("newRow");
+        QTest::addColumn<QString>("button");
+        for (const char* button : {"Refresh", "Button2"}) {
+            QTest::addRow("items, a new row, %s", button) << "DBGrid3" << 1 << true << button;
+            QTest::addRow("items, an empty last cell, %s", button) << "DBGrid3" << 2 << false << button;
+            QTest::addRow("members, a new row, %s", button) << "DBGrid2" << 1 << true << button;
+            QTest::addRow("titles, %s", button) << "DBGrid4" << 1 << false << button;
+        }
+    }
+    void refreshOrCloseWithACellEditorOpen() {
+        QFETCH(QString, grid);
+        QFETCH(int, column);
+        QFETCH(bool, newRow);
+        QFETCH(QString, button);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        DataGrid* g = f.Grid(grid);
+        ClickCell(g, 0, column);
+        if (newRow) Key(Qt::Key_Insert);
+        Key(Qt::Key_F2);
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        testing::AnswerBoxes boxes;
+        if (button == QLatin1String("Refresh"))
+            QTest::mouseClick(f.Find<DataNavigator>("DBNavigator1")->ButtonAt(DataNavigator::nbRefresh), Qt::LeftButton);
+        else
+            QTest::mouseClick(f.Find<QPushButton>("Button2"), Qt::LeftButton);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(f.database.Count(QStringLiteral("Stavke_Reversa")), 4);
+        QCOMPARE(f.database.Count(QStringLiteral("Clan")), 2);
+        if (button == QLatin1String("Refresh")) {
+            QCOMPARE(g->DataSource()->DataSet()->State(), db::DataSetState::Browse);
+            QCOMPARE(g->model()->rowCount(), grid == QLatin1String("DBGrid3") ? 2 : 1);
+        }
+    }
+
     // A new item that repeats one of the loan's titles: refused on leaving it, it stays
     // new with what was typed, and the loan stays current.
     void rejectedNewItemStaysPending() {

@@ -469,6 +469,33 @@ private slots:
         QCOMPARE(f.titles.RecNo(), 0);
     }
 
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the grid, from the grid or from a cell being
+    // typed in, whose text goes into its field: the record stays pending.
+    void ctrlTabLeavesTheGrid_data() {
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("ctrl+tab") << false << QString();
+        QTest::newRow("ctrl+shift+tab") << true << QString();
+        QTest::newRow("ctrl+tab from a cell typed in") << false << "Novi";
+        QTest::newRow("ctrl+shift+tab from a cell typed in") << true << "Novi";
+    }
+    void ctrlTabLeavesTheGrid() {
+        QFETCH(bool, back);
+        QFETCH(QString, typed);
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.Click(1, 1);
+        Type(typed);
+        if (back)
+            Key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            Key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), f.elsewhere);
+        QCOMPARE(f.titles.RecNo(), 1);
+        QCOMPARE(f.titles.FieldByName(QStringLiteral("Naziv"))->Text(), typed.isEmpty() ? QStringLiteral("Drugi") : typed);
+        QCOMPARE(f.titles.State(), typed.isEmpty() ? db::DataSetState::Browse : db::DataSetState::Edit);
+    }
+
     void ctrlDeleteAsks_data() {
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("editing");
