@@ -122,6 +122,7 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     view_->setWordWrap(false);
     setModel(model_);
     setView(view_);
+    view_->installEventFilter(this);
     setModelColumn(0);
     // Only the user's choice writes the field; showing the field's value moves the
     // index programmatically and must not.
@@ -218,37 +219,88 @@ void LookupComboBox::showPopup() {
     }, ui::Report::Later);
 }
 
-// A letter or digit typed on the closed box chooses the next record whose first list
-// field starts with it, as Qt's item views search: letters typed in quick succession
-// add up, and the same letter again goes on to the next such record. The list finds
-// it, so a list that holds only part of its records finds it among all of them.
+namespace {
+bool isTyped(const QKeyEvent& event) {
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+}  // namespace
+
+// The key of the record typed text leads to from the row (none: -1), as Qt's item views
+// search: letters typed in quick succession add up, a new search starts after the row,
+// and the same letter again goes on to the next such record. The list finds it, so a
+// list that holds only part of its records finds it among all of them.
+QVariant LookupComboBox::typedKey(const QString& text, int fromRow) {
+    bool after = false;
+    if (!typedTimer_.isValid() || typedTimer_.elapsed() > QApplication::keyboardInputInterval()) {
+        typed_ = text;
+        after = true;
+    } else {
+        typed_ += text;
+    }
+    typedTimer_.start();
+    QString search = typed_;
+    if (typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size()) {
+        search = typed_.right(1);
+        after = true;
+    }
+    const QVariant from = fromRow >= 0 ? shown_->KeyAt(fromRow) : QVariant();
+    return shown_->FindText(search, from, after && from.isValid());
+}
+
+// A letter or digit typed on the closed box chooses the record it leads to.
 void LookupComboBox::keyPressEvent(QKeyEvent* event) {
     ui::Guarded([&] {
-        const QString text = event->text();
-        const bool typed = !text.isEmpty() && text.at(0).isPrint() &&
-                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (!typed || !isEnabled()) {
+        if (!isTyped(*event) || !isEnabled()) {
             QComboBox::keyPressEvent(event);
             return;
         }
         event->accept();
-        bool after = false;
-        if (!typedTimer_.isValid() || typedTimer_.elapsed() > QApplication::keyboardInputInterval()) {
-            typed_ = text;
-            after = currentIndex() >= 0;
-        } else {
-            typed_ += text;
-        }
-        typedTimer_.start();
-        QString search = typed_;
-        if (typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size()) {
-            search = typed_.right(1);
-            after = true;
-        }
-        const QVariant current = currentIndex() >= 0 ? shown_->KeyAt(currentIndex()) : QVariant();
-        const QVariant key = shown_->FindText(search, current, after && current.isValid());
+        const QVariant key = typedKey(event->text(), currentIndex());
         if (key.isValid()) ChooseKey(key);
     }, ui::Report::Later);
+}
+
+// Typed in the open list, it moves the highlight to that record, brought into the list
+// where it was not held; Enter chooses it, Esc keeps the field's record.
+bool LookupComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view_ || event->type() != QEvent::KeyPress) return QComboBox::eventFilter(watched, event);
+    bool handled = false;
+    ui::Guarded([&] {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!isTyped(*key)) return;
+        handled = true;
+        const QModelIndex at = view_->currentIndex();
+        const QVariant found = typedKey(key->text(), at.isValid() ? at.row() : -1);
+        if (!found.isValid()) return;
+        // The list's window may move to it: the box shows the field's record again once
+        // the list closes, not now.
+        int row = -1;
+        syncing_ = true;
+        try {
+            row = shown_->RowOfKey(found);
+            if (row >= 0) {
+                shown_->HoldAround(row);
+                row = shown_->RowOfKey(found);
+            }
+        } catch (...) {
+            syncing_ = false;
+            throw;
+        }
+        syncing_ = false;
+        if (row < 0) return;
+        view_->setCurrentIndex(shown_->index(row, 0));
+        view_->scrollTo(view_->currentIndex());
+    }, ui::Report::Later);
+    return handled;
+}
+
+// Once what closed the list is done (a record chosen by Enter or a click is written
+// first), the box shows the field's record again: the list may have moved its window.
+void LookupComboBox::hidePopup() {
+    QComboBox::hidePopup();
+    QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
 }
 
 // A clerk scrolling the window over the closed box must not change the loan's member.

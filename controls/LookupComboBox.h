@@ -7,7 +7,8 @@
 // per list field. Choosing a record writes its key into the data field, after automatic
 // editing. Keyboard: Up and Down choose the previous or next record without opening the
 // list, Alt+Down or F4 opens it, Enter in the open list chooses, Esc closes it unchosen;
-// a letter typed chooses the next record whose first list field starts with it.
+// a letter typed chooses the next record whose first list field starts with it (in the
+// open list: moves the highlight there).
 //
 // The records come from the list source's dataset, or from a list set with SetList
 // that may hold only part of them (a KeyedListModel over a long table).
@@ -46,10 +47,12 @@ public:
 
     QTableView* ListView() const { return view_; }
     void showPopup() override;
+    void hidePopup() override;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class ListLink;
@@ -58,6 +61,7 @@ private:
     void UpdateState();
     void Choose(int row);
     void ChooseKey(const QVariant& key);
+    QVariant typedKey(const QString& text, int fromRow);
 
     std::unique_ptr<ListLink> list_;
     QTableView* view_;

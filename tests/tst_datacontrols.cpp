@@ -435,25 +435,29 @@ private slots:
 
     // Over a member list longer than what it holds. Each row: the loan (its member),
     // what is typed on the closed box, Up and Down pressed after, the member then in
-    // the loan.
+    // the loan; and for the open list ("open" rows: typed into it, then Enter or Esc).
     void longListKeyboard_data() {
         QTest::addColumn<int>("loan");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("ups");
         QTest::addColumn<int>("downs");
         QTest::addColumn<int>("member");
-        QTest::newRow("a digit: the next member starting with it") << 0 << "3" << 0 << 0 << 3;
-        QTest::newRow("the same digit again: the next after that") << 0 << "33" << 0 << 0 << 30;
-        QTest::newRow("digits typed together add up") << 0 << "24" << 0 << 0 << 24;
-        QTest::newRow("the current member's own digit goes on") << 0 << "2" << 0 << 0 << 20;
-        QTest::newRow("beyond the first page") << 0 << "249" << 0 << 0 << 249;
-        QTest::newRow("none starts so: unchanged") << 0 << "0" << 0 << 0 << 2;
-        QTest::newRow("a letter on digits: unchanged") << 0 << "a" << 0 << 0 << 2;
-        QTest::newRow("from the last, round to the start") << 1 << "2" << 0 << 0 << 2;
-        QTest::newRow("Down across the pages held") << 0 << "" << 0 << 150 << 152;
-        QTest::newRow("Down past the last stays") << 1 << "" << 0 << 1 << 250;
-        QTest::newRow("Up from far down, past the first held") << 1 << "" << 120 << 0 << 130;
-        QTest::newRow("typed, then Up and Down") << 0 << "19" << 3 << 1 << 17;
+        QTest::addColumn<int>("open");  // 0: closed box; else the key that closes the list
+        QTest::newRow("a digit: the next member starting with it") << 0 << "3" << 0 << 0 << 3 << 0;
+        QTest::newRow("the same digit again: the next after that") << 0 << "33" << 0 << 0 << 30 << 0;
+        QTest::newRow("digits typed together add up") << 0 << "24" << 0 << 0 << 24 << 0;
+        QTest::newRow("the current member's own digit goes on") << 0 << "2" << 0 << 0 << 20 << 0;
+        QTest::newRow("beyond the first page") << 0 << "249" << 0 << 0 << 249 << 0;
+        QTest::newRow("none starts so: unchanged") << 0 << "0" << 0 << 0 << 2 << 0;
+        QTest::newRow("a letter on digits: unchanged") << 0 << "a" << 0 << 0 << 2 << 0;
+        QTest::newRow("from the last, round to the start") << 1 << "2" << 0 << 0 << 2 << 0;
+        QTest::newRow("Down across the pages held") << 0 << "" << 0 << 150 << 152 << 0;
+        QTest::newRow("Down past the last stays") << 1 << "" << 0 << 1 << 250 << 0;
+        QTest::newRow("Up from far down, past the first held") << 1 << "" << 120 << 0 << 130 << 0;
+        QTest::newRow("typed, then Up and Down") << 0 << "19" << 3 << 1 << 17 << 0;
+        QTest::newRow("open list: beyond the first page, Enter") << 0 << "249" << 0 << 0 << 249 << int(Qt::Key_Return);
+        QTest::newRow("open list: typed, then Down, Enter") << 1 << "12" << 0 << 1 << 13 << int(Qt::Key_Return);
+        QTest::newRow("open list: Esc keeps the member") << 0 << "249" << 0 << 0 << 2 << int(Qt::Key_Escape);
     }
     void longListKeyboard() {
         QFETCH(int, loan);
@@ -461,15 +465,27 @@ private slots:
         QFETCH(int, ups);
         QFETCH(int, downs);
         QFETCH(int, member);
+        QFETCH(int, open);
         LongListFixture f;
         QVERIFY(f.Show());
         f.OpenList();
         f.loans.MoveTo(loan);
         f.lookup->setFocus();
         QVERIFY(f.lookup->hasFocus());
-        QTest::keyClicks(f.lookup, typed);
-        for (int i = 0; i < ups; ++i) QTest::keyClick(f.lookup, Qt::Key_Up);
-        for (int i = 0; i < downs; ++i) QTest::keyClick(f.lookup, Qt::Key_Down);
+        if (open) {
+            QTest::keyClick(f.lookup, Qt::Key_F4);
+            QVERIFY(f.lookup->view()->isVisible());
+        }
+        QWidget* keys = open ? static_cast<QWidget*>(f.lookup->view()) : f.lookup;
+        QTest::keyClicks(keys, typed);
+        for (int i = 0; i < ups; ++i) QTest::keyClick(keys, Qt::Key_Up);
+        for (int i = 0; i < downs; ++i) QTest::keyClick(keys, Qt::Key_Down);
+        if (open) {
+            QCOMPARE(f.Member(), loan == 0 ? 2 : 250);  // nothing chosen before Enter
+            QTest::keyClick(keys, Qt::Key(open));
+            QVERIFY(!f.lookup->view()->isVisible());
+            QCoreApplication::processEvents();  // the box shows the field's record again
+        }
         QCOMPARE(f.Member(), member);
         QCOMPARE(f.lookup->currentText(), QString::number(member));
         QCOMPARE(f.loans.State(), f.Member() == (loan == 0 ? 2 : 250) ? db::DataSetState::Browse : db::DataSetState::Edit);
