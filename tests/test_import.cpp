@@ -859,8 +859,8 @@ void TestImport::cancelAndFullDiskLeaveNothing() {
 }
 
 // Cut and byte-changed copies of the Jet 4 file, made from a fixed seed: each import
-// ends, succeeding or failing with a message, within its limits; a failure leaves
-// nothing; the copy is never changed; this process goes on.
+// ends, succeeding with every row and memo or failing with a message, within its
+// limits; a failure leaves nothing; the copy is never changed; this process goes on.
 void TestImport::damagedCopies() {
     NEED_FIXTURES();
     QFile in(fixture("desk-jet4.mdb"));
@@ -898,6 +898,12 @@ void TestImport::damagedCopies() {
                 imp::ImportFile(old, target, options);
                 ++succeeded;
                 if (one(target, "PRAGMA integrity_check") != "ok") problem = "the result is not sound";
+                // A byte changed inside a value goes unseen (the format keeps no checksums), but
+                // nothing the file holds is missing.
+                else if (one(target, "SELECT (SELECT count(*) FROM Clan) || ',' || (SELECT count(*) FROM Naslov) || ',' || "
+                                     "(SELECT count(*) FROM Revers) || ',' || (SELECT count(*) FROM Stavke_Reversa) || ',' || "
+                                     "(SELECT length(Opis) FROM Naslov WHERE ID = 2)") != "283,800,2869,7846,40032")
+                    problem = "rows or memo text missing from a success";
                 else if (entries(sub).size() != 2) problem = "files left beside the result";
             } catch (const db::Error& e) {
                 // The engine's or the library's words alone do not tell staff what happened:
