@@ -237,11 +237,33 @@ void emitCalculated(MdbHandle* mdb, int type, const MdbField& f) {
     }
 }
 
+// A calculated memo: a long value whose bytes hold the same head.
+void emitCalculatedMemo(MdbHandle* mdb, const MdbField& f) {
+    if (f.is_null || f.siz == 0) {
+        out.U8(kNull);
+        return;
+    }
+    std::string value;
+    if (!imp::ReadLongValue(std::string_view(reinterpret_cast<const char*>(mdb->pg_buf) + f.start, static_cast<size_t>(f.siz)),
+                            [mdb](std::uint32_t at, std::string_view& row) { return rowOfPage(mdb, at, row); }, value)) {
+        out.U8(kLost);
+        out.Bytes({});
+        return;
+    }
+    const std::uint32_t len = value.size() < 20 ? 0 : static_cast<std::uint32_t>(mdb_get_int32(value.data(), 16));
+    if (value.size() < 20 || len > value.size() - 20) {
+        out.U8(kNull);
+        return;
+    }
+    emitDecoded(std::string_view(value).substr(20, len), true);
+}
+
 void emitValue(MdbHandle* mdb, Table& t, unsigned i, const MdbField& f) {
     MdbColumn* col = column(t.def, i);
     const int type = col->col_type;
     if (!t.calculated.empty() && t.calculated[i] != 0) {
         if (t.calculated[i] == kLeftOut) out.U8(kUnsupported);
+        else if (t.calculated[i] == MDB_MEMO) emitCalculatedMemo(mdb, f);
         else emitCalculated(mdb, t.calculated[i], f);
         return;
     }
@@ -381,9 +403,9 @@ std::optional<Table> tryOpenTable(MdbHandle* mdb, MdbCatalogEntry* e, std::strin
         t.calculated.resize(def->num_cols, 0);
         const char* result = mdb_col_get_prop(col, "ResultType");
         const int r = result ? std::atoi(result) : 0;
-        // Read: text, long, Yes/No (into the column's Integer), currency, double, date.
-        const bool read = r == MDB_TEXT || r == MDB_LONGINT || (r == MDB_BOOL && col->col_type == MDB_INT) || r == MDB_MONEY ||
-                          r == MDB_DOUBLE || r == MDB_DATETIME;
+        // Read: text, memo, long, Yes/No (into the column's Integer), currency, double, date.
+        const bool read = r == MDB_TEXT || r == MDB_MEMO || r == MDB_LONGINT || (r == MDB_BOOL && col->col_type == MDB_INT) ||
+                          r == MDB_MONEY || r == MDB_DOUBLE || r == MDB_DATETIME;
         t.calculated[i] = !read ? kLeftOut : r == MDB_BOOL ? MDB_INT : r;
         if (!read)
             note(std::string("calculated column \"") + col->name + "\" of table \"" + e->object_name + "\" (= " + expression +

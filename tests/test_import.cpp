@@ -539,11 +539,13 @@ void TestImport::calculatedColumns() {
     QTemporaryDir dir;
     const QString target = dir.filePath("new.db");
     const QString text = imp::ImportFile(fixture("jackcess-calcFieldTestV2010.accdb"), target, {}).Text();
-    QCOMPARE(query(target, "SELECT LastFirst, LastFirstLen, MonthlySalary, IsRich, SalaryTest, BoolTest, typeof(AllNames) FROM Table1 ORDER BY ID"),
-             (QStringList{"Wayne, Bruce|12|83333.3333|-1|1000000|-1|null", "Simpson, Bart|13|-0.0833|0|-1|-1|null",
-                          "Doe, John|9|0|0|0|-1|null", "User, Test|10|8.3333|0|100|-1|null"}));
-    QVERIFY2(text.contains("calculated column \"AllNames\" of table \"Table1\" (= [LastName] & \", \" & [FirstName] & \"=\" & "
-                           "[LastFirst]): its stored values are of a kind not read here; left out"),
+    QCOMPARE(query(target, "SELECT LastFirst, LastFirstLen, MonthlySalary, IsRich, AllNames, SalaryTest, BoolTest, typeof(WeeklySalary) "
+                           "FROM Table1 ORDER BY ID"),
+             (QStringList{"Wayne, Bruce|12|83333.3333|-1|Wayne, Bruce=Wayne, Bruce|1000000|-1|null",
+                          "Simpson, Bart|13|-0.0833|0|Simpson, Bart=Simpson, Bart|-1|-1|null", "Doe, John|9|0|0|Doe, John=Doe, John|0|-1|null",
+                          "User, Test|10|8.3333|0|User, Test=User, Test|100|-1|null"}));
+    QVERIFY2(text.contains("calculated column \"WeeklySalary\" of table \"Table1\" (= [Salary]/52): its stored values are of a kind "
+                           "not read here; left out"),
              qPrintable(text));
     QCOMPARE(query(target, "SELECT type FROM pragma_table_info('Table1') WHERE name = 'Popularity'"), QStringList{"DECIMAL(18,6)"});
 }
