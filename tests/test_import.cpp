@@ -224,6 +224,8 @@ private slots:
     void amounts();
     void jetText_data();
     void jetText();
+    void longValues_data();
+    void longValues();
     void deskFile_data();
     void deskFile();
     void jet3CodePage_data();
@@ -331,6 +333,66 @@ void TestImport::jetText() {
     const size_t bad = imp::DecodeJetText(std::string_view(stored.constData(), static_cast<size_t>(stored.size())), out);
     QCOMPARE(QString::fromStdString(out), text);
     QCOMPARE(static_cast<int>(bad), unrepresentable);
+}
+
+namespace {
+
+// A memo or OLE value's 12-byte head: its stored length with flags, the pointer to its first row.
+QByteArray longHead(std::uint32_t length, std::uint32_t flags, std::uint32_t pointer) {
+    QByteArray b(12, 0);
+    const std::uint32_t word = length | flags;
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(word >> (8 * i)), b[4 + i] = static_cast<char>(pointer >> (8 * i));
+    return b;
+}
+
+// A row of a chain: the pointer to the next row, then the bytes.
+QByteArray chained(std::uint32_t next, const QByteArray& bytes) {
+    QByteArray b(4, 0);
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(next >> (8 * i));
+    return b + bytes;
+}
+
+}  // namespace
+
+void TestImport::longValues_data() {
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QStringList>("rows");  // the rows of pages at pointers 0x100, 0x101, ... (hex); "-" cannot be read
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("whole");
+    const QByteArray abc = "abcdef";
+    QTest::newRow("in the row") << longHead(6, 0x80000000u, 0) + abc << QStringList() << abc << true;
+    QTest::newRow("in the row, shorter than stored") << longHead(9, 0x80000000u, 0) + abc << QStringList() << abc << false;
+    QTest::newRow("one row of its own") << longHead(6, 0x40000000u, 0x100) << QStringList{abc.toHex()} << abc << true;
+    QTest::newRow("that row unreadable") << longHead(6, 0x40000000u, 0x100) << QStringList{"-"} << QByteArray() << false;
+    QTest::newRow("a chain") << longHead(6, 0, 0x100) << QStringList{chained(0x101, "abc").toHex(), chained(0, "def").toHex()} << abc << true;
+    QTest::newRow("a chain with a row missing") << longHead(6, 0, 0x100) << QStringList{chained(0x101, "abc").toHex(), "-"}
+                                                << QByteArray("abc") << false;
+    QTest::newRow("a chain ending early") << longHead(9, 0, 0x100) << QStringList{chained(0x101, "abc").toHex(), chained(0, "def").toHex()}
+                                          << abc << false;
+    QTest::newRow("a chain that loops") << longHead(9, 0, 0x100) << QStringList{chained(0x101, "abc").toHex(), chained(0x100, "def").toHex()}
+                                        << QByteArray("abcdefabc") << false;
+    QTest::newRow("a head cut short") << QByteArray("\x06\0\0\x80", 4) << QStringList() << QByteArray() << false;
+}
+
+// A memo or OLE value from its pages: whole only when they add up to its stored length.
+void TestImport::longValues() {
+    QFETCH(QByteArray, field);
+    QFETCH(QStringList, rows);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, whole);
+    std::vector<QByteArray> pages;
+    for (const auto& r : rows) pages.push_back(r == "-" ? QByteArray() : QByteArray::fromHex(r.toLatin1()));
+    std::string out;
+    const bool got = imp::ReadLongValue(std::string_view(field.constData(), static_cast<size_t>(field.size())),
+                                        [&](std::uint32_t at, std::string_view& row) {
+                                            const std::uint32_t k = at - 0x100;
+                                            if (at < 0x100 || k >= pages.size() || pages[k].isEmpty()) return false;
+                                            row = std::string_view(pages[k].constData(), static_cast<size_t>(pages[k].size()));
+                                            return true;
+                                        },
+                                        out);
+    QCOMPARE(QByteArray::fromStdString(out), value);
+    QCOMPARE(got, whole);
 }
 
 void TestImport::deskFile_data() {
