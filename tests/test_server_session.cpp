@@ -28,6 +28,7 @@ private slots:
     void rowHeldByAnotherDeskIsBusy();
     void lostConnectionIsSaidOnceThenTakenUp();
     void unreachableServerNamesHostAndReason();
+    void passwordFileOthersMayReadIsSaid();
     void networkDefaultsWhereNothingSetsThem_data();
     void networkDefaultsWhereNothingSetsThem();
     void conflictingTransactionRunsOnceMore();
@@ -180,6 +181,31 @@ void TestServerSession::unreachableServerNamesHostAndReason() {
         // libpq's reason follows: the socket it looked for.
         QVERIFY2(e.message().contains(QLatin1String(".s.PGSQL.")), qPrintable(e.message()));
     }
+}
+
+// libpq passes over such a file saying so only on the terminal: the message says it.
+void TestServerSession::passwordFileOthersMayReadIsSaid() {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("pgpass")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("*:*:*:desk:pw\n");
+    file.close();
+    qputenv("PGPASSFILE", file.fileName().toLocal8Bit());
+    const auto message = [&] {
+        try {
+            pg::Client s(QStringLiteral("host=%1 dbname=b").arg(dir.filePath(QStringLiteral("none"))).toStdString(), 1000);
+        } catch (const db::Error& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QString readable = message();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString own = message();
+    qunsetenv("PGPASSFILE");
+    QVERIFY2(readable.contains(QStringLiteral("chmod 600 %1").arg(file.fileName())), qPrintable(readable));
+    QVERIFY2(!own.contains(QLatin1String("password file")), qPrintable(own));
 }
 
 void TestServerSession::networkDefaultsWhereNothingSetsThem_data() {

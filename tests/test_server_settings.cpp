@@ -3,6 +3,7 @@
 #include "database/engine/Error.h"
 #include "database/engine/postgres/ServerSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +18,8 @@ private slots:
     void passwordIsRefused_data();
     void passwordIsRefused();
     void unreadableStringIsRefused();
+    void unreadableStringIsNeverShown_data();
+    void unreadableStringIsNeverShown();
 };
 
 namespace {
@@ -112,6 +115,30 @@ void TestServerSettings::unreadableStringIsRefused() {
     } catch (const db::Error& e) {
         QVERIFY2(e.message().contains(QLatin1String("cannot be read")), qPrintable(e.message()));
         QVERIFY2(e.message().contains(QLatin1String("nosuchkey")), qPrintable(e.message()));
+    }
+}
+
+void TestServerSettings::unreadableStringIsNeverShown_data() {
+    QTest::addColumn<QByteArray>("conninfo");
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("a password with a space") << QByteArray("host=db1 password=top secretword") << "secretword";
+    QTest::newRow("an unclosed quote") << QByteArray("host=db1 password='hushhush") << "hushhush";
+    QTest::newRow("a bad %-escape") << QByteArray("postgresql://desk:s3cr%zzet@db1/b") << "s3cr";
+    QTest::newRow("a bad %-escape in a query") << QByteArray("postgresql://db1/b?password=pw%4") << "pw%4";
+}
+
+// libpq's reason quotes the string where it stopped, a password's piece as likely as
+// not: the message says what is wrong without it.
+void TestServerSettings::unreadableStringIsNeverShown() {
+    QFETCH(QByteArray, conninfo);
+    QFETCH(QString, secret);
+    qputenv("PROJEKAT_SERVER", conninfo);
+    try {
+        db::ChooseServer(QDir::tempPath());
+        QFAIL("an unreadable string was taken");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains(QLatin1String("cannot be read")), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(secret), qPrintable(e.message()));
     }
 }
 

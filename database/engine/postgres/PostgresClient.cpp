@@ -160,7 +160,9 @@ void Client::connect() {
     if (PQstatus(c) != CONNECTION_OK) {
         PQfinish(conn_);
         conn_ = c;
-        const QString reason = firstLine(PQerrorMessage(c));
+        QString reason = firstLine(PQerrorMessage(c));
+        const QString passwords = db::PasswordFileIgnored();
+        if (!passwords.isEmpty()) reason += QLatin1Char(' ') + passwords;
         throw ServerError(QStringLiteral("Could not connect to the database server (%1): %2").arg(Where(), reason),
                           ErrorKind::CannotOpen, "08001");
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <libpq-fe.h>
@@ -15,9 +16,22 @@ void CheckConnectionString(const QString& conninfo, const QString& origin) {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
     if (!options) {
-        QString reason = QString::fromUtf8(error ? error : "out of memory").trimmed();
+        // libpq's words quote the string where it stopped, which may be inside a
+        // password: only a key it does not know is named, which is no secret.
+        const QString said = QString::fromUtf8(error ? error : "").trimmed();
         PQfreemem(error);
-        throw Error(QStringLiteral("The database server connection string in %1 cannot be read: %2").arg(origin, reason));
+        static const QRegularExpression unknownKey(QStringLiteral("^invalid connection option \"([A-Za-z_]+)\"$"));
+        const QRegularExpressionMatch key = unknownKey.match(said);
+        const bool uri = conninfo.startsWith(QLatin1String("postgres://")) || conninfo.startsWith(QLatin1String("postgresql://"));
+        const QString reason =
+            key.hasMatch() ? QStringLiteral("libpq knows no key \"%1\"").arg(key.captured(1))
+            : uri ? QStringLiteral("it is not a valid URI (each %-escape is % and two hexadecimal digits; "
+                                   "a parameter is key=value)")
+                  : QStringLiteral("it is not a list of key=value settings (a value holding spaces goes in single "
+                                   "quotes, with \\' and \\\\ for a quote and a backslash inside)");
+        throw Error(QStringLiteral("The database server connection string in %1 cannot be read: %2. It is not shown "
+                                   "here, since it may hold a secret.")
+                        .arg(origin, reason));
     }
     // The client key's pass phrase is as much a password as the login's, but only a
     // service file can hold it for libpq.
@@ -73,6 +87,23 @@ QStringList serviceKeys(const QString& service) {
 }
 
 }  // namespace
+
+QString PasswordFileIgnored() {
+    // As libpq finds its password file, and what makes it pass over one without a word
+    // but to the terminal: a mode that lets others read it.
+    const QByteArray named = qgetenv("PGPASSFILE");
+    const QString path = named.isEmpty() ? QDir::homePath() + QStringLiteral("/.pgpass") : QString::fromLocal8Bit(named);
+    const QFileInfo file(path);
+    if (!file.exists()) return QString();
+    if (!file.isFile())
+        return QStringLiteral("The password file %1 is not used: it is not a plain file.").arg(path);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (file.permissions() & others)
+        return QStringLiteral("The password file %1 is not used: others may read it. Make it yours alone "
+                              "(chmod 600 %1).").arg(path);
+    return QString();
+}
 
 std::vector<std::pair<std::string, std::string>> NetworkDefaults(const QString& conninfo) {
     // A few seconds each: a dead link is found within about ten, a stalled connect in five.

@@ -28,6 +28,10 @@ ServerChoice ChooseServer(const QString& folder);
 // The same checks for a string given by other means (the command-line tool).
 void CheckConnectionString(const QString& conninfo, const QString& origin);
 
+// Why libpq passes over the password file it would read (~/.pgpass, or the one
+// PGPASSFILE names), saying so only on the terminal; empty when it reads it or there is none.
+QString PasswordFileIgnored();
+
 // The network settings a desk uses where the connection string, its service (in the
 // service file libpq reads) and libpq's environment leave them unset, so that no wait
 // for a server lasts as long as a dead link does: a connect timeout, TCP keepalives and
