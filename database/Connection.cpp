@@ -1,5 +1,6 @@
 #include "database/Connection.h"
 
+#include "database/DeskSchema.h"
 #include "database/engine/Engine.h"
 #include "database/engine/Error.h"
 
@@ -143,6 +144,7 @@ void Connection::SetBusyTimeout(int milliseconds) {
 void Connection::Open() {
     if (session_) return;
     session_ = engine::Connect(*this);
+    desk::PrepareSession(*session_);
 }
 
 void Connection::Close() { session_.reset(); }
@@ -153,6 +155,7 @@ engine::Session& Connection::Handle() {
         fresh->SetTrace(session_->GetTrace());
         session_.reset();  // the old handle goes before the new one is kept
         session_ = std::move(fresh);
+        desk::PrepareSession(*session_);
     }
     return *session_;
 }

@@ -45,6 +45,24 @@ QByteArray foldExpression(bool server, const QByteArray& quotedColumn) {
 
 QString folded(bool server, const char* column) { return QString::fromUtf8(foldExpression(server, quote(QLatin1String(column)))); }
 
+// The counters' trigger function of schema-pg.sql, as it is from now on: a typed ID at
+// the counter's last value or past it is refused, since no new row would find a number.
+const char kCounterFunction[] = R"sql(
+CREATE OR REPLACE FUNCTION "Projekat_ID_past"() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  seq text := pg_get_serial_sequence(quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), 'ID');
+  top bigint;
+BEGIN
+  SELECT max("ID") INTO top FROM new_rows;
+  IF top IS NOT NULL AND top >= (SELECT seqmax FROM pg_sequence WHERE seqrelid = seq::regclass) THEN
+    RAISE EXCEPTION USING ERRCODE = 'PJ001', MESSAGE = top::text;
+  END IF;
+  IF top IS NOT NULL AND top > coalesce(pg_sequence_last_value(seq::regclass), 0) THEN
+    PERFORM setval(seq, top);
+  END IF;
+  RETURN NULL;
+END $$)sql";
+
 std::vector<Step> makeSteps() {
     std::vector<Step> s;
     s.push_back(Step::AddColumn(QStringLiteral("Clan"), QStringLiteral("Broj_Karte"), Type::Text));
@@ -106,6 +124,28 @@ std::vector<Step> makeSteps() {
     const QString loanDates = QStringLiteral("CREATE INDEX \"Revers_Datum\" ON \"Revers\" (\"Datum\")");
     s.push_back(Step::AddIndex(QStringLiteral("Revers_Datum"), QStringLiteral("Revers"), loanDates, loanDates));
     // Further steps go here, after the ones above.
+
+    // Who issued each loan: on the server its trigger writes the login (session_user),
+    // which a desk can neither give nor change; the owner's own rows (a copy) keep theirs.
+    // On the file the program writes it (see PrepareSession).
+    s.push_back(Step::AddColumn(QStringLiteral("Revers"), QStringLiteral("Izdao"), Type::Text));
+    s.push_back(Step::OnServer(
+        QStringLiteral("Revers_Izdao"), QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = $1"),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION \"Projekat_Izdao\"() RETURNS trigger LANGUAGE plpgsql "
+            "SET search_path = pg_catalog, pg_temp AS $$ BEGIN "
+            "  IF pg_has_role(session_user, (SELECT relowner FROM pg_class WHERE oid = TG_RELID), 'USAGE') THEN "
+            "    IF TG_OP = 'INSERT' AND NEW.\"Izdao\" IS NULL THEN NEW.\"Izdao\" := session_user; END IF; "
+            "  ELSIF TG_OP = 'INSERT' THEN NEW.\"Izdao\" := session_user; "
+            "  ELSE NEW.\"Izdao\" := OLD.\"Izdao\"; END IF; "
+            "  RETURN NEW; END $$; "
+            "CREATE TRIGGER \"Revers_Izdao\" BEFORE INSERT OR UPDATE ON \"Revers\" "
+            "FOR EACH ROW EXECUTE FUNCTION \"Projekat_Izdao\"()")));
+    // The counters' trigger refuses a typed ID that would leave a counter no room after
+    // it (a desk's typo, or worse, would stop every desk's new rows).
+    s.push_back(Step::OnServer(QStringLiteral("Projekat_ID_past"),
+                               QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = $1 AND prosrc LIKE '%PJ001%'"),
+                               QString::fromLatin1(kCounterFunction)));
     return s;
 }
 
@@ -195,6 +235,7 @@ bool present(Schemas& schemas, const Step& step) {
     }
     case Step::Table: return schemas.Table(step.table) != nullptr;
     case Step::Index: return hasIndex(schemas.s, step.name);
+    case Step::Server: return OnFile(schemas.s) || finds(schemas.s, step.fileSql.toStdString(), step.name);
     case Step::Row: {
         if (!schemas.Table(step.table)) return false;
         auto st = schemas.s.Prepare("SELECT 1 FROM " + quote(step.table).toStdString() + " LIMIT 1");
@@ -256,6 +297,7 @@ void run(engine::Session& s, const Step& step) {
     case Step::Table:
     case Step::Index: sql = server ? step.serverSql : step.fileSql; break;
     case Step::Row: sql = step.fileSql; break;
+    case Step::Server: sql = step.serverSql; break;
     }
     try {
         s.Exec(sql.toStdString());
@@ -308,12 +350,29 @@ Step Step::AddIndex(const QString& index, const QString& table, const QString& f
 
 Step Step::AddRow(const QString& table, const QString& insertSql) { return made(Row, table, QString(), insertSql, insertSql); }
 
+Step Step::OnServer(const QString& name, const QString& checkSql, const QString& serverSql) {
+    return made(Server, QString(), name, checkSql, serverSql);
+}
+
+
+void PrepareSession(engine::Session& s) {
+    auto* file = dynamic_cast<sqlite::Database*>(&s);
+    if (!file) return;
+    Schemas schemas{s, {}};
+    const engine::TableInfo* loans = schemas.Table(QStringLiteral("Revers"));
+    if (!loans || !findColumn(*loans, QStringLiteral("Izdao"))) return;
+    s.Exec("CREATE TEMP TRIGGER IF NOT EXISTS \"Revers_Izdao\" AFTER INSERT ON main.\"Revers\" FOR EACH ROW "
+           "WHEN NEW.\"Izdao\" IS NULL BEGIN "
+           "UPDATE \"Revers\" SET \"Izdao\" = login_name() WHERE rowid = NEW.rowid; END");
+}
+
 QString Step::Description() const {
     switch (kind) {
     case Column: return tr("kolona %1.%2").arg(table, name);
     case Table: return tr("tabela %1").arg(table);
     case Index: return tr("indeks %1").arg(name);
     case Row: return tr("početni red tabele %1").arg(table);
+    case Server: return tr("%1 na serveru").arg(name);
     }
     return QString();
 }
@@ -361,7 +420,10 @@ QStringList Upgrade(engine::Session& s, bool ownTransaction) {
             added.append(step->Description());
         }
     }
-    if (transaction) transaction->Commit();
+    if (transaction) {
+        transaction->Commit();
+        PrepareSession(s);
+    }
     return added;
 }
 

@@ -23,7 +23,7 @@ namespace db::desk {
 enum class Type { Text, Date, Integer };
 
 struct Step {
-    enum Kind { Column, Table, Index, Row };
+    enum Kind { Column, Table, Index, Row, Server };
     Kind kind = Column;
     QString table;   // the table it adds to (Column, Index, Row) or makes (Table)
     QString name;    // the column's or the index's name; for a Table its own name
@@ -36,6 +36,9 @@ struct Step {
     static Step AddTable(const QString& table, const QString& fileSql, const QString& serverSql);
     static Step AddIndex(const QString& index, const QString& table, const QString& fileSql, const QString& serverSql);
     static Step AddRow(const QString& table, const QString& insertSql);
+    // Server only (a trigger, a function): serverSql runs where fileSql, a query with the
+    // step's name as its one parameter, finds no row. Nothing on the file.
+    static Step OnServer(const QString& name, const QString& checkSql, const QString& serverSql);
     // What the question tells the user that it adds, in Serbian.
     QString Description() const;
 };
@@ -61,6 +64,10 @@ QStringList Upgrade(engine::Session& s, bool ownTransaction = true);
 // "Projekat.pre-pult-2.mdb" and on when that is taken: never over a file there. Returns
 // its path. A copy that fails halfway is removed. File only.
 QString BackUp(engine::Session& s);
+// What a session on the file needs of the program for the desk's schema: who issued a
+// new loan ("Revers"."Izdao"), written from the login name where the store leaves it
+// empty. Nothing on the server, whose trigger writes it.
+void PrepareSession(engine::Session& s);
 // Whether the session is the file's (where the desk may upgrade itself).
 bool OnFile(engine::Session& s);
 

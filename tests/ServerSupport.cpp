@@ -33,7 +33,7 @@ namespace {
 
 const char* const kNames[] = {"Clan", "Naslov", "Revers", "Stavke_Reversa", "ID", "Ime", "Prezime", "Adresa", "Naziv",
                               "Ime_Autora", "Sifra_Naslova", "ID_Clana", "Datum", "ID_Reversa", "ID_Naslova",
-                              "Datum_Vracanja",
+                              "Datum_Vracanja", "Izdao",
                               // the desk window's
                               "Broj_Karte", "Clan_Do", "Blokiran", "Napomena", "Telefon", "Email", "Datum_Dospeca",
                               "Broj_Produzenja", "Pravila", "Neradni_Dani", "Opis", "Rok_Pozajmice", "Najvise_Knjiga",

@@ -2,12 +2,16 @@
 // failures, the static cursor, values stored verbatim.
 #include "tests/AwkwardTexts.h"
 #include "tests/DeskFixture.h"
+#include "database/DeskSchema.h"
 #include "database/KeyedList.h"
 #include "database/engine/Engine.h"
 
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using db::DataSetState;
 using testing::Desk;
@@ -31,6 +35,7 @@ private slots:
     void rowChangedOrDeletedElsewhere();
     void changeOfAnotherFieldElsewhereDoesNotConflict();
     void guardedStoresFindTheRowByItsKeysIndex();
+    void newLoanRecordsWhoIssuedIt();
     void busyDatabaseKeepsRecordPending();
     void staticCursorShowsOthersChangesOnlyAfterReopen();
     void valuesAreStoredVerbatim_data();
@@ -402,6 +407,22 @@ void TestDatabase::guardedStoresFindTheRowByItsKeysIndex() {
     }
     QCOMPARE(d.file.Count("Stavke_Reversa"), 2);
     QCOMPARE(d.file.Count("Revers"), 2);
+}
+
+// Once the desk's columns are there, a new loan records who issued it: the server's
+// login, or on the file the login name of the user the program runs for.
+void TestDatabase::newLoanRecordsWhoIssuedIt() {
+    Desk d;
+    d.reversi.Open();
+    db::desk::Upgrade(d.conn.Handle());
+    d.reversi.Append();
+    d.reversi.FieldByName("ID_Clana")->SetValue(1);
+    d.reversi.Post();
+    QString login = qEnvironmentVariable("USER");
+    if (login.isEmpty()) login = QString::fromLocal8Bit(getpwuid(getuid())->pw_name);
+    const QString expected = testing::OnServer() ? d.file.Exec("SELECT session_user") : login;
+    QCOMPARE(d.file.Exec("SELECT Izdao FROM Revers WHERE ID = 4"), expected);
+    QCOMPARE(d.file.Exec("SELECT count(*) FROM Revers WHERE Izdao IS NOT NULL"), QStringLiteral("1"));
 }
 
 void TestDatabase::busyDatabaseKeepsRecordPending() {

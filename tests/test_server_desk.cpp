@@ -6,6 +6,7 @@
 
 #include "database/engine/postgres/PostgresEngine.h"
 #include "database/engine/Engine.h"
+#include "database/DeskSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -820,20 +821,28 @@ void TestServerDesk::serverStoppedWhileARecordIsPending() {
 
 // The rights the README gives a desk's user, and no more: loans stored, one with an ID
 // typed by hand (which moves the counter), changed and their items deleted.
+// A desk's login with the rights the README gives: a desk's work, its loans recorded as
+// issued by it; never a loan's key, which could move the counter to its end, nor who
+// issued a loan. A typed key that leaves a counter no room is refused for the owner too.
 void TestServerDesk::deskUserNeedsOnlyRowRights() {
     ServerDesk s;
+    {
+        pg::Database owner(s.server.ConnInfo(), 1000);
+        db::desk::Upgrade(owner);
+    }
     const QString role = s.server.Name() + QStringLiteral("_desk");
     s.server.Exec(QStringLiteral("CREATE ROLE %1 LOGIN; REVOKE ALL ON DATABASE %2 FROM PUBLIC; GRANT CONNECT ON DATABASE %2 TO %1;"
                                  "GRANT USAGE ON SCHEMA public TO %1;"
-                                 "GRANT SELECT, INSERT, UPDATE, DELETE ON Clan, Naslov, Revers, Stavke_Reversa TO %1")
+                                 "GRANT SELECT, INSERT, UPDATE, DELETE ON Clan, Naslov, Stavke_Reversa TO %1;"
+                                 "GRANT SELECT, DELETE, INSERT (ID_Clana, Datum), UPDATE (ID_Clana, Datum) ON Revers TO %1")
                       .arg(role, s.server.Name()));
-    qputenv("PROJEKAT_SERVER", (s.server.ConnInfo() + QStringLiteral(" user=") + role).toUtf8());
+    const QString desk = s.server.ConnInfo() + QStringLiteral(" user=") + role;
+    qputenv("PROJEKAT_SERVER", desk.toUtf8());
     {
         Station d;
         d.OpenAll();
-        for (const int id : {0, 40, 0}) {
+        for (int i = 0; i < 2; ++i) {
             d.reversi.Append();
-            if (id) d.reversi.FieldByName("ID")->SetValue(id);
             d.reversi.FieldByName("ID_Clana")->SetValue(1);
             d.reversi.Post();
         }
@@ -849,11 +858,38 @@ void TestServerDesk::deskUserNeedsOnlyRowRights() {
         d.members.Open();
         d.members.Last();
         d.members.Delete();
+        // A loan's key typed by hand is refused, with the loan pending as typed.
+        d.reversi.Append();
+        d.reversi.FieldByName("ID")->SetValue(2147483647);
+        QCOMPARE(failureOf([&] { d.reversi.Post(); }).startsWith(QLatin1String("Access to the database was denied")), true);
+        QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
+        d.reversi.Cancel();
     }
-    QCOMPARE(s.server.Exec("SELECT string_agg(ID || ' ' || coalesce(Datum || '', '-'), ',' ORDER BY ID) FROM Revers WHERE ID > 3"),
-             QStringLiteral("4 -,40 -,41 2025-02-02"));
+    QCOMPARE(s.server.Exec("SELECT string_agg(ID || ' ' || coalesce(Datum || '', '-') || ' ' || Izdao, ',' ORDER BY ID) "
+                           "FROM Revers WHERE ID > 3"),
+             QStringLiteral("4 - %1,5 2025-02-02 %1").arg(role));
     QCOMPARE(s.server.Count("Stavke_Reversa"), 3);
     QCOMPARE(s.server.Count("Clan"), 2);
+    pg::Client raw(desk.toStdString(), 1000);
+    for (const char* sql : {"UPDATE \"Revers\" SET \"ID\" = 2147483647 WHERE \"ID\" = 4",
+                            "UPDATE \"Revers\" SET \"Izdao\" = 'someone else' WHERE \"ID\" = 4",
+                            "INSERT INTO \"Revers\" (\"ID_Clana\", \"Izdao\") VALUES (1, 'someone else')"}) {
+        try {
+            raw.Exec(sql);
+            QFAIL(sql);
+        } catch (const db::Error& e) {
+            QCOMPARE(e.kind(), db::ErrorKind::AccessDenied);
+        }
+    }
+    pg::Client owner(s.server.ConnInfo().toStdString(), 1000);
+    try {
+        owner.Exec("INSERT INTO \"Revers\" (\"ID\") VALUES (2147483647)");
+        QFAIL("a key that leaves no room was taken");
+    } catch (const db::Error& e) {
+        QCOMPARE(e.kind(), db::ErrorKind::KeyRangeExhausted);
+        QVERIFY2(e.message().startsWith(QLatin1String("The ID 2147483647 leaves no room")), qPrintable(e.message()));
+    }
+    QCOMPARE(owner.Exec("INSERT INTO \"Revers\" (\"ID_Clana\") VALUES (1) RETURNING \"ID\"").Text(0, 0), QStringLiteral("6"));
     s.server.Exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
 }
 

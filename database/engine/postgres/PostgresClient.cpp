@@ -254,6 +254,10 @@ void Client::fail(pg_result* raw) {
     if (state == "2200H")
         throw ServerError(QStringLiteral("The table has used up its range of numbers for new records (%1).").arg(text),
                           ErrorKind::KeyRangeExhausted, state);
+    if (state == "PJ001")
+        throw ServerError(QStringLiteral("The ID %1 leaves no room for new records after it, so it is refused: give a "
+                                         "smaller one, or none for the next free one.").arg(primary),
+                          ErrorKind::KeyRangeExhausted, state);
     if (state == "25006")
         throw ServerError(QStringLiteral("The database server takes no changes now (%1).").arg(text), ErrorKind::ReadOnly, state);
     if (state == "42501" || state.rfind("28", 0) == 0)

@@ -9,6 +9,9 @@
 #include <iterator>
 
 #include <sqlite3.h>
+
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +127,18 @@ Database::Database(const QString& path, int busyTimeoutMs) : path_(path), busyTi
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_handler(db_, &Database::waitForLock, this);
+    // The login name of the user the program runs for, for what the desk records of who
+    // did what on the file (the server knows its logins itself).
+    sqlite3_create_function(
+        db_, "login_name", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value**) {
+            QString name = qEnvironmentVariable("USER");
+            if (name.isEmpty())
+                if (const passwd* user = getpwuid(getuid())) name = QString::fromLocal8Bit(user->pw_name);
+            const QByteArray utf8 = name.toUtf8();
+            sqlite3_result_text(context, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr);
     try {
         Exec("PRAGMA foreign_keys = ON");
         // The engine reads the file only now; a damaged header fails here rather than
