@@ -250,7 +250,7 @@ void TestCirculation::visitOfThreeItems() {
     IssueCheck stale = lib.c.Check(lib.Member(4), QStringLiteral("A-1"), desk::Visit(), rules, kToday);
     QVERIFY(stale.elsewhere && stale.elsewhere->member == 1);
     lib.db.Exec(QStringLiteral("UPDATE Stavke_Reversa SET Datum_Vracanja = '2027-01-04' WHERE ID_Naslova = 10;"
-                               "INSERT INTO Revers VALUES (9, 2, '2027-01-04'); INSERT INTO Stavke_Reversa "
+                               "INSERT INTO Revers (ID, ID_Clana, Datum) VALUES (9, 2, '2027-01-04'); INSERT INTO Stavke_Reversa "
                                "(ID_Reversa, ID_Naslova) VALUES (9, 10);"));
     desk::Visit ana;
     const QString error = testing::ErrorOf([&] { lib.c.Issue(ana, lib.Member(4), *stale.title, stale.elsewhere, rules, kToday); });
@@ -278,14 +278,14 @@ void TestCirculation::returnsAndUndo() {
     QVERIFY(!testing::ErrorOf([&] { lib.c.Undo(late); }).isEmpty());
     QCOMPARE(lib.Open(14), QStringLiteral("4"));
     // An undo after another desk issued the title again is refused and changes nothing.
-    lib.db.Exec(QStringLiteral("INSERT INTO Revers VALUES (9, 1, '2027-01-04');"
+    lib.db.Exec(QStringLiteral("INSERT INTO Revers (ID, ID_Clana, Datum) VALUES (9, 1, '2027-01-04');"
                                "INSERT INTO Stavke_Reversa (ID_Reversa, ID_Naslova) VALUES (9, 12);"));
     QVERIFY(testing::ErrorOf([&] { lib.c.Undo(undated); }).contains(QStringLiteral("ponovo izdata")));
     QCOMPARE(lib.Open(12), QStringLiteral("1"));
 }
 
 void TestCirculation::renewals() {
-    Library lib(QStringLiteral("INSERT INTO Revers VALUES (5, 1, '2026-12-28');"
+    Library lib(QStringLiteral("INSERT INTO Revers (ID, ID_Clana, Datum) VALUES (5, 1, '2026-12-28');"
                                "INSERT INTO Stavke_Reversa (ID_Reversa, ID_Naslova, Datum_Dospeca, Broj_Produzenja) "
                                "VALUES (5, 15, '2027-01-11', 2);"));
     desk::Rules rules = desk::Rules::Read(lib.conn);
