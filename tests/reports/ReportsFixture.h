@@ -36,7 +36,7 @@ inline QString OverdueRows() {
         "INSERT INTO \"Naslov\" VALUES (10, 'Na Drini ćuprija', 'Ivo Andrić', 'A-1'), (11, 'Derviš i smrt', 'Meša Selimović', 'S-1'),"
         "(12, 'Seobe, knjiga \"prva\"', 'Miloš Crnjanski', 'C-1'), (13, 'Prokleta avlija', 'Ivo Andrić', 'A-2'),"
         "(14, '100% Kiša_i sneg', 'Nepoznat', 'N-1');"
-        "INSERT INTO \"Revers\" VALUES (1, 1, '2026-01-01'), (2, 2, '2026-02-20'), (3, 3, '2025-11-01'), (4, 1, '2024-05-05');"
+        "INSERT INTO \"Revers\" (\"ID\", \"ID_Clana\", \"Datum\") VALUES (1, 1, '2026-01-01'), (2, 2, '2026-02-20'), (3, 3, '2025-11-01'), (4, 1, '2024-05-05');"
         "INSERT INTO \"Stavke_Reversa\" (\"ID_Reversa\", \"ID_Naslova\", \"Datum_Vracanja\", \"Datum_Dospeca\") VALUES "
         "(1, 10, NULL, '2026-01-15'), (1, 11, '2026-02-01', '2026-01-15'), (2, 12, NULL, '2026-03-06'),"
         "(2, 13, NULL, '2026-03-10'), (3, 14, NULL, '2025-11-15'), (3, 11, NULL, '2026-03-09'), (4, 12, NULL, NULL);"

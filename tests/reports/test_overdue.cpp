@@ -146,7 +146,7 @@ private slots:
     // the first page in the new order; the pages together are the whole list.
     void modelPages() {
         QString sql = QStringLiteral("INSERT INTO \"Clan\" (\"ID\", \"Ime\", \"Prezime\") VALUES (1, 'Ana', 'Anić');"
-                                                                "INSERT INTO \"Revers\" VALUES (1, 1, '2025-01-01');");
+                                                                "INSERT INTO \"Revers\" (\"ID\", \"ID_Clana\", \"Datum\") VALUES (1, 1, '2025-01-01');");
         QStringList titles, items;
         for (int i = 1; i <= 450; ++i) {
             titles << QStringLiteral("(%1, 'Naslov %1', NULL, 'N-%1')").arg(i);

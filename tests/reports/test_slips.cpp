@@ -94,7 +94,7 @@ private slots:
         const QString word = QStringLiteral("Bezrazmaka").repeated(12);
         const QString serbian = QString::fromUtf8("Ђорђе Шћекић, Ljubica Žarković-Čačić: Đavolja varoš");
         testing::ReportsDesk fx(QStringLiteral("INSERT INTO \"Clan\" (\"ID\", \"Ime\", \"Prezime\") VALUES (1, 'Ana', 'Anić');"
-                                               "INSERT INTO \"Revers\" VALUES (1, 1, '2026-03-10');"
+                                               "INSERT INTO \"Revers\" (\"ID\", \"ID_Clana\", \"Datum\") VALUES (1, 1, '2026-03-10');"
                                                "INSERT INTO \"Naslov\" VALUES (1, '%1', NULL, 'L-1'), (2, '%2', NULL, '%2'), (3, '%3', NULL, 'S-3');"
                                                "INSERT INTO \"Stavke_Reversa\" (\"ID_Reversa\", \"ID_Naslova\", \"Datum_Dospeca\") VALUES "
                                                "(1, 1, '2026-03-24'), (1, 2, '2026-03-24'), (1, 3, '2026-03-24');")

@@ -62,7 +62,7 @@ Year generated() {
         }
     }
     y.sql = QStringLiteral("INSERT INTO \"Clan\" (\"ID\", \"Ime\", \"Prezime\", \"Adresa\") VALUES %1;"
-                           "INSERT INTO \"Naslov\" VALUES %2; INSERT INTO \"Revers\" VALUES %3;"
+                           "INSERT INTO \"Naslov\" VALUES %2; INSERT INTO \"Revers\" (\"ID\", \"ID_Clana\", \"Datum\") VALUES %3;"
                            "INSERT INTO \"Stavke_Reversa\" (\"ID_Reversa\", \"ID_Naslova\", \"Datum_Vracanja\", \"Datum_Dospeca\") VALUES %4;")
                 .arg(members.join(QLatin1Char(',')), titles.join(QLatin1Char(',')), loans.join(QLatin1Char(',')),
                      items.join(QLatin1Char(',')));
