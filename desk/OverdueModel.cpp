@@ -1,5 +1,6 @@
 #include "desk/OverdueModel.h"
 
+#include "controls/Messages.h"
 #include "database/Connection.h"
 
 #include <QColor>
@@ -59,7 +60,12 @@ bool OverdueModel::canFetchMore(const QModelIndex& parent) const { return !paren
 
 void OverdueModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || atEnd_) return;
-    std::vector<OverdueRow> more = list().Page(filter_, static_cast<int>(rows_.size()), kPage);
+    std::vector<OverdueRow> more;
+    // Asked by the view as it scrolls: a failure is shown once the view's event is over.
+    if (!ui::Guarded([&] { more = list().Page(filter_, static_cast<int>(rows_.size()), kPage); }, ui::Report::Later)) {
+        atEnd_ = true;
+        return;
+    }
     atEnd_ = more.size() < size_t(kPage);
     if (more.empty()) return;
     beginInsertRows(QModelIndex(), rowCount(), rowCount() + static_cast<int>(more.size()) - 1);
@@ -72,7 +78,12 @@ void OverdueModel::sort(int column, Qt::SortOrder order) {
     OverdueFilter f = filter_;
     f.sort = OverdueColumn(column);
     f.descending = order == Qt::DescendingOrder;
-    Load(f, today_);
+    // The view sorts as soon as it is given the model: the order is kept for the first Load.
+    if (!today_.isValid()) {
+        filter_ = f;
+        return;
+    }
+    ui::Guarded([&] { Load(f, today_); }, ui::Report::Later);
 }
 
 }  // namespace desk

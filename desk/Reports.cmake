@@ -13,3 +13,13 @@ add_library(deskreports STATIC
 )
 target_include_directories(deskreports PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(deskreports PUBLIC database controls Qt6::Core Qt6::Gui PRIVATE SQLite::SQLite3 Projekat::options)
+
+# The reports' windows, opened from the desk window.
+find_package(Qt6 REQUIRED COMPONENTS PrintSupport)
+add_library(deskwindows STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/OverdueWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/OverdueWindow.h ${CMAKE_CURRENT_LIST_DIR}/OverdueWindow.ui
+  ${CMAKE_CURRENT_LIST_DIR}/StatisticsWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/StatisticsWindow.h ${CMAKE_CURRENT_LIST_DIR}/StatisticsWindow.ui
+  ${CMAKE_CURRENT_LIST_DIR}/DeskActions.cpp ${CMAKE_CURRENT_LIST_DIR}/DeskActions.h
+)
+target_include_directories(deskwindows PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(deskwindows PUBLIC deskreports controls Qt6::Widgets Qt6::PrintSupport PRIVATE Projekat::options)

@@ -1,0 +1,90 @@
+#include "desk/DeskActions.h"
+
+#include "controls/Clock.h"
+#include "controls/Messages.h"
+#include "database/Connection.h"
+#include "database/DeskSchema.h"
+#include "database/engine/Error.h"
+#include "desk/Backup.h"
+#include "desk/Slip.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QSettings>
+
+namespace desk {
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("DeskActions", text); }
+}  // namespace
+
+QString MakeBackup(QWidget* parent, db::Connection& connection,
+                   const std::function<QString(const QString& caption, const QString& suggested)>& choose) {
+    if (!connection.Connected()) connection.Open();
+    db::engine::Session& session = connection.Handle();
+    if (!db::desk::OnFile(session)) {
+        ui::ShowMessage(Backup::ServerMessage(session.Location()));
+        return QString();
+    }
+    const QString file = session.Location();
+    const QSettings ini(QFileInfo(file).absoluteDir().filePath(QStringLiteral("Projekat.ini")), QSettings::IniFormat);
+    const QString last = ini.value(QStringLiteral("Rezervna_Kopija/Mesto")).toString();
+    const QDir folder = last.isEmpty() ? QFileInfo(file).absoluteDir() : QFileInfo(last).absoluteDir();
+    const QString dest = choose(tr("Rezervna kopija baze"),
+                                folder.filePath(QStringLiteral("%1-kopija-%2.mdb")
+                                                    .arg(QFileInfo(file).completeBaseName(), ui::Today().toString(Qt::ISODate))));
+    if (dest.isEmpty()) return QString();
+    QProgressDialog progress(tr("Pravi se rezervna kopija…"), tr("Otkaži"), 0, 100, parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    Backup backup(file, dest);
+    backup.SetProgress([&](std::int64_t done, std::int64_t total) {
+        progress.setValue(total > 0 ? int(done * 100 / total) : 0);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    backup.Run();
+    progress.setValue(100);
+    Backup::Remember(file, dest);
+    ui::ShowMessage(tr("Rezervna kopija je napravljena i proverena: %1").arg(QDir::toNativeSeparators(QFileInfo(dest).absoluteFilePath())));
+    return QFileInfo(dest).absoluteFilePath();
+}
+
+QString BackupStatus(db::Connection& connection, bool* old) {
+    if (old) *old = false;
+    if (!connection.Connected()) return QString();
+    db::engine::Session& session = connection.Handle();
+    if (!db::desk::OnFile(session)) return QString();
+    const QDate last = Backup::LastMade(session.Location());
+    const bool tooOld = Backup::Overdue(last, ui::Today());
+    if (old) *old = tooOld;
+    if (!last.isValid()) return tr("Rezervna kopija baze još nije napravljena.");
+    const QString day = last.toString(QStringLiteral("dd.MM.yyyy."));
+    return tooOld ? tr("Poslednja rezervna kopija je starija od nedelju dana (%1).").arg(day)
+                  : tr("Poslednja rezervna kopija: %1").arg(day);
+}
+
+void PrintLoanSlip(QWidget* parent, db::Connection& connection, std::int64_t loan,
+                   const std::function<QString(const QString& caption, const QString& suggested)>& choose) {
+    Q_UNUSED(parent);
+    if (!connection.Connected()) connection.Open();
+    db::engine::Session& session = connection.Handle();
+    const Slip slip = SlipForLoan(session, loan);
+    const Library library = Library::Read(session);
+    const SlipSettings settings = SlipSettings::Read(QDir::currentPath());
+    if (!QPrinterInfo::defaultPrinter().isNull()) {
+        QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        PrintSlip(printer, settings.paper, library, slip);
+        return;
+    }
+    const QString path = choose(tr("Potvrda o pozajmici u PDF (nema štampača)"),
+                                QDir::current().filePath(QStringLiteral("potvrda-%1.pdf").arg(loan)));
+    if (path.isEmpty()) return;
+    WriteSlipPdf(path, settings.paper, library, slip, true);
+}
+
+}  // namespace desk
