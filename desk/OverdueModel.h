@@ -19,7 +19,7 @@ class OverdueModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    static constexpr int kPage = 200;
+    static constexpr int kPage = 100;
 
     explicit OverdueModel(db::Connection& connection, QObject* parent = nullptr);
 
