@@ -185,6 +185,15 @@ void emitLong(MdbHandle* mdb, const unsigned char* p, int size, bool memo) {
 // cannot tell an empty text from NULL and turns dates and amounts into text.
 void emitValue(MdbHandle* mdb, Table& t, unsigned i, const MdbField& f);
 
+// A single is kept as the double its shortest decimal form names (1.1, not
+// 1.100000023841858).
+double shortestSingle(float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+    *r.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+
 // A calculated column's stored value: its length at 16, the value from 20 on, in the
 // form of its result type.
 void emitCalculated(MdbHandle* mdb, int type, const MdbField& f) {
@@ -233,6 +242,34 @@ void emitCalculated(MdbHandle* mdb, int type, const MdbField& f) {
         out.U8(kDate);
         out.F64(mdb_get_double(mdb->pg_buf, at));
         return;
+    case MDB_FLOAT:
+        if (!need(4)) return;
+        out.U8(kReal);
+        out.F64(shortestSingle(mdb_get_single(mdb->pg_buf, at)));
+        return;
+    case MDB_NUMERIC: {
+        // Its scale at 2, the sign at 3, then the 96-bit magnitude as its high, low and
+        // middle 32 bits.
+        if (!need(16)) return;
+        const unsigned char* d = p + 20;
+        auto word = [&](int k) { return static_cast<unsigned __int128>(mdb_get_int32(mdb->pg_buf, at + k) & 0xffffffffu); };
+        unsigned __int128 magnitude = word(4) << 64 | word(12) << 32 | word(8);
+        const unsigned scale = d[2];
+        if (scale > 28) {
+            out.U8(kUnsupported);
+            return;
+        }
+        std::string digits;
+        do {
+            digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+        if (scale > 0) digits.insert(digits.size() - scale, 1, '.');
+        out.U8(kDecimal);
+        out.Bytes(((d[3] & 0x80) != 0 ? "-" : "") + digits);
+        return;
+    }
     default: out.U8(kUnsupported); return;
     }
 }
@@ -306,18 +343,11 @@ void emitValue(MdbHandle* mdb, Table& t, unsigned i, const MdbField& f) {
         out.I64(static_cast<std::int64_t>(v));
         return;
     }
-    case MDB_FLOAT: {
+    case MDB_FLOAT:
         fixed(4);
-        // A single is kept as the double its shortest decimal form names (1.1, not
-        // 1.100000023841858).
-        const float v = mdb_get_single(mdb->pg_buf, start);
-        char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        *r.ptr = '\0';
         out.U8(kReal);
-        out.F64(std::strtod(buf, nullptr));
+        out.F64(shortestSingle(mdb_get_single(mdb->pg_buf, start)));
         return;
-    }
     case MDB_DOUBLE:
         fixed(8);
         out.U8(kReal);
@@ -403,9 +433,9 @@ std::optional<Table> tryOpenTable(MdbHandle* mdb, MdbCatalogEntry* e, std::strin
         t.calculated.resize(def->num_cols, 0);
         const char* result = mdb_col_get_prop(col, "ResultType");
         const int r = result ? std::atoi(result) : 0;
-        // Read: text, memo, long, Yes/No (into the column's Integer), currency, double, date.
+        // Read: text, memo, long, Yes/No (into the column's Integer), currency, single, double, date, decimal.
         const bool read = r == MDB_TEXT || r == MDB_MEMO || r == MDB_LONGINT || (r == MDB_BOOL && col->col_type == MDB_INT) ||
-                          r == MDB_MONEY || r == MDB_DOUBLE || r == MDB_DATETIME;
+                          r == MDB_MONEY || r == MDB_DOUBLE || r == MDB_FLOAT || r == MDB_DATETIME || r == MDB_NUMERIC;
         t.calculated[i] = !read ? kLeftOut : r == MDB_BOOL ? MDB_INT : r;
         if (!read)
             note(std::string("calculated column \"") + col->name + "\" of table \"" + e->object_name + "\" (= " + expression +

@@ -593,22 +593,23 @@ void TestImport::otherFormats() {
     QVERIFY(!QFileInfo::exists(none));
 }
 
-// ACE's calculated columns: the values they stored come over where their kind is read,
-// otherwise the column is left empty and the report says so; never bytes of the
-// stored form as text.
+// ACE's calculated columns: the values they stored come over in the form of their
+// result type (a kind not read here would leave the column empty, said in the report);
+// never bytes of the stored form as text.
 void TestImport::calculatedColumns() {
     NEED_FIXTURES();
     QTemporaryDir dir;
     const QString target = dir.filePath("new.db");
     const QString text = imp::ImportFile(fixture("jackcess-calcFieldTestV2010.accdb"), target, {}).Text();
-    QCOMPARE(query(target, "SELECT LastFirst, LastFirstLen, MonthlySalary, IsRich, AllNames, SalaryTest, BoolTest, typeof(WeeklySalary) "
-                           "FROM Table1 ORDER BY ID"),
-             (QStringList{"Wayne, Bruce|12|83333.3333|-1|Wayne, Bruce=Wayne, Bruce|1000000|-1|null",
-                          "Simpson, Bart|13|-0.0833|0|Simpson, Bart=Simpson, Bart|-1|-1|null", "Doe, John|9|0|0|Doe, John=Doe, John|0|-1|null",
-                          "User, Test|10|8.3333|0|User, Test=User, Test|100|-1|null"}));
-    QVERIFY2(text.contains("calculated column \"WeeklySalary\" of table \"Table1\" (= [Salary]/52): its stored values are of a kind "
-                           "not read here; left out"),
-             qPrintable(text));
+    QCOMPARE(query(target, "SELECT LastFirst, LastFirstLen, MonthlySalary, IsRich, AllNames, SalaryTest, BoolTest FROM Table1 ORDER BY ID"),
+             (QStringList{"Wayne, Bruce|12|83333.3333|-1|Wayne, Bruce=Wayne, Bruce|1000000|-1",
+                          "Simpson, Bart|13|-0.0833|0|Simpson, Bart=Simpson, Bart|-1|-1", "Doe, John|9|0|0|Doe, John=Doe, John|0|-1",
+                          "User, Test|10|8.3333|0|User, Test=User, Test|100|-1"}));
+    // Decimal and single results: = [Salary]/52, = [Popularity], = [Salary]*0.13/[DecimalTest].
+    QCOMPARE(query(target, "SELECT WeeklySalary, DecimalTest, FloatTest FROM Table1 ORDER BY ID"),
+             (QStringList{"19230.7692307692|50.325|2583.2092", "-0.0192307692307692|-36.2222|0.0035889593", "0|0.0123|0.0",
+                          "1.92307692307692|102030405060.654|1.27413e-10"}));
+    QVERIFY2(!text.contains("calculated column"), qPrintable(text));
     QCOMPARE(query(target, "SELECT type FROM pragma_table_info('Table1') WHERE name = 'Popularity'"), QStringList{"DECIMAL(18,6)"});
 }
 
