@@ -475,7 +475,9 @@ struct Cell {
 };
 
 // The rows of the system table name, of the columns asked for (a column the table does
-// not have comes as empty cells); false when the file has no such table.
+// not have comes as empty cells); false when the file has no such table. A row that
+// cannot be read is a loss of the file, what it holds named by what (empty: counted
+// elsewhere).
 bool systemRows(MdbHandle* mdb, const char* name, const std::vector<std::string>& columns, std::vector<std::vector<Cell>>& rows,
                 const char* what) {
     MdbCatalogEntry* entry = nullptr;
@@ -493,8 +495,12 @@ bool systemRows(MdbHandle* mdb, const char* name, const std::vector<std::string>
     }
     mdb_rewind_table(t.def);
     MdbField fields[MDB_MAX_COLS];
+    std::uint32_t unread = 0;
     while (mdb_fetch_row(t.def)) {
-        if (!currentRow(mdb, t, fields)) fail(what);
+        if (!currentRow(mdb, t, fields)) {
+            ++unread;
+            continue;
+        }
         // Each value through the stream's own encoding, read straight back.
         std::vector<Cell>& row = rows.emplace_back(columns.size());
         for (size_t c = 0; c < columns.size(); ++c) {
@@ -510,6 +516,8 @@ bool systemRows(MdbHandle* mdb, const char* name, const std::vector<std::string>
             else if (kind == kInt) row[c].number = r.I64();
         }
     }
+    if (t.def->num_rows > rows.size()) unread = std::max(unread, t.def->num_rows - static_cast<std::uint32_t>(rows.size()));
+    if (unread > 0 && *what) loss(kWholeFile, std::to_string(unread) + " row(s) of " + what + " could not be read");
     mdb_free_tabledef(t.def);
     return true;
 }
@@ -519,10 +527,12 @@ std::map<std::string, Relation> readRelations(MdbHandle* mdb) {
     std::map<std::string, Relation> relations;
     std::vector<std::vector<Cell>> rows;
     const std::vector<std::string> columns{"szRelationship", "szObject", "szColumn", "szReferencedObject", "szReferencedColumn", "grbit", "icolumn"};
-    const char* what = "the relationships of the file could not be read";
-    if (!systemRows(mdb, "MSysRelationships", columns, rows, what)) return relations;
+    if (!systemRows(mdb, "MSysRelationships", columns, rows, "the list of relationships")) return relations;
     for (const auto& row : rows) {
-        if (row[0].text.empty() || row[1].text.empty()) fail(what);
+        if (row[0].text.empty() || row[1].text.empty()) {
+            loss(kWholeFile, "a relationship without its name or its table");
+            continue;
+        }
         Relation& rel = relations[row[0].text];
         rel.child = row[1].text;
         rel.parent = row[3].text;
@@ -552,13 +562,13 @@ std::string withoutPassword(const std::string& connect) {
 // Queries and linked tables: named in the report, with where a linked table's rows are.
 void noteObjects(MdbHandle* mdb) {
     std::vector<std::vector<Cell>> rows, queryRows;
-    if (!systemRows(mdb, "MSysObjects", {"Name", "Type", "Flags", "Database", "ForeignName", "Connect", "Id"}, rows,
-                    "the list of the file's objects could not be read"))
+    // Its rows are counted with the list of objects the library reads.
+    if (!systemRows(mdb, "MSysObjects", {"Name", "Type", "Flags", "Database", "ForeignName", "Connect", "Id"}, rows, ""))
         return;
     // A query's parts, by the query's Id.
     std::map<std::int64_t, std::vector<imp::QueryPart>> parts;
     systemRows(mdb, "MSysQueries", {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"}, queryRows,
-               "the queries of the file could not be read");
+               "the list of queries");
     for (const auto& q : queryRows)
         parts[q[0].number].push_back({static_cast<int>(q[1].number), q[2].text, q[3].text, q[4].text, q[5].number});
     size_t hidden = 0;

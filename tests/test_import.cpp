@@ -1011,6 +1011,8 @@ void TestImport::damagedDeskCopies_data() {
     QTest::newRow("a memo page zeroed") << "zeroed" << 0.0 << 52 << memo << 0 << kPage << "table \"Naslov\": 1 memo or OLE value(s) whose pages do not add up";
     QTest::newRow("a memo page random") << "random" << 0.0 << 60 << memo << 0 << kPage << "table \"Naslov\": 1 memo or OLE value(s) whose pages do not add up";
     QTest::newRow("the catalog page random") << "random" << 0.0 << 14 << catalog << 0 << kPage << "the list of the file's objects counts 25 entries, 25 of which";
+    QTest::newRow("the relationships' page zeroed") << "zeroed" << 0.0 << 38 << definitionPage(5) << 0 << kPage
+                                                    << "3 row(s) of the list of relationships could not be read";
     QTest::newRow("random bytes in the catalog's free space") << "random" << 0.0 << 14 << catalog << 1024 << 512 << "";
 }
 
