@@ -47,6 +47,12 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         grid_->CommitEditor(static_cast<QLineEdit*>(editor), index);
     }
+    // The view lets an editor go by itself too (its row removed, the model reset): the
+    // grid must not commit or close it afterwards, which the view would refuse.
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        grid_->EditorReleased(editor);
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -328,6 +334,13 @@ void DataGrid::EditorCreated(QLineEdit* editor) {
     editor_ = editor;
     model_->SetTyped(false);
     connect(editor, &QLineEdit::textEdited, this, [this] { EditorTextEdited(); });
+}
+
+void DataGrid::EditorReleased(QWidget* editor) {
+    if (editor != editor_) return;
+    // Its text went with its row or its table.
+    editor_ = nullptr;
+    model_->SetTyped(false);
 }
 
 void DataGrid::EditorTextEdited() {

@@ -112,6 +112,7 @@ private:
     // Cell editor events, through the delegate.
     void EditorCreated(QLineEdit* editor);
     void EditorTextEdited();
+    void EditorReleased(QWidget* editor);
     void EditorEscape();
     // Return in the cell: its text into the field and the cell's edit ended; the record
     // stays pending, as when the cell is left.

@@ -21,6 +21,21 @@ private:
 };
 
 namespace {
+
+// The tables that follow ds (made by the same owner, as a window makes its linked
+// tables), theirs after them.
+void RefreshWithDetails(db::TableDataset* ds) {
+    ds->Refresh();
+    QObject* owner = ds->parent();
+    if (!owner) return;
+    // Datasets are plain QObjects, not known to the meta-object system.
+    const QObjectList children = owner->children();
+    for (QObject* child : children) {
+        auto* t = dynamic_cast<db::TableDataset*>(child);
+        if (t && t != ds && t->Active() && t->MasterSource() && t->MasterSource()->DataSet() == ds) RefreshWithDetails(t);
+    }
+}
+
 struct ButtonLook {
     const char* name;
     const char* glyph;
@@ -89,7 +104,9 @@ void DataNavigator::Clicked(Button button) {
         case nbEdit: ds->Edit(); break;
         case nbPost: ds->Post(); break;
         case nbCancel: ds->Cancel(); break;
-        case nbRefresh: ds->Refresh(); break;
+        // The linked tables too: a row they kept from before would show stale values,
+        // and a change to it would fail as made over another user's.
+        case nbRefresh: RefreshWithDetails(ds); break;
         }
     });
 }

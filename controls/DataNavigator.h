@@ -2,7 +2,8 @@
 // A bar of ten buttons that move through and change a data source's dataset: first,
 // prior, next, last, insert, delete, edit, post, cancel, refresh. Each button is
 // enabled only while it can act, following the dataset's state and position. Delete
-// asks "Delete record?" first. The buttons take no focus, so pressing one does not
+// asks "Delete record?" first. Refresh reads again the dataset and the tables linked
+// to it that its owner made. The buttons take no focus, so pressing one does not
 // take the focus from the grid being worked in.
 
 #include "database/DataSource.h"

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -77,6 +78,10 @@ QStringList Titles(const DataGrid* grid) {
 class BrowserTest : public QObject {
     Q_OBJECT
 private slots:
+    // The view refuses to commit or close an editor it has let go already, which would
+    // leave the grid's handling of the cell half done.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view"))); }
+
     void windowAsDesigned() {
         Fixture f;
         QVERIFY(f.Show());
@@ -933,6 +938,30 @@ private slots:
         QCOMPARE(Form2->tblReversi->RecNo(), 2);
         QCOMPARE(f.Grid(QStringLiteral("DBGrid1"))->currentIndex().row(), 2);
         QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid3"))), QStringList{"12|77|"});
+    }
+
+    // The bar's refresh reads again the tables linked to the loans too: another desk's
+    // changes to the member, the items and the title show, and a change to them is
+    // then stored over those, not refused as made over another user's.
+    void refreshReadsTheLinkedTablesAgain() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        f.database.Exec(QStringLiteral("UPDATE \"Clan\" SET \"Prezime\" = 'Antic-Bojic' WHERE \"ID\" = 1; "
+                                       "UPDATE \"Stavke_Reversa\" SET \"Datum_Vracanja\" = '2026-05-05' "
+                                       "WHERE \"ID_Reversa\" = 10 AND \"ID_Naslova\" = 1; "
+                                       "UPDATE \"Naslov\" SET \"Ime_Autora\" = 'I. Andric' WHERE \"ID\" = 1"));
+        f.Find<DataNavigator>("DBNavigator1")->ButtonAt(DataNavigator::nbRefresh)->click();
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid2"))), QStringList{"1|Ana|Antic-Bojic|A 1"});
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid3"))), (QStringList{"10|1|5.5.2026", "10|2|1.4.2026"}));
+        QCOMPARE(Rows(f.Grid(QStringLiteral("DBGrid4"))), QStringList{"1|Na Drini cuprija|I. Andric|N-1"});
+        testing::AnswerBoxes boxes;
+        DataGrid* members = f.Grid(QStringLiteral("DBGrid2"));
+        ClickCell(members, 0, 1);
+        Type(QStringLiteral("Anja"));
+        Key(Qt::Key_Down);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Ime\" || ' ' || \"Prezime\" FROM \"Clan\" WHERE \"ID\" = 1")),
+                 QStringLiteral("Anja Antic-Bojic"));
     }
 
     // The items grid left with a title number the titles refuse (their new record cannot

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -57,6 +58,10 @@ struct Fixture : testing::ControlsWindow {
 class DataGridTest : public QObject {
     Q_OBJECT
 private slots:
+    // The view refuses to commit or close an editor it has let go already, which would
+    // leave the grid's handling of the cell half done.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view"))); }
+
     // Every change the dataset reports keeps the model consistent with it, so the view
     // never reads a row that is not there.
     void modelStaysConsistentThroughChanges() {

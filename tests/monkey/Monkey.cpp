@@ -407,9 +407,7 @@ void Monkey::Check(const char* when) {
 void Monkey::Step() {
     if (finished_) return;
     ++turns_;
-    QWidget* popup = QApplication::activePopupWidget();
-    QWidget* modal = QApplication::activeModalWidget();
-    QWidget* top = popup ? popup : modal ? modal : Form1;
+    QWidget* top = Top();
     Check("before");
     // Posted first: when the action opens a modal window, its loop runs the next step.
     QMetaObject::invokeMethod(this, [this] { Step(); }, Qt::QueuedConnection);
@@ -440,6 +438,12 @@ void Monkey::Step() {
     ++suspended_;
     Act(top);
     --suspended_;
+}
+
+QWidget* Monkey::Top() {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return Form1;
 }
 
 bool Monkey::Returning() const {
@@ -627,9 +631,10 @@ void Monkey::TypeText(QWidget* window) {
     Note(QStringLiteral("%1: types \"%2\" into %3").arg(WindowName(window), text, Describe(FocusTarget(window))));
     QPointer<QWidget> alive(window);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        // A key may end in the window being closed from a box it opened.
-        if (!alive || !alive->isVisible()) return;
-        if (window->isModal() && QApplication::activeModalWidget() != window) return;
+        // A key may end in the window being closed from a box it opened, or open
+        // another on top of it (a space on a button): the rest is not typed, as a user
+        // would not type on into a window no longer in front.
+        if (!alive || !alive->isVisible() || Top() != window) return;
         // One key per character, as a keyboard sends it: a pair of surrogates together.
         const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
         const QString key = text.mid(i, pair ? 2 : 1);

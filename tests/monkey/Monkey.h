@@ -83,6 +83,8 @@ private:
     void Check(const char* when);
     QMessageBox::StandardButton Answer(const ui::MessageBoxShown& shown);
     bool Returning() const;
+    // The window in front: a popup, else the modal window on top, else the main window.
+    static QWidget* Top();
     void Act(QWidget* top);
     void WindDown(QWidget* top);
     void ActOnBox(QWidget* box);

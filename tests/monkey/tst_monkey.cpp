@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSet>
 #include <QStyleHints>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstdio>
@@ -22,8 +23,9 @@ namespace {
 
 // The seeds the test command runs: a few, a few thousand actions each; 27, 30 and 45
 // ended in crashes (a box opened from inside a widget's own event handling) before
-// those boxes were put off until the handler had returned.
-const std::uint64_t kSeeds[] = {1, 2, 27, 30, 45};
+// those boxes were put off until the handler had returned; 141 hung, typing on into
+// a window that a typed space had opened.
+const std::uint64_t kSeeds[] = {1, 2, 27, 30, 45, 141};
 const int kActions = 5000;
 
 QString SampleRows() {
@@ -126,6 +128,8 @@ private slots:
     }
     void randomUser() {
         QFETCH(quint64, seed);
+        // The views refuse to commit or close an editor they have let go already.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
         const int actions = ActionsAsked();
         const Outcome o = RunOnce(seed, actions, qEnvironmentVariableIsSet("MONKEY_SEED"));
         if (!o.failure.isEmpty() || !o.damage.isEmpty()) {
