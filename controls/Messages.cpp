@@ -156,8 +156,10 @@ bool ConfirmDelete() {
                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok}) == QMessageBox::Ok;
 }
 
-bool AskYesNo(const QString& text) {
-    return ask({ApplicationTitle(), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) ==
+bool AskYesNo(const QString& text) { return AskYesNo(text, QMessageBox::Yes); }
+
+bool AskYesNo(const QString& text, QMessageBox::StandardButton defaultButton) {
+    return ask({ApplicationTitle(), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, defaultButton}) ==
            QMessageBox::Yes;
 }
 

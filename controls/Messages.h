@@ -32,6 +32,8 @@ void ShowMessage(const QString& text);
 bool ConfirmDelete();
 // A question with Yes and No, Yes the default (Enter accepts); true for Yes.
 bool AskYesNo(const QString& text);
+// The same with the default button given: No for a question a stray Enter must not answer.
+bool AskYesNo(const QString& text, QMessageBox::StandardButton defaultButton);
 
 // --- Answering seam, for tests -------------------------------------------------
 // A box about to be shown, as the user would see it.

@@ -180,7 +180,7 @@ IssueCheck Circulation::Check(const Member& member, const QString& code, const V
     }
     const bool ended = member.membershipEnd.isValid() && member.membershipEnd < today;
     if (ended) {
-        const QString line = tr("Članarina je istekla %1.").arg(DateText(member.membershipEnd));
+        const QString line = tr("Članarina je istekla %1").arg(DateText(member.membershipEnd));
         if (rules.endedMembershipRefuses) {
             c.text = line;
             return c;
@@ -202,7 +202,7 @@ IssueCheck Circulation::Check(const Member& member, const QString& code, const V
             late.append(tr("  „%1“, rok %2 (kasni %3 dana)").arg(item.title.name, DateText(item.due)).arg(item.DaysLate(today)));
     if (!late.isEmpty()) asks.append(tr("Član ima knjige koje kasne:\n%1").arg(late.join(QLatin1Char('\n'))));
     if (c.elsewhere)
-        asks.append(tr("„%1“ je kod člana %2 od %3. Vratiti je od njega i izdati ovde?")
+        asks.append(tr("„%1“ je kod člana %2 (od %3). Vratiti je od njega i izdati ovde?")
                         .arg(title.name, c.elsewhere->memberName.isEmpty() ? tr("(nepoznat)") : c.elsewhere->memberName,
                              DateText(c.elsewhere->loanDate)));
     if (asks.isEmpty()) {

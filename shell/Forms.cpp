@@ -2,6 +2,7 @@
 
 #include "browser/Unit2.h"
 #include "database/Connection.h"
+#include "desk/Pult.h"
 #include "editor/Unit3.h"
 #include "shell/Unit1.h"
 
@@ -10,6 +11,7 @@
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
 TForm3* Form3 = nullptr;
+TPult* FormPult = nullptr;
 
 namespace {
 
@@ -66,13 +68,18 @@ void CreateHiddenForms() {
     if (Form2) return;
     auto browser = std::make_unique<TForm2>(connection.get(), Form1);
     auto editor = std::make_unique<TForm3>(browser->dsReversi, connection.get(), Form1);
+    auto desk = std::make_unique<TPult>(connection.get(), Form1);
     Form2 = browser.release();
     Form3 = editor.release();
+    FormPult = desk.release();
     Form1->SetBrowser(Form2);
+    Form1->SetDesk(FormPult);
     Form2->SetEditor(Form3);
 }
 
 void DestroyForms() {
+    delete FormPult;
+    FormPult = nullptr;
     delete Form3;
     Form3 = nullptr;
     delete Form2;

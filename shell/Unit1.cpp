@@ -2,6 +2,7 @@
 
 #include "browser/Unit2.h"
 #include "controls/Messages.h"
+#include "desk/Pult.h"
 #include "ui_Unit1.h"
 
 TForm1::TForm1(db::Connection* connection, QWidget* parent)
@@ -11,6 +12,7 @@ TForm1::TForm1(db::Connection* connection, QWidget* parent)
     move(556, 206);
 
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 }
 
 TForm1::~TForm1() = default;
@@ -19,5 +21,11 @@ void TForm1::Button1Click() {
     ui::Guarded([&] {
         if (!browser_ && makeBrowser_) makeBrowser_();
         if (browser_) browser_->exec();
+    });
+}
+
+void TForm1::Button2Click() {
+    ui::Guarded([&] {
+        if (desk_) desk_->Open();
     });
 }

@@ -8,6 +8,7 @@
 #include "desk/Circulation.h"
 #include "desk/MemberSearch.h"
 #include "desk/Rules.h"
+#include "tests/CirculationRows.h"
 #include "tests/LinkedTables.h"
 #include "tests/ServerSupport.h"
 #include "tests/TestSupport.h"
@@ -16,41 +17,19 @@
 #include <QtTest>
 
 using desk::IssueCheck;
+using testing::kToday;
 
 namespace {
-
-const QDate kToday(2027, 1, 4);  // a Monday
-
-const QString kRows = QStringLiteral(
-    "INSERT INTO Clan VALUES (1,'Petar','Petrović','Beograd'),(2,'Saša','Đorđević','Niš'),"
-    "(3,'Čedomir','Ćirić','Novi Sad'),(4,'Ana','Anić',NULL);"
-    "INSERT INTO Naslov VALUES (10,'Na Drini ćuprija','Ivo Andrić','A-1'),(11,'Derviš i smrt','Meša Selimović','S-1'),"
-    "(12,'Seobe','Miloš Crnjanski','C-1'),(13,'Prokleta avlija','Ivo Andrić','A-2'),(14,'Tvrđava','Meša Selimović','S-2'),"
-    "(15,'Roman o Londonu','Miloš Crnjanski','C-2');"
-    "INSERT INTO Revers VALUES (1,2,'2026-12-20'),(2,1,'2026-12-01'),(3,4,'2026-11-01');"
-    "INSERT INTO Stavke_Reversa VALUES (1,12,NULL),(2,13,NULL),(3,14,NULL);");
-
-// Member 1 has "Prokleta avlija" due on the 10th; member 2's membership ended, and he
-// has "Seobe" with no due date (from before the desk); member 3 is blocked; member 4
-// has "Tvrđava" 20 days late.
-const QString kDeskRows = QStringLiteral(
-    "UPDATE Clan SET Broj_Karte = 'K1', Clan_Do = '2027-12-31' WHERE ID = 1;"
-    "UPDATE Clan SET Broj_Karte = 'K2', Clan_Do = '2026-12-31' WHERE ID = 2;"
-    "UPDATE Clan SET Broj_Karte = 'K3', Blokiran = 1, Napomena = 'Dug od 500 din.' WHERE ID = 3;"
-    "UPDATE Clan SET Broj_Karte = 'K4' WHERE ID = 4;"
-    "UPDATE Stavke_Reversa SET Datum_Dospeca = '2027-01-10', Broj_Produzenja = 0 WHERE ID_Naslova = 13;"
-    "UPDATE Stavke_Reversa SET Datum_Dospeca = '2026-12-15' WHERE ID_Naslova = 14;");
 
 struct Library {
     testing::TempDatabase db;
     db::Connection conn;
     desk::Circulation c{conn};
-    explicit Library(const QString& more = QString()) : db(kRows) {
+    explicit Library(const QString& more = QString()) : db(testing::kLibraryRows) {
         conn.SetConnectionString(testing::kConnectionString);
         conn.SetLoginPrompt(false);
         conn.Open();
-        db::desk::Upgrade(conn.Handle());
-        db.Exec(kDeskRows + more);
+        testing::UpgradeForDesk(db, conn, more);
     }
     desk::Member Member(qint64 id) { return *c.MemberById(id); }
     QString Open(qint64 title) const {
@@ -192,7 +171,7 @@ void TestCirculation::checks_data() {
     QTest::newRow("out to this member") << qint64(1) << "A-2" << 5 << false << int(IssueCheck::Refuse)
                                         << "već kod ovog člana, od 01.12.2026.";
     QTest::newRow("out to another member") << qint64(1) << "C-1" << 5 << false << int(IssueCheck::Ask)
-                                           << "je kod člana Saša Đorđević od 20.12.2026.";
+                                           << "je kod člana Saša Đorđević (od 20.12.2026.)";
     QTest::newRow("a blocked member") << qint64(3) << "S-1" << 5 << false << int(IssueCheck::Refuse) << "Dug od 500 din.";
     QTest::newRow("membership ended asks") << qint64(2) << "S-1" << 5 << false << int(IssueCheck::Ask)
                                            << "Članarina je istekla 31.12.2026.";

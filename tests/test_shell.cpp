@@ -439,7 +439,7 @@ void TestShell::captionsFitTheirDesignedSizes() {
             ++checked;
         }
     }
-    QCOMPARE(checked, 1 + 7 + 5);  // Button1; four labels and three buttons; two labels and three buttons
+    QCOMPARE(checked, 2 + 7 + 5);  // Button1 and Button2; four labels and three buttons; two labels and three buttons
 }
 
 int main(int argc, char** argv) {

@@ -1,0 +1,379 @@
+// The desk window driven as a scanner does (a code and Enter) and by keyboard only, on
+// both engines; and its opening on a database without the desk's data.
+#include "browser/Unit2.h"
+#include "controls/Clock.h"
+#include "database/Connection.h"
+#include "database/DeskSchema.h"
+#include "desk/ClanForm.h"
+#include "desk/PravilaDialog.h"
+#include "desk/Pult.h"
+#include "shell/Forms.h"
+#include "shell/Unit1.h"
+#include "tests/CirculationRows.h"
+#include "tests/GuiSupport.h"
+#include "tests/LinkedTables.h"
+#include "tests/ProgramFixture.h"
+#include "tests/TestSupport.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using testing::AnswerBoxes;
+using testing::Child;
+using testing::Key;
+using testing::Type;
+using testing::WhenShown;
+
+namespace {
+
+template <class T = QWidget>
+T* Desk(const char* name) {
+    return Child<T>(FormPult, name);
+}
+
+// What the window did with what was typed, once its queued work is done.
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// A scanner: the code, then Enter, into whatever has the focus.
+void scan(const QString& code) {
+    Type(code);
+    Key(Qt::Key_Return);
+    settle();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Key(key, mods);
+    settle();
+}
+
+QString lastLine(const char* log) {
+    auto* list = Desk<QListWidget>(log);
+    return list->count() ? list->item(list->count() - 1)->text() : QString();
+}
+
+bool lastLineRed(const char* log) {
+    auto* list = Desk<QListWidget>(log);
+    return list->count() && list->item(list->count() - 1)->foreground().color() == QColor(180, 0, 0);
+}
+
+QLineEdit* focused() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+
+// The activation back with the desk window once a dialog over it closed, as the
+// platform gives it back to a user.
+void backToDesk() {
+    testing::Reactivate(FormPult);
+    if (QApplication::activeWindow() != FormPult) QApplication::setActiveWindow(FormPult);
+    settle();
+}
+
+// Steps in a dialog of the desk once it is shown and active; closed after them if they
+// left it open (a failed check), so that the test goes on.
+void inDialog(QDialog* dialog, const std::function<void()>& steps) {
+    testing::ShowActive(dialog);
+    // A dialog over the modal desk window: the platform may leave the activation with
+    // the desk's, where a user's click would move it.
+    if (QApplication::activeWindow() != dialog) QApplication::setActiveWindow(dialog);
+    if (QApplication::activeWindow() == dialog) steps();
+    if (dialog->isVisible()) dialog->done(QDialog::Rejected);
+}
+
+// The program's windows over the small library, upgraded for the desk.
+struct Library : testing::Program {
+    explicit Library(const QString& more = QString()) : Program(testing::kLibraryRows) {
+        db::Connection c;
+        c.SetConnectionString(testing::kConnectionString);
+        c.SetLoginPrompt(false);
+        c.Open();
+        testing::UpgradeForDesk(database, c, more);
+    }
+    // The desk opened by its button; steps run in it, and it is closed after them.
+    static bool Work(const std::function<void()>& steps) {
+        WhenShown shown(FormPult, [&] {
+            if (testing::ShowActive(FormPult)) steps();
+            FormPult->done(QDialog::Rejected);
+        });
+        Form1->Button2Click();
+        return shown.Ran();
+    }
+};
+
+}  // namespace
+
+class TstPult : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { ui::SetToday(testing::kToday); }
+    void cleanupTestCase() { ui::SetToday(QDate()); }
+    void mainWindowButton();
+    void upgradeAskedFirst();
+    void visitByScanner();
+    void membersFoundByKeyboard();
+    void returnsInARowWithUndo();
+    void renewalsAndMemberForm();
+    void rulesDialog();
+};
+
+void TstPult::mainWindowButton() {
+    testing::Program p(testing::kLibraryRows);
+    auto* one = Child<QPushButton>(Form1, "Button1");
+    auto* two = Child<QPushButton>(Form1, "Button2");
+    QCOMPARE(one->geometry(), QRect(104, 136, 241, 201));
+    QCOMPARE(two->text(), QStringLiteral("Pult"));
+    QCOMPARE(two->x(), one->x());
+    QCOMPARE(two->width(), one->width());
+    QVERIFY(two->y() > one->geometry().bottom());
+    QCOMPARE(one->text(), QStringLiteral("Izdavanje knjige"));
+    QCOMPARE(one->nextInFocusChain(), two);
+}
+
+void TstPult::upgradeAskedFirst() {
+    testing::Program p(testing::kLibraryRows);
+    db::Connection c;
+    c.SetConnectionString(testing::kConnectionString);
+    c.SetLoginPrompt(false);
+    c.Open();
+    if (testing::OnServer()) {
+        AnswerBoxes boxes;
+        boxes.Expect();
+        Form1->Button2Click();
+        QVERIFY(FormPult->isHidden());
+        QVERIFY_BOXES(boxes);
+        QVERIFY(boxes.Texts().first().contains(QStringLiteral("projekat-db upgrade")));
+        QVERIFY(!db::desk::Upgraded(c.Handle()));
+    } else {
+        {
+            // No: nothing changes, no copy, the desk stays closed.
+            AnswerBoxes boxes;
+            boxes.Expect(QMessageBox::No);
+            Form1->Button2Click();
+            QVERIFY_BOXES(boxes);
+            const ui::MessageBoxShown& asked = boxes.Shown().first();
+            QCOMPARE(asked.defaultButton, QMessageBox::Yes);
+            QVERIFY2(asked.text.contains(QStringLiteral("Projekat.pre-pult.mdb")) &&
+                         asked.text.contains(QStringLiteral("Clan.Broj_Karte")),
+                     qPrintable(asked.text));
+            QVERIFY(FormPult->isHidden());
+            QVERIFY(!db::desk::Upgraded(c.Handle()));
+            QVERIFY(!QFile::exists(QStringLiteral("Projekat.pre-pult.mdb")));
+        }
+        // Yes: the copy first, then the additions; the desk opens.
+        AnswerBoxes boxes;
+        boxes.Expect(QMessageBox::Yes);
+        QVERIFY(Library::Work([] {}));
+        QVERIFY_BOXES(boxes);
+        QVERIFY(QFile::exists(QStringLiteral("Projekat.pre-pult.mdb")));
+        QVERIFY(db::desk::Upgraded(c.Handle()));
+    }
+    // The loan windows as before, on the upgraded file and on the server that is not:
+    // the same loans, the member grid's own columns, a new loan stored by the editor.
+    QVERIFY(testing::Program::ShowOpen());
+    QCOMPARE(testing::Rows(testing::Program::Grid(QStringLiteral("DBGrid1"))).size(), 3);
+    auto* members = testing::Program::Grid(QStringLiteral("DBGrid2"));
+    QStringList titles;
+    for (int c2 = 0; c2 < members->model()->columnCount(); ++c2)
+        titles.append(members->model()->headerData(c2, Qt::Horizontal).toString());
+    QCOMPARE(titles, QStringList({"ID", "Ime", "Prezime", "Adresa"}));
+    QCOMPARE(testing::Rows(members), QStringList({"2|Saša|Đorđević|Niš"}));
+    Form2->close();
+}
+
+void TstPult::visitByScanner() {
+    Library lib;
+    AnswerBoxes boxes;
+    boxes.Expect(QMessageBox::Yes);  // "Seobe" is Saša's: take it back and issue it here
+    QVERIFY(Library::Work([&] {
+        QCOMPARE(focused(), Desk<QLineEdit>("Unos"));
+        scan(QStringLiteral("K1"));
+        QCOMPARE(Desk<QLabel>("ImeClana")->text(), QStringLiteral("Petar Petrović"));
+        QCOMPARE(Desk<QLabel>("ClanDo")->text(), QStringLiteral("31.12.2027."));
+        QCOMPARE(Desk<QTableWidget>("Zaduzenja")->rowCount(), 1);
+        scan(QStringLiteral("S-1"));
+        QCOMPARE(lastLine("Dnevnik"), QStringLiteral("Izdata: „Derviš i smrt“ (S-1), rok 18.01.2027."));
+        QCOMPARE(Desk<QTableWidget>("Zaduzenja")->rowCount(), 2);
+        QCOMPARE(Desk<QTableWidget>("Zaduzenja")->item(1, 3)->text(), QStringLiteral("18.01.2027."));
+        scan(QStringLiteral("S-1"));
+        QVERIFY(lastLine("Dnevnik").contains(QStringLiteral("ponovljeni sken je preskočen")));
+        scan(QStringLiteral("X-9"));
+        QVERIFY(lastLine("Dnevnik").contains(QStringLiteral("Nepoznata šifra „X-9“")));
+        QVERIFY(lastLineRed("Dnevnik"));
+        scan(QStringLiteral("A-2"));
+        QVERIFY(lastLine("Dnevnik").contains(QStringLiteral("već kod ovog člana")));
+        scan(QStringLiteral("C-1"));
+        QVERIFY(lastLine("Dnevnik").startsWith(QStringLiteral("Izdata: „Seobe“")));
+        scan(QStringLiteral("A-1"));
+        QCOMPARE(Desk<QTableWidget>("Zaduzenja")->rowCount(), 4);
+        // The entry kept the focus and emptied itself after every scan.
+        QCOMPARE(focused(), Desk<QLineEdit>("Unos"));
+        QVERIFY(Desk<QLineEdit>("Unos")->text().isEmpty());
+        press(Qt::Key_Escape);
+        QVERIFY(!FormPult->OpenMember());
+        QVERIFY(FormPult->isVisible());
+        QCOMPARE(Desk<QTableWidget>("Zaduzenja")->rowCount(), 0);
+        // A blocked member: opened, and every scan refused with the note.
+        scan(QStringLiteral("K3"));
+        scan(QStringLiteral("A-1"));
+        QVERIFY(lastLine("Dnevnik").contains(QStringLiteral("Dug od 500 din.")));
+        press(Qt::Key_F12);
+        QVERIFY(!FormPult->OpenMember());
+    }));
+    QVERIFY_BOXES(boxes);
+    QVERIFY(boxes.Shown().first().text.contains(QStringLiteral("Saša Đorđević")));
+    QCOMPARE(boxes.Shown().first().defaultButton, QMessageBox::No);
+    QCOMPARE(lib.Stored(QStringLiteral("SELECT count(*) FROM Stavke_Reversa s JOIN Revers r ON r.ID = s.ID_Reversa "
+                                       "WHERE r.ID_Clana = 1 AND r.Datum = '2027-01-04' AND s.Datum_Dospeca = '2027-01-18'")),
+             QStringLiteral("3"));
+    QCOMPARE(lib.Stored(QStringLiteral("SELECT count(*) FROM Stavke_Reversa WHERE ID_Naslova = 12 AND Datum_Vracanja IS NULL")),
+             QStringLiteral("1"));
+}
+
+void TstPult::membersFoundByKeyboard() {
+    Library lib(QStringLiteral("INSERT INTO Clan (ID, Ime, Prezime) VALUES (5, 'Katarina', 'Anđelić');"));
+    QVERIFY(Library::Work([&] {
+        Type(QStringLiteral("sasa"));
+        settle();
+        auto* found = Desk<QListView>("Nadjeni");
+        QVERIFY(found->isVisible());
+        QCOMPARE(found->model()->rowCount(), 1);
+        press(Qt::Key_Return);
+        QCOMPARE(Desk<QLabel>("ImeClana")->text(), QStringLiteral("Saša Đorđević"));
+        press(Qt::Key_Escape);
+        // "an" finds Anđelić and Anić by surname: Down, then Enter, takes the second.
+        Type(QStringLiteral("an"));
+        settle();
+        QCOMPARE(found->model()->rowCount(), 2);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        QCOMPARE(Desk<QLabel>("ImeClana")->text(), QStringLiteral("Ana Anić"));
+        QVERIFY(!found->isVisible());
+        press(Qt::Key_Escape);
+        scan(QStringLiteral("nikoga"));
+        QVERIFY(lastLine("Dnevnik").contains(QStringLiteral("Nema člana")));
+    }));
+}
+
+void TstPult::returnsInARowWithUndo() {
+    Library lib;
+    QVERIFY(Library::Work([&] {
+        press(Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(focused(), Desk<QLineEdit>("UnosVracanja"));
+        scan(QStringLiteral("S-2"));
+        QVERIFY(lastLine("Vraceno").contains(QStringLiteral("član Ana Anić, izdata 01.11.2026., kasni 20 dana")));
+        QVERIFY(lastLineRed("Vraceno"));
+        scan(QStringLiteral("C-1"));
+        QVERIFY(lastLine("Vraceno").contains(QStringLiteral("Saša Đorđević")));
+        QVERIFY(!lastLineRed("Vraceno"));
+        scan(QStringLiteral("C-1"));
+        QVERIFY(lastLine("Vraceno").contains(QStringLiteral("nije izdata")));
+        QCOMPARE(lib.Stored(QStringLiteral("SELECT count(*) FROM Stavke_Reversa WHERE Datum_Vracanja = '2027-01-04'")),
+                 QStringLiteral("2"));
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(lib.Stored(QStringLiteral("SELECT count(*) FROM Stavke_Reversa WHERE ID_Naslova = 12 AND Datum_Vracanja IS NULL")),
+                 QStringLiteral("1"));
+        press(Qt::Key_Z, Qt::ControlModifier);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(lastLine("Vraceno").contains(QStringLiteral("Nema vraćanja")));
+        QCOMPARE(lib.Stored(QStringLiteral("SELECT count(*) FROM Stavke_Reversa WHERE Datum_Vracanja IS NOT NULL")),
+                 QStringLiteral("0"));
+        scan(QStringLiteral("S-2"));
+        press(Qt::Key_F2);
+        QCOMPARE(focused(), Desk<QLineEdit>("Unos"));
+    }));
+    // Undo lasts until the window closes.
+    QVERIFY(Library::Work([&] {
+        press(Qt::Key_F3);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(lastLine("Vraceno").contains(QStringLiteral("Nema vraćanja")));
+    }));
+    QCOMPARE(lib.Stored(QStringLiteral("SELECT Datum_Vracanja FROM Stavke_Reversa WHERE ID_Naslova = 14")),
+             QStringLiteral("2027-01-04"));
+}
+
+void TstPult::renewalsAndMemberForm() {
+    Library lib(QStringLiteral("INSERT INTO Revers VALUES (5, 1, '2026-12-28');"
+                               "INSERT INTO Stavke_Reversa (ID_Reversa, ID_Naslova, Datum_Dospeca, Broj_Produzenja) "
+                               "VALUES (5, 15, '2027-01-11', 2);"));
+    AnswerBoxes boxes;
+    boxes.Expect();  // the card another member has
+    QVERIFY(Library::Work([&] {
+        scan(QStringLiteral("K1"));
+        press(Qt::Key_F5);
+        auto* log = Desk<QListWidget>("Dnevnik");
+        QStringList lines;
+        for (int i = log->count() - 2; i < log->count(); ++i) lines.append(log->item(i)->text());
+        QCOMPARE(lines, QStringList({"Produžena: „Prokleta avlija“, novi rok 18.01.2027.",
+                                     "Nije produžena: „Roman o Londonu“ — već produžena 2 put(a), koliko pravila dozvoljavaju."}));
+        press(Qt::Key_Escape);
+        // F4: a new member, the card scanned (its Enter goes on to the next field).
+        WhenShown form(FormPult->ClanForm(), [&] { inDialog(FormPult->ClanForm(), [&] {
+            QCOMPARE(Child<QDateEdit>(FormPult->ClanForm(), "ClanDo")->date(), QDate(2028, 1, 4));
+            QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(FormPult->ClanForm(), "Ime"));
+            Type(QStringLiteral("Đurđa"));
+            Key(Qt::Key_Tab);
+            Type(QStringLiteral("Žižić"));
+            Child<QLineEdit>(FormPult->ClanForm(), "Karta")->setFocus();
+            Type(QStringLiteral("K2"));
+            Key(Qt::Key_Return);
+            QVERIFY(FormPult->ClanForm()->isVisible());
+            QVERIFY(QApplication::focusWidget() != Child<QLineEdit>(FormPult->ClanForm(), "Karta"));
+            Key(Qt::Key_Return);  // stores: refused, the card is Saša's
+            QVERIFY(FormPult->ClanForm()->isVisible());
+            QCOMPARE(Child<QLineEdit>(FormPult->ClanForm(), "Prezime")->text(), QStringLiteral("Žižić"));
+            auto* card = Child<QLineEdit>(FormPult->ClanForm(), "Karta");
+            card->setFocus();
+            card->selectAll();
+            Type(QStringLiteral("K9"));
+            Key(Qt::Key_Tab);
+            Key(Qt::Key_Return);
+        }); });
+        press(Qt::Key_F4);
+        QVERIFY(form.Ran());
+        backToDesk();
+        QCOMPARE(Desk<QLabel>("ImeClana")->text(), QStringLiteral("Đurđa Žižić"));
+        QCOMPARE(Desk<QLabel>("KartaClana")->text(), QStringLiteral("K9"));
+        QCOMPARE(focused(), Desk<QLineEdit>("Unos"));
+        scan(QStringLiteral("S-1"));
+        QVERIFY(lastLine("Dnevnik").startsWith(QStringLiteral("Izdata: „Derviš i smrt“")));
+    }));
+    QVERIFY_BOXES(boxes);
+    QVERIFY(boxes.Texts().first().contains(QStringLiteral("Karta K2 je već data članu Saša Đorđević")));
+    QCOMPARE(lib.Stored(QStringLiteral("SELECT Prezime || ' ' || Clan_Do FROM Clan WHERE Broj_Karte = 'K9'")),
+             QStringLiteral("Žižić 2028-01-04"));
+}
+
+void TstPult::rulesDialog() {
+    Library lib;
+    QVERIFY(Library::Work([&] {
+        TPravila* rules = FormPult->PravilaDialog();
+        WhenShown shown(rules, [&] { inDialog(rules, [&] {
+            Child<QSpinBox>(rules, "Rok")->setValue(21);
+            Child<QDateEdit>(rules, "NoviDatum")->setDate(QDate(2027, 1, 25));
+            Child<QLineEdit>(rules, "NoviOpis")->setText(QStringLiteral("Sveti Sava"));
+            testing::Click(Child<QPushButton>(rules, "Dodaj"));
+            Child<QSpinBox>(rules, "Rok")->setFocus();
+            Key(Qt::Key_Return);
+        }); });
+        testing::Click(Desk<QPushButton>("Pravila"));
+        QVERIFY(shown.Ran());
+        backToDesk();
+        scan(QStringLiteral("K1"));
+        scan(QStringLiteral("S-1"));
+        // 21 days: the 25th, closed, moves it on to the 26th.
+        QVERIFY2(lastLine("Dnevnik").endsWith(QStringLiteral("rok 26.01.2027.")),
+                 qPrintable(lastLine("Dnevnik") + Desk<QLabel>("Poruka")->text()));
+    }));
+    QCOMPARE(lib.Stored(QStringLiteral("SELECT Rok_Pozajmice FROM Pravila")), QStringLiteral("21"));
+    QCOMPARE(lib.Stored(QStringLiteral("SELECT Opis FROM Neradni_Dani WHERE Datum = '2027-01-25'")), QStringLiteral("Sveti Sava"));
+}
+
+QTEST_MAIN(TstPult)
+#include "tst_pult.moc"
