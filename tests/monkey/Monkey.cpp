@@ -214,6 +214,13 @@ const KeyPress kKeys[] = {
     {Qt::Key_A, Qt::ControlModifier, "Ctrl+A"},
     {Qt::Key_Backspace, Qt::NoModifier, "Backspace"},
     {Qt::Key_Backspace, Qt::NoModifier, "Backspace"},
+    // the desk window's
+    {Qt::Key_F3, Qt::NoModifier, "F3"},
+    {Qt::Key_F5, Qt::NoModifier, "F5"},
+    {Qt::Key_F12, Qt::NoModifier, "F12"},
+    {Qt::Key_1, Qt::ControlModifier, "Ctrl+1"},
+    {Qt::Key_2, Qt::ControlModifier, "Ctrl+2"},
+    {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
 };
 
 // What a clerk types: dates good and bad, numbers, names; and the texts that trip
@@ -224,6 +231,8 @@ const char* const kTexts[] = {
     "0", "1", "2", "3", "7", "13", "42", "-1", "3.5", "1e3", " 5 ",
     "9223372036854775807", "9223372036854775808", "99999999999999999999",
     "Čedomir", "Ćirić", "Šćepan Šarić", "Žarko Žugić", "Đurđa Đurić", "čćšžđ ČĆŠŽĐ", "Vuk Karadžić",
+    // the desk's: titles' codes of the sample, letters of its members' names
+    "N-0001", "N-0002", "N-0017", "pet", "jov", "dj",
 };
 
 const QStringList& Texts() {
@@ -540,7 +549,8 @@ void Monkey::ActOnPopup(QWidget* popup) {
 
 void Monkey::ActOnWindow(QWidget* window) {
     if (window == Form1 && Chance(50)) {
-        auto* button = Form1->findChild<QAbstractButton*>(QStringLiteral("Button1"));
+        // The loan browser, or the desk window now and then.
+        auto* button = Form1->findChild<QAbstractButton*>(Chance(25) ? QStringLiteral("Button2") : QStringLiteral("Button1"));
         Note(QStringLiteral("%1: clicks %2").arg(WindowName(window), button->text()));
         PressRelease(button, Qt::NoModifier, button->rect().center(), false);
         return;
