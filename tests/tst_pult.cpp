@@ -299,7 +299,7 @@ void TstPult::returnsInARowWithUndo() {
 }
 
 void TstPult::renewalsAndMemberForm() {
-    Library lib(QStringLiteral("INSERT INTO Revers VALUES (5, 1, '2026-12-28');"
+    Library lib(QStringLiteral("INSERT INTO Revers (ID, ID_Clana, Datum) VALUES (5, 1, '2026-12-28');"
                                "INSERT INTO Stavke_Reversa (ID_Reversa, ID_Naslova, Datum_Dospeca, Broj_Produzenja) "
                                "VALUES (5, 15, '2027-01-11', 2);"));
     AnswerBoxes boxes;
