@@ -155,22 +155,24 @@ bool ReadLongValue(std::string_view field, const std::function<bool(std::uint32_
     }
     std::uint32_t at = le32(field, 4);
     std::string_view row;
+    // A row holding a value's last bytes may be longer than they are (other readers
+    // take the stored length from it too); one that holds fewer is a loss.
     if (head & 0x40000000u) {
         // One row of a page of its own.
         if (!rowAt(at, row)) return false;
         out.assign(row.substr(0, std::min(row.size(), stored)));
-        return row.size() == stored;
+        return row.size() >= stored;
     }
     // A chain of rows, each starting with the pointer to the next.
     while (at != 0) {
         if (!rowAt(at, row) || row.size() < 4) return false;
         const std::string_view data = row.substr(4);
+        at = le32(row, 0);
         if (data.empty() || out.size() + data.size() > stored) {
             out.append(data.substr(0, stored - std::min(stored, out.size())));
-            return false;
+            return at == 0 && !data.empty();
         }
         out.append(data);
-        at = le32(row, 0);
     }
     return out.size() == stored;
 }

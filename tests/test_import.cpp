@@ -363,10 +363,14 @@ void TestImport::longValues_data() {
     QTest::newRow("in the row") << longHead(6, 0x80000000u, 0) + abc << QStringList() << abc << true;
     QTest::newRow("in the row, shorter than stored") << longHead(9, 0x80000000u, 0) + abc << QStringList() << abc << false;
     QTest::newRow("one row of its own") << longHead(6, 0x40000000u, 0x100) << QStringList{abc.toHex()} << abc << true;
+    QTest::newRow("one row longer than stored") << longHead(4, 0x40000000u, 0x100) << QStringList{abc.toHex()} << QByteArray("abcd") << true;
     QTest::newRow("that row unreadable") << longHead(6, 0x40000000u, 0x100) << QStringList{"-"} << QByteArray() << false;
     QTest::newRow("a chain") << longHead(6, 0, 0x100) << QStringList{chained(0x101, "abc").toHex(), chained(0, "def").toHex()} << abc << true;
     QTest::newRow("a chain with a row missing") << longHead(6, 0, 0x100) << QStringList{chained(0x101, "abc").toHex(), "-"}
                                                 << QByteArray("abc") << false;
+    QTest::newRow("a chain whose last row is longer") << longHead(5, 0, 0x100)
+                                                     << QStringList{chained(0x101, "abc").toHex(), chained(0, "def").toHex()}
+                                                     << QByteArray("abcde") << true;
     QTest::newRow("a chain ending early") << longHead(9, 0, 0x100) << QStringList{chained(0x101, "abc").toHex(), chained(0, "def").toHex()}
                                           << abc << false;
     QTest::newRow("a chain that loops") << longHead(9, 0, 0x100) << QStringList{chained(0x101, "abc").toHex(), chained(0x100, "def").toHex()}
