@@ -377,6 +377,33 @@ private slots:
         verifyLoanStored(loans);
     }
 
+    // A file in WAL mode needs its folder writable even to be read (its -wal and -shm
+    // files go beside it): in a read-only folder it cannot be opened at all, and the
+    // message says that and why, not only that changes cannot be stored. Once the
+    // folder is writable it opens.
+    void walFileInReadOnlyFolder() {
+        if (ranUnprivileged("walFileInReadOnlyFolder")) return;
+        LoanFile file;
+        {
+            sqlite::Database engine(file.path, 5000);
+            engine.Exec("PRAGMA journal_mode = WAL");
+        }
+        rel::LoansOnly program;
+        db::TableDataset& loans = program.loans;
+        const Fault fault = readOnlyFault(file.folder);
+        fault.make();
+        const QString message = shown([&] { loans.Open(); });
+        fault.remove();
+        QVERIFY2(message.startsWith(QLatin1String("The database file is in WAL mode, which needs its folder writable, and the "
+                                                  "folder is read-only: the file cannot be opened until the folder is writable")),
+                 qPrintable(message));
+        QVERIFY(!loans.Active());
+        QCOMPARE(shown([&] { loans.Open(); }), QString());
+        startLoan(loans);
+        QCOMPARE(shown([&] { loans.Post(); }), QString());
+        verifyLoanStored(loans);
+    }
+
     // The loans' ever-increasing number has reached the largest integer: said so, not
     // blamed on the disk; the loan waits, and stores once the counter is set back.
     void keyRangeExhausted() {

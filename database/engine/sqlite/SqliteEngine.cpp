@@ -42,6 +42,14 @@ bool folderReadOnly(sqlite3* db) {
     return file && *file && !QFileInfo(QFileInfo(QString::fromUtf8(file)).absolutePath()).isWritable();
 }
 
+// Whether the file's header marks it for WAL journaling (its read and write versions 2).
+bool walMode(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2 && header[19] == 2;
+}
+
 ErrorKind kindOf(int rc, const QString& engine) {
     switch (rc) {
     case SQLITE_CONSTRAINT_UNIQUE:
@@ -145,6 +153,16 @@ Database::Database(const QString& path, int busyTimeoutMs) : path_(path), busyTi
         // at the first table.
         Statement probe(*this, "SELECT count(*) FROM sqlite_schema");
         probe.Run();
+    } catch (const db::Error& e) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        // A file in WAL mode is read through files beside it, which a read-only folder
+        // cannot take: it is not only unchangeable but cannot be opened at all.
+        if ((e.code() == SQLITE_READONLY_DIRECTORY || (e.code() & 0xff) == SQLITE_CANTOPEN) && walMode(path))
+            throw db::Error(QStringLiteral("The database file is in WAL mode, which needs its folder writable, and the folder "
+                                           "is read-only: the file cannot be opened until the folder is writable."),
+                            ErrorKind::ReadOnly, e.code());
+        throw;
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
