@@ -1,7 +1,7 @@
 #include "browser/OldDatabase.h"
 
 #include "controls/Messages.h"
-#include "database/Connection.h"
+#include "database/engine/FileKind.h"
 #include "database/engine/Error.h"
 #include "import/InPlace.h"
 

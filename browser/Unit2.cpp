@@ -3,7 +3,7 @@
 #include "browser/OldDatabase.h"
 #include "controls/Messages.h"
 #include "database/Connection.h"
-#include "database/engine/postgres/ServerSettings.h"
+#include "database/engine/EngineRegistry.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
 #include "editor/Unit3.h"
@@ -32,12 +32,11 @@ db::DataSource* MakeSource(QObject* owner, const char* name, db::TableDataset* t
     return s;
 }
 
-// The file the connection is about to open, looked up as it will look it up; empty
-// when it is open already, names none, or the desk uses a database server.
+// The file the connection is about to open, as the engine registry would choose it;
+// empty when it is open already, names none, or the desk uses a database server.
 QString fileToOpen(const db::Connection* connection) {
-    if (!connection || connection->Connected() || db::ChooseServer(QDir::currentPath()).server) return QString();
-    const QString source = connection->Param(QStringLiteral("Data Source"));
-    return source.isEmpty() ? QString() : QDir::cleanPath(QDir::current().absoluteFilePath(source));
+    if (!connection || connection->Connected()) return QString();
+    return db::engine::FileToOpen(connection->Settings());
 }
 
 void Link(db::TableDataset* detail, const QString& indexFields, db::DataSource* master, const QString& masterFields) {

@@ -2,10 +2,8 @@
 
 #include "database/DeskSchema.h"
 #include "database/engine/Engine.h"
+#include "database/engine/EngineRegistry.h"
 #include "database/engine/Error.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace db {
 
@@ -22,57 +20,7 @@ QString unquote(const QString& value) {
     return value;
 }
 
-// The version byte of a Jet file header: 0 for Jet 3, 1 for Jet 4.
-QString jetVersion(const QString& path) {
-    QFile file(path);
-    QByteArray head;
-    if (file.open(QIODevice::ReadOnly)) head = file.read(0x15);
-    if (head.size() > 0x14 && head.at(0x14) == 0) return QStringLiteral("Jet 3, Microsoft Access 97");
-    if (head.size() > 0x14 && head.at(0x14) == 1) return QStringLiteral("Jet 4, Microsoft Access 2000-2003");
-    return QStringLiteral("Microsoft Access 97-2003");
-}
-
 }  // namespace
-
-QString FileMessage(FileKind kind, const QString& path) {
-    switch (kind) {
-    case FileKind::Missing:
-        return QStringLiteral("Could not find file '%1'.").arg(path);
-    case FileKind::Empty:
-        return QStringLiteral("The file '%1' is empty: it is not a database.").arg(path);
-    case FileKind::Jet:
-        return QStringLiteral("The file '%1' is an older Jet-format (%2) database; this program cannot open it.")
-            .arg(path, jetVersion(path));
-    case FileKind::Ace:
-        return QStringLiteral("The file '%1' is an Access-format (ACCDB) database; this program cannot open it.").arg(path);
-    case FileKind::Unknown:
-        return QStringLiteral("The file '%1' is not a database.").arg(path);
-    case FileKind::Unreadable:
-        return QStringLiteral("Could not read the file '%1'.").arg(path);
-    case FileKind::SQLite:
-        break;
-    }
-    return QString();
-}
-
-
-FileKind ClassifyFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) return FileKind::Missing;
-    if (!info.isFile()) return FileKind::Unreadable;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return FileKind::Unreadable;
-    const QByteArray head = file.read(100);
-    if (head.isEmpty()) return file.size() == 0 ? FileKind::Empty : FileKind::Unreadable;
-    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return FileKind::SQLite;
-    // Jet and ACE files carry their signature at bytes 4-18.
-    if (head.size() >= 19) {
-        const QByteArray sig = head.mid(4, 15);
-        if (sig == QByteArrayLiteral("Standard Jet DB")) return FileKind::Jet;
-        if (sig == QByteArrayLiteral("Standard ACE DB")) return FileKind::Ace;
-    }
-    return FileKind::Unknown;
-}
 
 Connection::Connection(QObject* owner) : QObject(owner) {}
 
@@ -143,7 +91,7 @@ void Connection::SetBusyTimeout(int milliseconds) {
 
 void Connection::Open() {
     if (session_) return;
-    session_ = engine::Connect(*this);
+    session_ = engine::Connect(Settings());
     desk::PrepareSession(*session_);
 }
 
@@ -158,6 +106,10 @@ engine::Session& Connection::Handle() {
         desk::PrepareSession(*session_);
     }
     return *session_;
+}
+
+engine::ConnectSettings Connection::Settings() const {
+    return {provider_.isEmpty() ? Param(QStringLiteral("Provider")) : provider_, Param(QStringLiteral("Data Source")), busyTimeoutMs_};
 }
 
 QString Connection::FilePath() const { return session_ ? session_->Location() : QString(); }

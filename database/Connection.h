@@ -1,20 +1,19 @@
 #pragma once
-// The one connection of the program to its database file.
+// The one connection of the program to its data: the database file, or the database
+// server a desk is pointed at (engine/postgres/ServerSettings.h).
 //
 // States: not connected -> connected (Open, or the first table that opens) ->
 // stays connected until Close or destruction, also while no table is open
 // (keep-connection). A failed Open leaves it not connected; the next Open tries again.
 //
 // The connection string is kept as an ordered key/value list, the way it was written;
-// empty values are stored as two double quotes. The provider it names maps to the
-// embedded SQLite engine; "Data Source" is a bare file name looked up in the current
-// directory at the moment of connecting. What the string asks of the file is kept:
-// opened shared (other copies of the program may hold it too; a lock held by one of
-// them is waited for a few seconds), never created, foreign keys enforced.
-//
-// Before the engine sees the file it is classified (missing, empty, SQLite, an older
-// Jet-format or later ACE-format database, anything else), since SQLite's own open
-// succeeds on any file; each case fails with its own message and nothing is written.
+// empty values are stored as two double quotes. Which engine serves it is the engine
+// registry's choice (engine/EngineRegistry.h): the provider it names stands for the
+// file's engine (SQLite), "Data Source" being a bare file name looked up in the current
+// directory at the moment of connecting, unless the desk uses a server. What the string
+// asks of the file is kept: opened shared (other copies of the program may hold it too;
+// a lock held by one of them is waited for a few seconds), never created, foreign keys
+// enforced. Before SQLite sees a file it is classified (engine/FileKind.h).
 
 #include <QObject>
 #include <QString>
@@ -27,14 +26,8 @@ namespace db {
 
 namespace engine {
 class Session;
+struct ConnectSettings;
 }
-
-enum class FileKind { Missing, Empty, SQLite, Jet, Ace, Unknown, Unreadable };
-
-// Reads at most the first 100 bytes of the file; never creates or writes it.
-FileKind ClassifyFile(const QString& path);
-// Why a file of the kind cannot be opened as a database; empty for an SQLite file.
-QString FileMessage(FileKind kind, const QString& path);
 
 class Connection : public QObject {
 public:
@@ -59,6 +52,9 @@ public:
     // How long a statement waits on a lock held by another program before failing.
     void SetBusyTimeout(int milliseconds);
     int BusyTimeout() const { return busyTimeoutMs_; }
+    // What the engine registry is given to connect: the provider, the data source and
+    // the busy timeout, as plain values.
+    engine::ConnectSettings Settings() const;
 
     bool Connected() const { return session_ != nullptr; }
     // Connects if not connected; throws db::Error with a clear message on failure.
@@ -69,7 +65,9 @@ public:
     // The engine's session, checked for use (see engine::Session::Check); throws
     // db::Error when not connected.
     engine::Session& Handle();
-    // Where the data is (the absolute path of the file in use), empty when not connected.
+    // Where the data is, as the engine says it (engine::Session::Location): the absolute
+    // path of the file in use, or the server's host and database; empty when not
+    // connected.
     QString FilePath() const;
 
 private:

@@ -103,7 +103,8 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
         }
         sql << " (" << names << ") VALUES (" << marks << ")";
     }
-    const bool returning = dialect.InsertReturning();
+    const engine::Capabilities caps = dialect.Caps();
+    const bool returning = caps.newRow == engine::Capabilities::NewRow::Returned;
     if (returning) sql << " RETURNING " << schema_.SelectList();
     // An insert that gives its row back is one statement, a transaction of its own; one
     // read back after it is not, so the two are one transaction.
@@ -142,13 +143,22 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
         SqlText select(dialect);
         select << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE ";
         std::vector<OwnedValue> keyValues;
-        if (schema_.HasRowIds()) {
+        if (schema_.HasRowIds() && (schema_.KeyedByRowId() || caps.newRow == engine::Capabilities::NewRow::ByRowId)) {
             select << dialect.RowIdColumn() << " = " << select.Param();
             keyValues.push_back(IntValue(session.LastInsertId()));
         } else {
+            // By the key as given; a counted key left empty is what the engine says it gave.
+            bool counted = false;
             for (int c : schema_.KeyColumns()) {
                 const BufferEntry* e = buffer.Find(c);
-                keyValues.push_back(e ? e->value : OwnedValue());
+                const bool empty = !e || e->value.type == ValueType::Null;
+                if (empty && !counted && schema_.Column(c).engineAssigned &&
+                    caps.newRow == engine::Capabilities::NewRow::ByLastInsertId) {
+                    keyValues.push_back(IntValue(session.LastInsertId()));
+                    counted = true;
+                } else {
+                    keyValues.push_back(e ? e->value : OwnedValue());
+                }
             }
             select << primaryKeyCondition(select, keyValues);
         }
@@ -186,8 +196,8 @@ void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& b
             guarded.push_back(e.field);
         }
     sql << "UPDATE " << schema_.QuotedTable() << " SET " << sets << " WHERE " << cond << guards;
-    // As an insert: one that gives its row back is a transaction of its own.
-    const bool returning = dialect.InsertReturning();
+    // One that gives its row back is a transaction of its own.
+    const bool returning = dialect.Caps().updateReturning;
     if (returning) sql << " RETURNING " << schema_.SelectList();
     std::optional<engine::Transaction> tx;
     if (!returning) tx.emplace(session);
@@ -326,9 +336,9 @@ void RecordWriter::Delete(engine::Session& session, int row) {
             guarded.push_back(c);
         }
     sql << "DELETE FROM " << schema_.QuotedTable() << " WHERE " << cond << guards;
-    // As an insert: where a statement is a transaction of its own, the delete is one.
+    // As an update: where a guarded write is a transaction of its own, the delete is one.
     std::optional<engine::Transaction> tx;
-    if (!session.SqlDialect().InsertReturning()) tx.emplace(session);
+    if (!session.SqlDialect().Caps().updateReturning) tx.emplace(session);
     std::int64_t changed = 0;
     {
         engine::Kept del(session, sql.Text());

@@ -1,5 +1,6 @@
 #include "tests/TestSupport.h"
 
+#include "tests/CapabilityEngine.h"
 #include "tests/ServerSupport.h"
 
 #include <QAbstractButton>
@@ -100,7 +101,10 @@ TempDatabase::TempDatabase(const QString& sql) {
     static bool told = false;
     if (!told) {
         std::printf("engine: %s\n", OnServer() ? qPrintable(QStringLiteral("database server (%1)").arg(TestServer()))
-                                               : "the file (SQLite)");
+                                     : OnCapabilityEngine() ? qPrintable(QStringLiteral("the file (SQLite) reporting the capabilities %1")
+                                                                              .arg(qEnvironmentVariable("PROJEKAT_TEST_ENGINE")))
+                                                            : "the file (SQLite)");
+        UseCapabilityEngine();
         told = true;
     }
     if (OnServer()) {

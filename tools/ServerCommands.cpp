@@ -1,6 +1,6 @@
 // projekat-db init and copy: the desk's tables on a database server, and a desk file's
 // rows (SQLite, or an Access file brought over first) moved into them.
-#include "database/Connection.h"
+#include "database/engine/FileKind.h"
 #include "database/DeskSchema.h"
 #include "database/engine/Error.h"
 #include "database/engine/postgres/PostgresClient.h"

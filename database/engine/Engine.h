@@ -30,9 +30,6 @@
 #include <vector>
 
 namespace db {
-
-class Connection;
-
 namespace engine {
 
 class Session;
@@ -96,6 +93,30 @@ struct TableInfo {
     std::vector<int> KeyColumns() const;
 };
 
+// --- what differs between engines beyond their SQL
+
+// What an engine can do that the data layer asks for, as data: the writer chooses its
+// statements from it, never from the engine's name.
+struct Capabilities {
+    // How a new row is read back, with what the engine assigned (a counted key, defaults).
+    enum class NewRow {
+        // INSERT ... RETURNING <columns> gives it back; the insert is then a transaction
+        // of its own.
+        Returned,
+        // Read in the insert's transaction by the engine's row id of it
+        // (Session::LastInsertId), on tables with row ids; by its key on the others.
+        ByRowId,
+        // Read in the insert's transaction by its key, a counted key left empty taking the
+        // value the engine gave it (Session::LastInsertId, as AUTO_INCREMENT engines tell).
+        ByLastInsertId,
+    };
+    NewRow newRow = NewRow::ByRowId;
+    // UPDATE ... RETURNING <columns> gives the changed row back, and a guarded UPDATE or
+    // DELETE is then a transaction of its own. When not, each is made inside a write
+    // transaction and a changed row read again there.
+    bool updateReturning = false;
+};
+
 // --- SQL that differs between engines
 
 class Dialect {
@@ -114,10 +135,8 @@ public:
     // The engine's per-row id as a select-list item ("rowid"); empty when it has none,
     // and then a table without primary key cannot be changed.
     virtual QByteArray RowIdColumn() const = 0;
-    // Whether INSERT and UPDATE ... RETURNING <columns> give the stored row back, the
-    // statement then being a whole transaction. When not, the row is read back in the
-    // write's transaction, by Session::LastInsertId() (row id tables) or by its key.
-    virtual bool InsertReturning() const = 0;
+    // What the engine can do for the writer (see Capabilities).
+    virtual Capabilities Caps() const = 0;
     // The rows written by the committed store a StoreLost's marker names, against
     // parameter n (the marker's text); empty where stores are never lost so.
     virtual QByteArray WrittenBy(int /*n*/) const { return QByteArray(); }
@@ -254,8 +273,8 @@ public:
     // The table's columns, key, indexes and row identity. A table the engine does not
     // have fails with the engine's own message (kind NoSuchTable).
     virtual TableInfo ReadTable(const QString& name) = 0;
-    // The row id of the row this session inserted last (RowId tables on engines without
-    // INSERT ... RETURNING).
+    // What the engine said of the row this session inserted last: its row id, or the
+    // value of its counted key (Capabilities::NewRow says which the writer takes it for).
     virtual std::int64_t LastInsertId() const = 0;
 
     // Where the data is: the database file's absolute path; a server's host and name.
@@ -343,10 +362,6 @@ bool ObserveWait(int waitedMs);
 // The user's text for a failure of a kind, with the engine's own text where it helps
 // (damaged file, I/O); engines use it so that every engine says the same thing.
 QString MessageFor(ErrorKind kind, const QString& engineText);
-
-// The session of the engine the connection's provider names, connected with the
-// connection's settings; throws db::Error for a provider no engine serves.
-std::unique_ptr<Session> Connect(const Connection& connection);
 
 }  // namespace engine
 }  // namespace db

@@ -1,7 +1,5 @@
-// Which engine serves the provider a connection string names. The one place above the
-// engines that knows them.
+#include "database/engine/EngineRegistry.h"
 
-#include "database/Connection.h"
 #include "database/engine/Engine.h"
 #include "database/engine/postgres/PostgresEngine.h"
 #include "database/engine/postgres/ServerSettings.h"
@@ -20,21 +18,38 @@ bool isEmbeddedProvider(const QString& provider) {
            provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
 }
 
+FileEngine& fileEngine() {
+    static FileEngine engine;
+    return engine;
+}
+
+void checkProvider(const QString& provider) {
+    if (!isEmbeddedProvider(provider)) throw Error(QStringLiteral("Provider cannot be found: '%1'.").arg(provider));
+}
+
+// A bare file name is looked up in the current directory at the moment of connecting.
+QString absoluteFile(const QString& source) { return QDir::cleanPath(QDir::current().absoluteFilePath(source)); }
+
 }  // namespace
 
-std::unique_ptr<Session> Connect(const Connection& connection) {
-    const QString provider = connection.Provider().isEmpty() ? connection.Param(QStringLiteral("Provider")) : connection.Provider();
-    if (isEmbeddedProvider(provider)) {
-        // A desk pointed at a server uses it and only it: falling back to a file when
-        // the server cannot be reached would split the library's data in two.
-        const ServerChoice server = ChooseServer(QDir::currentPath());
-        if (server.server) return pg::Connect(server.conninfo, connection.BusyTimeout());
-        const QString source = connection.Param(QStringLiteral("Data Source"));
-        if (source.isEmpty()) throw Error(QStringLiteral("The connection string names no data source."));
-        // A bare file name is looked up in the current directory at the moment of connecting.
-        return sqlite::Connect(QDir::cleanPath(QDir::current().absoluteFilePath(source)), connection.BusyTimeout());
-    }
-    throw Error(QStringLiteral("Provider cannot be found: '%1'.").arg(provider));
+void SetFileEngine(FileEngine engine) { fileEngine() = std::move(engine); }
+
+std::unique_ptr<Session> Connect(const ConnectSettings& settings) {
+    checkProvider(settings.provider);
+    // A desk pointed at a server uses it and only it: falling back to a file when the
+    // server cannot be reached would split the library's data in two.
+    const ServerChoice server = ChooseServer(QDir::currentPath());
+    if (server.server) return pg::Connect(server.conninfo, settings.busyTimeoutMs);
+    if (settings.dataSource.isEmpty()) throw Error(QStringLiteral("The connection string names no data source."));
+    const QString path = absoluteFile(settings.dataSource);
+    if (const FileEngine& engine = fileEngine()) return engine(path, settings.busyTimeoutMs);
+    return sqlite::Connect(path, settings.busyTimeoutMs);
+}
+
+QString FileToOpen(const ConnectSettings& settings) {
+    checkProvider(settings.provider);
+    if (ChooseServer(QDir::currentPath()).server || settings.dataSource.isEmpty()) return QString();
+    return absoluteFile(settings.dataSource);
 }
 
 }  // namespace db::engine

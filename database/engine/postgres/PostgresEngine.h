@@ -31,7 +31,9 @@ public:
     QByteArray NullSafeEquals(const QByteArray& quotedColumn, int n) const override;
     QByteArray IsEmpty(const QByteArray& quotedColumn, bool textColumn) const override;
     QByteArray RowIdColumn() const override { return QByteArray(); }
-    bool InsertReturning() const override { return true; }
+    db::engine::Capabilities Caps() const override {
+        return {db::engine::Capabilities::NewRow::Returned, true};
+    }
     // A row's xmin is the transaction that wrote it.
     QByteArray WrittenBy(int n) const override;
 };

@@ -1,6 +1,6 @@
 #include "database/engine/sqlite/SqliteEngine.h"
 
-#include "database/Connection.h"
+#include "database/engine/FileKind.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -28,7 +28,9 @@ public:
     QByteArray NullSafeEquals(const QByteArray& quotedColumn, int n) const override;
     QByteArray IsEmpty(const QByteArray& quotedColumn, bool textColumn) const override;
     QByteArray RowIdColumn() const override { return QByteArrayLiteral("rowid"); }
-    bool InsertReturning() const override { return false; }
+    // SQLite has RETURNING, but the file's stores keep their transaction: the guarded
+    // write and its read back under one lock, as they always were.
+    db::engine::Capabilities Caps() const override { return {}; }
 };
 
 class Database : public db::engine::Session {
