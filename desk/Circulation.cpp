@@ -81,7 +81,7 @@ void holdTitle(db::engine::Session& s, qint64 title) {
 }
 
 qint64 insertedId(db::engine::Session& s, sql::Query& q) {
-    if (s.SqlDialect().InsertReturning()) {
+    if ((s.SqlDialect().Caps().newRow == db::engine::Capabilities::NewRow::Returned)) {
         qint64 id = 0;
         while (q.Next()) id = q.IntAt(0);
         return id;
@@ -233,7 +233,7 @@ QDate Circulation::Issue(Visit& visit, const Member& member, const Title& title,
         }
         qint64 id = visit.loan;
         if (id == 0) {
-            sql::Query add(s, s.SqlDialect().InsertReturning()
+            sql::Query add(s, (s.SqlDialect().Caps().newRow == db::engine::Capabilities::NewRow::Returned)
                                   ? "INSERT INTO \"Revers\" (\"ID_Clana\", \"Datum\") VALUES (?, ?) RETURNING \"ID\""
                                   : "INSERT INTO \"Revers\" (\"ID_Clana\", \"Datum\") VALUES (?, ?)");
             add.Int(member.id).Date(today);
@@ -344,7 +344,7 @@ qint64 Circulation::SaveMember(const Member& member) {
         };
         qint64 id = member.id;
         if (id == 0) {
-            sql::Query add(s, s.SqlDialect().InsertReturning()
+            sql::Query add(s, (s.SqlDialect().Caps().newRow == db::engine::Capabilities::NewRow::Returned)
                                   ? "INSERT INTO \"Clan\" (\"Ime\", \"Prezime\", \"Adresa\", \"Telefon\", \"Email\", \"Broj_Karte\", "
                                     "\"Clan_Do\", \"Blokiran\", \"Napomena\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING \"ID\""
                                   : "INSERT INTO \"Clan\" (\"Ime\", \"Prezime\", \"Adresa\", \"Telefon\", \"Email\", \"Broj_Karte\", "
