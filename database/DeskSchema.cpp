@@ -356,7 +356,7 @@ Step Step::OnServer(const QString& name, const QString& checkSql, const QString&
 
 
 void PrepareSession(engine::Session& s) {
-    auto* file = dynamic_cast<sqlite::Database*>(&s);
+    auto* file = dynamic_cast<sqlite::Database*>(&s.Own());
     if (!file) return;
     Schemas schemas{s, {}};
     const engine::TableInfo* loans = schemas.Table(QStringLiteral("Revers"));
@@ -389,7 +389,7 @@ QStringList AddedTables() {
     return out;
 }
 
-bool OnFile(engine::Session& s) { return dynamic_cast<sqlite::Database*>(&s) != nullptr; }
+bool OnFile(engine::Session& s) { return dynamic_cast<sqlite::Database*>(&s.Own()) != nullptr; }
 
 QStringList Missing(engine::Session& s) {
     Schemas schemas{s, {}};
@@ -428,7 +428,7 @@ QStringList Upgrade(engine::Session& s, bool ownTransaction) {
 }
 
 QString BackUp(engine::Session& s) {
-    auto* file = dynamic_cast<sqlite::Database*>(&s);
+    auto* file = dynamic_cast<sqlite::Database*>(&s.Own());
     if (!file) throw Error(tr("Kopija se pravi samo od baze u datoteci."));
     const QFileInfo source(file->Location());
     // A name nobody has, taken at once so that no other desk takes it meanwhile.

@@ -74,6 +74,7 @@ public:
         return fresh ? std::make_unique<Session>(std::move(fresh), caps_) : nullptr;
     }
     bool Retryable(const db::Error& error) const override { return inner_->Retryable(error); }
+    db::engine::Session& Own() override { return inner_->Own(); }
 
 protected:
     std::unique_ptr<db::engine::Statement> prepare(std::string sql) override {

@@ -294,6 +294,10 @@ public:
     void SetTrace(Trace* trace) { trace_ = trace; }
     Trace* GetTrace() const { return trace_; }
 
+    // The engine's own session behind this one: itself, or the one a wrapper holds (a
+    // test's engine that reports other capabilities), for what only that engine does.
+    virtual Session& Own() { return *this; }
+
 protected:
     Session() = default;
     virtual std::unique_ptr<Statement> prepare(std::string sql) = 0;
