@@ -2,6 +2,7 @@
 
 #include "browser/OldDatabase.h"
 #include "controls/Messages.h"
+#include "controls/Placement.h"
 #include "database/Connection.h"
 #include "database/engine/EngineRegistry.h"
 #include "database/DataSource.h"
@@ -51,6 +52,7 @@ TForm2::TForm2(db::Connection* connection, QWidget* parent) : QDialog(parent), u
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMinMaxButtonsHint);
     move(264, 173);
+    ui::KeepOnScreen(this);
 
     tblReversi = MakeTable(this, connection, "tblReversi", QStringLiteral("Revers"));
     dsReversi = MakeSource(this, "dsReversi", tblReversi);

@@ -3,6 +3,7 @@
 #include "controls/KeyedListModel.h"
 #include "controls/LookupComboBox.h"
 #include "controls/Messages.h"
+#include "controls/Placement.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
 #include "database/FieldText.h"
@@ -20,6 +21,7 @@ TForm3::TForm3(db::DataSource* loans, db::Connection* connection, QWidget* paren
     // little wider than the designed one does not clip them.
     for (QLabel* label : {ui->Label1, ui->Label2}) label->resize(label->sizeHint().expandedTo(label->size()));
     move(881, 141);
+    ui::KeepOnScreen(this);
 
     // Made after the controls, so that the controls bound to it go first.
     clanovi = new KeyedListModel(this);

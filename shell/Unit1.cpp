@@ -2,6 +2,7 @@
 
 #include "browser/Unit2.h"
 #include "controls/Messages.h"
+#include "controls/Placement.h"
 #include "desk/Pult.h"
 #include "ui_Unit1.h"
 
@@ -10,6 +11,7 @@ TForm1::TForm1(db::Connection* connection, QWidget* parent)
     ui->setupUi(this);
     // The .ui geometry is the client area; the window's outer corner goes here.
     move(556, 206);
+    ui::KeepOnScreen(this);
 
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);

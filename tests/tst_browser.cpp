@@ -84,9 +84,12 @@ private slots:
 
     void windowAsDesigned() {
         Fixture f;
-        QVERIFY(f.Show());
-        QCOMPARE(Form2->windowTitle(), QStringLiteral("Program"));
         QCOMPARE(Form2->pos(), QPoint(264, 173));
+        QVERIFY(f.Show());
+        // Shown, it is wholly on the screen, or as much of it as the screen holds.
+        const QRect screen = Form2->screen()->availableGeometry();
+        QCOMPARE(Form2->frameGeometry().intersected(screen).size(), Form2->frameGeometry().size().boundedTo(screen.size()));
+        QCOMPARE(Form2->windowTitle(), QStringLiteral("Program"));
         QCOMPARE(Form2->size(), QSize(829, 546));
         QCOMPARE(Form2->font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(Form2->font().pointSize(), 8);

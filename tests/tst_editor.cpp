@@ -7,6 +7,7 @@
 #include "controls/KeyedListModel.h"
 #include "controls/LookupComboBox.h"
 #include "controls/Messages.h"
+#include "controls/Placement.h"
 #include "controls/TCCalendar.h"
 #include "database/DataSource.h"
 #include "database/Dataset.h"
@@ -132,6 +133,43 @@ class EditorTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { ui::SetToday(kToday); }
+
+    // A window opens where it was designed when the screen holds it there; else it is
+    // moved just onto the screen (an 800x600 screen, a scale factor of 2), the top left
+    // of one larger than the screen at the screen's own.
+    void windowsOpenOnTheScreen_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("at");
+        const QRect editor(881, 141, 569, 430), browser(264, 173, 837, 573);
+        QTest::newRow("editor, a screen that holds it") << editor << QRect(0, 0, 1920, 1080) << editor.topLeft();
+        QTest::newRow("browser, a screen that holds it") << browser << QRect(0, 0, 1280, 1024) << browser.topLeft();
+        QTest::newRow("editor, 800x600") << editor << QRect(0, 0, 800, 600) << QPoint(231, 141);
+        QTest::newRow("browser, 800x600") << browser << QRect(0, 0, 800, 600) << QPoint(0, 27);
+        QTest::newRow("editor, 1024x768 at scale 2") << editor << QRect(0, 0, 512, 384) << QPoint(0, 0);
+        QTest::newRow("a screen beside the first") << editor << QRect(1920, 0, 1280, 1024) << QPoint(1920, 141);
+        QTest::newRow("above and left of the screen") << QRect(-50, -20, 300, 200) << QRect(0, 0, 800, 600) << QPoint(0, 0);
+    }
+    void windowsOpenOnTheScreen() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, at);
+        QCOMPARE(ui::OnScreen(frame, screen), at);
+    }
+
+    // On the test screen (800x800) the editor's designed place is off it: shown, it is
+    // wholly on it, and its buttons can be reached.
+    void editorShownOnASmallScreenIsOnIt() {
+        Program p;
+        QVERIFY(Form2->screen()->availableGeometry().width() < 881 + Form3->width());
+        QStringList seen;
+        const testing::WhenShown shown(Form3, [&] {
+            seen << QString::number(Form3->screen()->availableGeometry().contains(Form3->frameGeometry()));
+            Form3->reject();
+        });
+        Form3->exec();
+        QCOMPARE(seen, QStringList{"1"});
+    }
 
     void windowLayout_data() {
         QTest::addColumn<QString>("name");
