@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -121,6 +122,36 @@ QString CachedBenchDatabase(const Sizes& sizes) {
     MakeBenchDatabase(part, sizes);
     if (!QFile::rename(part, path)) fail(nullptr, "cannot rename the generated file");
     return path;
+}
+
+QString CachedDerivedDatabase(const Sizes& sizes, const QString& name, const std::function<void(const QString&)>& change) {
+    const QString plain = CachedBenchDatabase(sizes);
+    const QString path = QFileInfo(plain).absolutePath() + QStringLiteral("/%1-%2.mdb").arg(name).arg(sizes.loans);
+    if (QFile::exists(path)) return path;
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(plain, part)) fail(nullptr, "cannot copy the benchmark's file");
+    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
+    change(part);
+    if (!QFile::rename(part, path)) fail(nullptr, "cannot rename the derived file");
+    return path;
+}
+
+void RunSql(const QString& path, std::initializer_list<const char*> statements) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) fail(db, "cannot open the derived file");
+    std::vector<const char*> all{"BEGIN"};
+    all.insert(all.end(), statements);
+    all.push_back("COMMIT");
+    all.push_back("ANALYZE");
+    for (const char* sql : all) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql, error);
+            std::exit(1);
+        }
+    }
+    sqlite3_close(db);
 }
 
 QString TakeArgument(int& argc, char** argv, const char* name) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace bench {
@@ -25,6 +27,13 @@ void MakeBenchDatabase(const QString& path, const Sizes& sizes = Sizes());
 // (the large ones take a while and are too big for the repository). Named after the
 // sizes and the schema, so a changed schema or generator makes a new one.
 QString CachedBenchDatabase(const Sizes& sizes);
+
+// A file made from the benchmark's file for these sizes, kept in the build tree as
+// "NAME-LOANS.mdb": on the first run the plain one is copied and change(path) makes it
+// what the benchmark needs (under another name until complete).
+QString CachedDerivedDatabase(const Sizes& sizes, const QString& name, const std::function<void(const QString&)>& change);
+// Runs the statements on the file in one transaction, then ANALYZE; exits on a failure.
+void RunSql(const QString& path, std::initializer_list<const char*> statements);
 
 // Takes "--loans=N" out of the arguments (before the benchmark library sees them);
 // fallback when absent. Exits with a message on a malformed value.

@@ -325,6 +325,19 @@ std::vector<Renewal> Circulation::Renew(const Member& member, const std::vector<
     return done;
 }
 
+void Circulation::ChangeDue(const OutItem& item, const QDate& due) {
+    db::engine::Session& s = connection_.Handle();
+    db::engine::Retrying(s, [&] {
+        db::engine::Transaction t(s);
+        sql::Query q(s,
+                     "UPDATE \"Stavke_Reversa\" SET \"Datum_Dospeca\" = ? "
+                     "WHERE \"ID_Reversa\" = ? AND \"ID_Naslova\" = ? AND \"Datum_Vracanja\" IS NULL");
+        q.Date(due).Int(item.loan).Int(item.title.id);
+        if (q.Run() == 0) throw db::Error(tr("„%1“ je u međuvremenu vraćena: rok nije promenjen.").arg(item.title.name));
+        t.Commit();
+    });
+}
+
 qint64 Circulation::SaveMember(const Member& member) {
     db::engine::Session& s = connection_.Handle();
     const QString card = member.card.trimmed();

@@ -106,6 +106,9 @@ public:
     std::vector<Renewal> Renew(const Member& member, const std::vector<OutItem>& items, const Rules& rules,
                                const QDate& today);
 
+    // The item's due date set by hand; refused when it was returned meanwhile.
+    void ChangeDue(const OutItem& item, const QDate& due);
+
     // A new member (id 0) or changes to one; returns its id. A card another member has
     // is refused naming that member.
     qint64 SaveMember(const Member& member);

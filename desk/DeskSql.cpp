@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include <map>
+#include <unordered_map>
 #include <mutex>
 #include <stdexcept>
 
@@ -10,25 +10,30 @@ namespace desk::sql {
 
 const std::string& Text(db::engine::Session& s, const char* text) {
     const db::engine::Dialect& dialect = s.SqlDialect();
-    const QByteArray first = dialect.Placeholder(1);
+    const bool numbered = dialect.Placeholder(1) != "?";
+    // Looked up by where the text is, checked by what it says: most texts are literals
+    // or kept strings, found again without copying them.
+    struct Made {
+        std::string original, made;
+    };
     static std::mutex lock;
-    static std::map<std::pair<QByteArray, std::string>, std::string> made;
+    static std::unordered_map<const void*, Made> made[2];
     const std::lock_guard<std::mutex> guard(lock);
-    auto key = std::make_pair(first, std::string(text));
-    auto it = made.find(key);
-    if (it != made.end()) return it->second;
-    std::string out;
+    Made& m = made[numbered][text];
+    if (m.original == text && !m.made.empty()) return m.made;
+    m.original = text;
+    m.made.clear();
     int n = 0;
     bool quoted = false;
     for (const char* p = text; *p; ++p) {
         if (*p == '\'') quoted = !quoted;
         if (*p == '?' && !quoted) {
-            out += dialect.Placeholder(++n).toStdString();
+            m.made += dialect.Placeholder(++n).toStdString();
             continue;
         }
-        out += *p;
+        m.made += *p;
     }
-    return made.emplace(std::move(key), std::move(out)).first->second;
+    return m.made;
 }
 
 Query& Query::Int(qint64 v) {
@@ -75,6 +80,12 @@ QString Query::StrAt(int c) const {
     if (v.type == db::ValueType::Int) return QString::number(v.i);
     if (v.type == db::ValueType::Real) return QString::number(v.d);
     return QString();
+}
+
+std::string Query::BytesAt(int c) const {
+    const db::ValueRef v = kept_->Column(c);
+    if (v.type == db::ValueType::Text || v.type == db::ValueType::Blob) return std::string(v.s);
+    return StrAt(c).toStdString();
 }
 
 QDate Query::DateAt(int c) const { return QDate::fromString(StrAt(c).left(10), Qt::ISODate); }

@@ -27,6 +27,8 @@ public:
     std::int64_t Run() { return kept_->Run(); }
     qint64 IntAt(int c) const;
     QString StrAt(int c) const;
+    // A text column's bytes as they are (UTF-8), for keeping many rows cheaply.
+    std::string BytesAt(int c) const;
     QDate DateAt(int c) const;  // the first ten characters of an ISO text
     bool NullAt(int c) const { return kept_->Column(c).type == db::ValueType::Null; }
 

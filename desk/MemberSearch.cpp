@@ -14,8 +14,7 @@ namespace desk {
 
 namespace {
 
-// The search of one folded column by prefix, another's prefix as a filter or not;
-// written once per engine, since the folded expression is the engine's own.
+// The search of one folded column by prefix, another's prefix as a filter or not.
 std::string searchSql(db::engine::Session& s, const char* column, const char* other, bool filtered) {
     const QByteArray f = db::desk::FoldedSql(s, QByteArray("\"") + column + '"');
     QByteArray text = "SELECT \"ID\", \"Ime\", \"Prezime\", \"Broj_Karte\", \"Adresa\" FROM \"Clan\" WHERE " + f + " >= ? AND " +
@@ -32,46 +31,43 @@ std::string searchSql(db::engine::Session& s, const char* column, const char* ot
 
 MemberSearch::MemberSearch(db::Connection* connection, QObject* parent) : QAbstractListModel(parent), connection_(connection) {}
 
-void MemberSearch::query(int column, const QString& first, const QString& second, std::vector<Row>& rows) {
-    if (static_cast<int>(rows.size()) >= kLimit) return;
-    db::engine::Session& s = connection_->Handle();
-    const char* names[] = {"Prezime", "Ime"};
-    const std::string text = searchSql(s, names[column], names[1 - column], !second.isEmpty());
-    sql::Query q(s, text.c_str());
-    q.Str(first).Str(db::desk::PrefixEnd(first));
-    if (!second.isEmpty()) q.Str(second).Str(db::desk::PrefixEnd(second));
+void MemberSearch::read(sql::Query& q, std::vector<Row>& rows) {
     while (q.Next()) {
         const qint64 id = q.IntAt(0);
         if (static_cast<int>(rows.size()) >= kLimit ||
             std::any_of(rows.begin(), rows.end(), [id](const Row& r) { return r.id == id; }))
             continue;
-        rows.push_back({id, q.StrAt(1), q.StrAt(2), q.StrAt(3), q.StrAt(4)});
+        rows.push_back({id, q.BytesAt(1), q.BytesAt(2), q.BytesAt(3), q.BytesAt(4)});
     }
 }
 
 void MemberSearch::Search(const QString& text) {
     const QString trimmed = text.trimmed();
+    std::vector<Row> rows;
+    if (!trimmed.isEmpty()) {
+        db::engine::Session& s = connection_->Handle();
+        // A card has digits: its owner first. Names have none, and are not looked up as cards.
+        if (std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); })) {
+            sql::Query card(s, "SELECT \"ID\", \"Ime\", \"Prezime\", \"Broj_Karte\", \"Adresa\" FROM \"Clan\" WHERE \"Broj_Karte\" = ?");
+            card.Str(trimmed);
+            read(card, rows);
+        }
+        const QStringList words = db::desk::Fold(trimmed).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool two = words.size() >= 2;
+        // Surnames, then names while there is room; the statements written once per
+        // engine, since the folded expressions are long.
+        for (int column = 0; column < 2 && static_cast<int>(rows.size()) < kLimit; ++column) {
+            const int kind = (db::desk::OnFile(s) ? 0 : 4) + (two ? 2 : 0) + column;
+            if (sql_[kind].empty())
+                sql_[kind] = searchSql(s, column == 0 ? "Prezime" : "Ime", column == 0 ? "Ime" : "Prezime", two);
+            sql::Query q(s, sql_[kind].c_str());
+            q.Str(words[0]).Str(db::desk::PrefixEnd(words[0]));
+            if (two) q.Str(words[1]).Str(db::desk::PrefixEnd(words[1]));
+            read(q, rows);
+        }
+    }
     beginResetModel();
     text_ = trimmed;
-    rows_.clear();
-    endResetModel();
-    if (trimmed.isEmpty()) return;
-    std::vector<Row> rows;
-    {
-        db::engine::Session& s = connection_->Handle();
-        sql::Query card(s, "SELECT \"ID\", \"Ime\", \"Prezime\", \"Broj_Karte\", \"Adresa\" FROM \"Clan\" WHERE \"Broj_Karte\" = ?");
-        card.Str(trimmed);
-        while (card.Next()) rows.push_back({card.IntAt(0), card.StrAt(1), card.StrAt(2), card.StrAt(3), card.StrAt(4)});
-    }
-    const QStringList words = db::desk::Fold(trimmed).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() >= 2) {
-        query(0, words[0], words[1], rows);
-        query(1, words[0], words[1], rows);
-    } else {
-        query(0, words[0], QString(), rows);
-        query(1, words[0], QString(), rows);
-    }
-    beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
 }
@@ -85,13 +81,13 @@ QVariant MemberSearch::data(const QModelIndex& index, int role) const {
     const Row& r = rows_[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole: {
-        QStringList parts{(r.surname + QLatin1Char(' ') + r.name).trimmed()};
-        if (!r.card.isEmpty()) parts.append(r.card);
-        if (!r.address.isEmpty()) parts.append(r.address);
+        QStringList parts{(QString::fromStdString(r.surname) + QLatin1Char(' ') + QString::fromStdString(r.name)).trimmed()};
+        if (!r.card.empty()) parts.append(QString::fromStdString(r.card));
+        if (!r.address.empty()) parts.append(QString::fromStdString(r.address));
         return parts.join(QStringLiteral(" · "));
     }
     case IdRole: return r.id;
-    case CardRole: return r.card;
+    case CardRole: return QString::fromStdString(r.card);
     default: return QVariant();
     }
 }

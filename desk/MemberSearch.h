@@ -5,16 +5,21 @@
 // "ć"); two words look for a surname and a name, in either order.
 //
 // Each search asks the database with a prefix range on an index of the folded names
-// (LIMIT 50) and reads nothing else: no table is read whole, at any size. A lookup
+// (LIMIT 50; the names only while the surnames left room, the card only for a text with
+// digits) and reads nothing else: no table is read whole, at any size. A lookup
 // offering members may use the model as it is.
 
 #include <QAbstractListModel>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace db {
 class Connection;
+}
+namespace desk::sql {
+class Query;
 }
 
 namespace desk {
@@ -38,15 +43,17 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    // As read (UTF-8): made into texts only for the rows shown.
     struct Row {
         qint64 id = 0;
-        QString name, surname, card, address;
+        std::string name, surname, card, address;
     };
-    void query(int column, const QString& first, const QString& second, std::vector<Row>& rows);
 
     db::Connection* connection_;
     QString text_;
     std::vector<Row> rows_;
+    void read(sql::Query& q, std::vector<Row>& rows);
+    std::string sql_[8];  // by engine (file, server), one or two words, surname or name
 };
 
 }  // namespace desk

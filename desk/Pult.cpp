@@ -8,6 +8,7 @@
 #include "database/engine/Error.h"
 #include "desk/ClanForm.h"
 #include "desk/PravilaDialog.h"
+#include "desk/RokDialog.h"
 #include "ui_Pult.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ TPult::TPult(db::Connection* connection, QWidget* parent)
     ui->setupUi(this);
     form_ = new TClanForm(circulation_, this);
     pravila_ = new TPravila(connection_, this);
+    rok_ = new TRok(this);
     ui->Nadjeni->setModel(&search_);
     ui->Nadjeni->hide();
     ui->Zaduzenja->horizontalHeader()->setStretchLastSection(true);
@@ -47,6 +49,7 @@ TPult::TPult(db::Connection* connection, QWidget* parent)
     connect(ui->IzmeniClana, &QPushButton::clicked, this, &TPult::EditMember);
     connect(ui->Produzi, &QPushButton::clicked, this, &TPult::Renew);
     connect(ui->KrajPosete, &QPushButton::clicked, this, &TPult::EndVisit);
+    connect(ui->Rok, &QPushButton::clicked, this, &TPult::ChangeDue);
     connect(ui->Pravila, &QPushButton::clicked, this, &TPult::RulesClick);
     connect(ui->Kartice, &QTabWidget::currentChanged, this, [this] { refocus(); });
 
@@ -61,6 +64,7 @@ TPult::TPult(db::Connection* connection, QWidget* parent)
     key(QKeySequence(Qt::Key_F4), &TPult::NewMember);
     key(QKeySequence(Qt::Key_F5), &TPult::Renew);
     key(QKeySequence(Qt::Key_F12), &TPult::EndVisit);
+    key(QKeySequence(Qt::CTRL | Qt::Key_D), &TPult::ChangeDue);
     refreshMember();
 }
 
@@ -153,6 +157,15 @@ bool TPult::eventFilter(QObject* watched, QEvent* event) {
         ui->Nadjeni->setCurrentIndex(search_.index(next));
         return true;
     }
+    if (watched == ui->Unos && event->type() == QEvent::KeyPress && member_ && !out_.empty() &&
+        (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+        // The member's items chosen from the entry, for F5 and Ctrl+D.
+        const int rows = ui->Zaduzenja->rowCount();
+        const int now = ui->Zaduzenja->currentRow();
+        const int next = key->key() == Qt::Key_Down ? std::min(rows - 1, now + 1) : std::max(0, now - 1);
+        ui->Zaduzenja->selectRow(next);
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -224,6 +237,7 @@ void TPult::refreshMember() {
     ui->Clan->setEnabled(open);
     ui->IzmeniClana->setEnabled(open);
     ui->Produzi->setEnabled(open);
+    ui->Rok->setEnabled(open);
     ui->KrajPosete->setEnabled(open);
     ui->UnosNatpis->setText(open ? tr("Šifra knjige:") : tr("Karta ili ime člana:"));
     ui->Unos->setPlaceholderText(open ? tr("skenirajte knjigu koja se izdaje") : tr("skenirajte kartu ili kucajte ime"));
@@ -382,6 +396,27 @@ void TPult::Renew() {
                 say(ui->Dnevnik, tr("Produžena: „%1“, novi rok %2").arg(r.item.title.name, desk::DateText(r.newDue)), false);
             else
                 say(ui->Dnevnik, tr("Nije produžena: „%1“ — %2.").arg(r.item.title.name, r.refusal), true);
+        }
+        refreshMember();
+    });
+    refocus();
+}
+
+void TPult::ChangeDue() {
+    const int row = member_ ? ui->Zaduzenja->currentRow() : -1;
+    if (row < 0 || row >= static_cast<int>(out_.size()) || ui->Zaduzenja->selectionModel()->selectedRows().isEmpty()) {
+        say(ui->Dnevnik, tr("Rok: prvo izaberite knjigu člana (strelice gore i dole)."), true);
+        return refocus();
+    }
+    const desk::OutItem item = out_[static_cast<size_t>(row)];
+    ui::Guarded([&] {
+        const QDate due = rok_->Ask(item.title.name, item.due);
+        if (!due.isValid()) return;
+        try {
+            circulation_.ChangeDue(item, due);
+            say(ui->Dnevnik, tr("Rok za „%1“ promenjen na %2").arg(item.title.name, desk::DateText(due)), false);
+        } catch (const db::Error& e) {
+            say(ui->Dnevnik, e.message(), true);
         }
         refreshMember();
     });

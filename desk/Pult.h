@@ -4,7 +4,8 @@
 //   Izdavanje (Ctrl+1, F2): a card number opens its member at once; letters list the
 //     members found as they are typed (Up/Down and Enter choose). With a member open,
 //     each title code is checked and issued at once, one transaction per scan; Esc or
-//     F12 ends the visit. F4 a new member, F5 renews the selected items (or all).
+//     F12 ends the visit. F4 a new member, F5 renews the selected items (or all), Up
+//     and Down select among the member's items, Ctrl+D changes the selected one's due date.
 //   Vraćanje (Ctrl+2, F3): each code returns its title's open item; Ctrl+Z undoes the
 //     last return, once per return, until the window closes.
 // Modal over the main window, on the program's one connection. Opened by Open(), which
@@ -32,6 +33,7 @@ class Connection;
 class QListWidget;
 class TClanForm;
 class TPravila;
+class TRok;
 
 class TPult : public QDialog {
     Q_OBJECT
@@ -49,6 +51,7 @@ public:
     // The member form (F4) and the rules dialog, made with the window.
     TClanForm* ClanForm() const { return form_; }
     TPravila* PravilaDialog() const { return pravila_; }
+    TRok* RokDialog() const { return rok_; }
 
     // The member open in the issue tab, if any.
     const std::optional<desk::Member>& OpenMember() const { return member_; }
@@ -61,6 +64,7 @@ public slots:
     void NewMember();
     void EditMember();
     void Renew();
+    void ChangeDue();
     void UndoReturn();
     void RulesClick();
     void IssueTab();
@@ -91,4 +95,5 @@ private:
     std::vector<desk::Returned> returned_;  // undoable, last on top
     TClanForm* form_;
     TPravila* pravila_;
+    TRok* rok_;
 };

@@ -6,6 +6,7 @@
 #include "database/DeskSchema.h"
 #include "desk/ClanForm.h"
 #include "desk/PravilaDialog.h"
+#include "desk/RokDialog.h"
 #include "desk/Pult.h"
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
@@ -312,6 +313,21 @@ void TstPult::renewalsAndMemberForm() {
         for (int i = log->count() - 2; i < log->count(); ++i) lines.append(log->item(i)->text());
         QCOMPARE(lines, QStringList({"Produžena: „Prokleta avlija“, novi rok 18.01.2027.",
                                      "Nije produžena: „Roman o Londonu“ — već produžena 2 put(a), koliko pravila dozvoljavaju."}));
+        // A due date changes only by its command, for the item chosen with the arrows.
+        press(Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(lastLine("Dnevnik").contains(QStringLiteral("prvo izaberite knjigu")));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        WhenShown due(FormPult->RokDialog(), [&] { inDialog(FormPult->RokDialog(), [&] {
+            Child<QDateEdit>(FormPult->RokDialog(), "NoviRok")->setDate(QDate(2027, 2, 1));
+            Key(Qt::Key_Return);
+        }); });
+        press(Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(due.Ran());
+        backToDesk();
+        QCOMPARE(lastLine("Dnevnik"), QStringLiteral("Rok za „Prokleta avlija“ promenjen na 01.02.2027."));
+        QCOMPARE(lib.Stored(QStringLiteral("SELECT Datum_Dospeca FROM Stavke_Reversa WHERE ID_Naslova = 13")),
+                 QStringLiteral("2027-02-01"));
         press(Qt::Key_Escape);
         // F4: a new member, the card scanned (its Enter goes on to the next field).
         WhenShown form(FormPult->ClanForm(), [&] { inDialog(FormPult->ClanForm(), [&] {
