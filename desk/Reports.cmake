@@ -11,7 +11,7 @@ add_library(deskreports STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Statistics.cpp ${CMAKE_CURRENT_LIST_DIR}/Statistics.h
   ${CMAKE_CURRENT_LIST_DIR}/BarChart.cpp ${CMAKE_CURRENT_LIST_DIR}/BarChart.h
 )
-target_include_directories(deskreports PUBLIC ${PROJECT_SOURCE_DIR})
+projekat_headers(deskreports desk)
 target_link_libraries(deskreports PUBLIC database controls Qt6::Core Qt6::Gui PRIVATE SQLite::SQLite3 Projekat::options)
 
 # The reports' windows, opened from the desk window.
@@ -21,5 +21,5 @@ add_library(deskwindows STATIC
   ${CMAKE_CURRENT_LIST_DIR}/StatisticsWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/StatisticsWindow.h ${CMAKE_CURRENT_LIST_DIR}/StatisticsWindow.ui
   ${CMAKE_CURRENT_LIST_DIR}/DeskActions.cpp ${CMAKE_CURRENT_LIST_DIR}/DeskActions.h
 )
-target_include_directories(deskwindows PUBLIC ${PROJECT_SOURCE_DIR})
+projekat_headers(deskwindows desk)
 target_link_libraries(deskwindows PUBLIC deskreports controls Qt6::Widgets Qt6::PrintSupport PRIVATE Projekat::options)
