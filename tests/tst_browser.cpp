@@ -20,7 +20,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QCloseEvent>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 
 #include <memory>
@@ -538,6 +540,7 @@ private slots:
         QTest::newRow("Ctrl+Delete") << "Ctrl+Delete";
         QTest::newRow("the navigator's delete") << "Delete";
         QTest::newRow("the navigator's refresh") << "Refresh";
+        QTest::newRow("the window's close box") << "close";
     }
     void inputInTheBurstOfAFailureIsNotTaken() {
         QFETCH(QString, next);
@@ -555,11 +558,17 @@ private slots:
             Key(Qt::Key_Delete, Qt::ControlModifier);
         else if (next == QLatin1String("Button2"))
             QTest::mouseClick(f.Find<QPushButton>("Button2"), Qt::LeftButton);
-        else
+        else if (next == QLatin1String("close")) {
+            // As the window system sends it for a click on the close box.
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            QCoreApplication::sendEvent(Form2->windowHandle(), &close);
+        } else
             QTest::mouseClick(f.Find<DataNavigator>("DBNavigator1")->findChild<QToolButton*>(next), Qt::LeftButton);
         QVERIFY_BOXES(boxes);
         QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("'abc' is not a valid integer for field \"ID\" (expected a whole number, e.g. 42)")});
         for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(t->Active());
+        QVERIFY(Form2->isVisible());
         QCOMPARE(Form2->tblClanovi->State(), db::DataSetState::Edit);
         QCOMPARE(Rows(members).value(0), QStringLiteral("abc|Ana|Antic|A 1"));
         QCOMPARE(f.database.Count(QStringLiteral("Revers")), 4);

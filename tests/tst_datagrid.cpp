@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 
@@ -185,6 +187,27 @@ private slots:
         QCOMPARE(f.titles.RecNo(), 2);
         QCOMPARE(f.Stored(2, "Naziv"), QStringLiteral("Izmenjen"));
         QCOMPARE(f.Cell(1, 1), QStringLiteral("Izmenjen"));
+    }
+
+    // A click on the current cell opens its edit once a double-click can no longer
+    // follow (the interval made nil here, so that nothing waits on the clock), on the
+    // cell's text; a click on another cell opens none.
+    void clickOnTheCurrentCellOpensItsEdit() {
+        Fixture f;
+        QVERIFY(f.ShowOpen());
+        const auto restore = qScopeGuard([interval = QGuiApplication::styleHints()->mouseDoubleClickInterval()] {
+            QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
+        });
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+        f.Click(1, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), f.grid);
+        f.Click(1, 1);
+        QCoreApplication::processEvents();
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(cell && f.grid->isAncestorOf(cell));
+        QCOMPARE(cell->text(), QStringLiteral("Drugi"));
+        QCOMPARE(f.titles.State(), db::DataSetState::Browse);
     }
 
     // The first Esc gives the cell its text back, the second drops the record's changes.
