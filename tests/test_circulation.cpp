@@ -14,6 +14,7 @@
 #include "tests/TestSupport.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 using desk::IssueCheck;
@@ -64,6 +65,7 @@ private slots:
     void membersKeptWithUniqueCards();
     void rulesShared();
     void twoDesksIssueOneTitle();
+    void deskLoginDoesTheDesksWork();
 };
 
 void TestCirculation::dueDates_data() {
@@ -388,6 +390,45 @@ void TestCirculation::twoDesksIssueOneTitle() {
     QVERIFY2(said[1].startsWith(QStringLiteral("refused:")) && said[1].contains(QStringLiteral("u međuvremenu izdata")),
              qPrintable(said[1]));
     QCOMPARE(lib.Open(11).split(QLatin1Char(',')).size(), 1);
+}
+
+// On the server, a desk's login with the rights the README gives it, and no more, does
+// the whole of the desk's work.
+void TestCirculation::deskLoginDoesTheDesksWork() {
+    if (!testing::OnServer()) QSKIP("the server's rights");
+    Library lib;
+    const QString role = lib.db.Server()->Name() + QStringLiteral("_desk");
+    lib.db.Exec(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT USAGE ON SCHEMA public TO %1;"
+                               "GRANT SELECT, INSERT, UPDATE, DELETE ON Clan, Naslov, Stavke_Reversa TO %1;"
+                               "GRANT SELECT, DELETE, INSERT (ID_Clana, Datum), UPDATE (ID_Clana, Datum) ON Revers TO %1;"
+                               "GRANT SELECT, INSERT, UPDATE, DELETE ON Pravila, Neradni_Dani TO %1")
+                    .arg(role));
+    const QByteArray owner = qgetenv("PROJEKAT_SERVER");
+    qputenv("PROJEKAT_SERVER", (lib.db.Server()->ConnInfo() + QStringLiteral(" user=") + role).toUtf8());
+    const auto back = qScopeGuard([&] { qputenv("PROJEKAT_SERVER", owner); });
+    db::Connection conn;
+    conn.SetConnectionString(testing::kConnectionString);
+    conn.SetLoginPrompt(false);
+    conn.Open();
+    desk::Circulation c(conn);
+    desk::Rules rules = desk::Rules::Read(conn);
+    rules.closedDates.insert(QDate(2027, 1, 7), QStringLiteral("Božić"));
+    rules.Write(conn);
+    desk::Member m = *c.MemberById(1);
+    desk::Visit visit;
+    const IssueCheck check = c.Check(m, QStringLiteral("C-1"), visit, rules, kToday);
+    c.Issue(visit, m, *check.title, check.elsewhere, rules, kToday);
+    const desk::Returned r = c.Return(QStringLiteral("S-2"), kToday);
+    c.Undo(r);
+    QCOMPARE(c.Renew(m, c.ItemsOut(1), rules, kToday).size(), size_t(2));
+    c.ChangeDue(c.ItemsOut(1).front(), QDate(2027, 2, 1));
+    m.card = QStringLiteral("K-novi");
+    c.SaveMember(m);
+    desk::Member fresh;
+    fresh.surname = QStringLiteral("Novaković");
+    QVERIFY(c.SaveMember(fresh) > 4);
+    QCOMPARE(lib.Open(12), QStringLiteral("1"));
+    QCOMPARE(lib.db.Exec(QStringLiteral("SELECT Izdao FROM Revers WHERE ID = %1").arg(visit.loan)), role);
 }
 
 QTEST_GUILESS_MAIN(TestCirculation)
