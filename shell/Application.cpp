@@ -1,10 +1,14 @@
 #include "shell/Application.h"
 
 #include "controls/Messages.h"
+#include "controls/ServerWait.h"
 
 #include <QFont>
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { shell::UseInstalledFonts(); }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    shell::UseInstalledFonts();
+    ui::ShowServerWaits();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
