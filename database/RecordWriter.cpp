@@ -3,6 +3,8 @@
 #include "database/FieldValue.h"
 #include "database/SqlText.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <optional>
 
@@ -10,13 +12,35 @@ namespace db {
 
 namespace {
 
-const QString kRowChanged = QStringLiteral(
-    "The record was changed by another user since it was read. Close and open the tables to see the current values.");
-const QString kRowDeleted = QStringLiteral("The record was deleted by another user.");
-const QString kNotReadBack = QStringLiteral("The stored record could not be read back.");
-const QString kNotDone = QStringLiteral(
-    "The connection to the database server was lost before the change was made, so nothing was changed. "
-    "Nothing is lost here: store the record again.");
+QString rowChanged() {
+    return QCoreApplication::translate("RecordWriter", "Zapis je promenio drugi korisnik otkako je procitan. Zatvorite i "
+                                                       "otvorite tabele da vidite sadasnje vrednosti.");
+}
+QString rowDeleted() { return QCoreApplication::translate("RecordWriter", "Zapis je obrisao drugi korisnik."); }
+QString notReadBack() { return QCoreApplication::translate("RecordWriter", "Sacuvani zapis nije mogao ponovo da se procita."); }
+QString notDone() {
+    return QCoreApplication::translate("RecordWriter",
+                                       "Veza sa serverom baze podataka je prekinuta pre nego sto je izmena izvrsena, pa "
+                                       "nista nije promenjeno. Ovde se nista ne gubi: sacuvajte zapis ponovo.");
+}
+
+// A link refusing the store, said as the program's own words, the engine's after them.
+template <class F>
+auto linksChecked(bool deleting, F&& store) {
+    try {
+        return store();
+    } catch (const ConflictError&) {
+        throw;
+    } catch (const Error& e) {
+        if (e.kind() != ErrorKind::ForeignKey) throw;
+        const QString text = deleting ? QCoreApplication::translate("RecordWriter",
+                                                                    "Zapis ne moze da se obrise: na njega se pozivaju "
+                                                                    "drugi zapisi (%1).")
+                                      : QCoreApplication::translate("RecordWriter",
+                                                                    "Zapis se poziva na zapis koji ne postoji (%1).");
+        throw Error(text.arg(e.message()), e.kind(), e.code());
+    }
+}
 
 }  // namespace
 
@@ -76,10 +100,22 @@ void RecordWriter::conflict(engine::Session& session, engine::Transaction* tx, i
         exists = st->Step();
     }
     if (tx) tx->Rollback();
-    throw ConflictError(exists ? kRowChanged : kRowDeleted);
+    throw ConflictError(exists ? rowChanged() : rowDeleted());
 }
 
 int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
+    return linksChecked(false, [&] { return insert(session, buffer); });
+}
+
+void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& buffer) {
+    linksChecked(false, [&] { update(session, row, buffer); });
+}
+
+void RecordWriter::Delete(engine::Session& session, int row) {
+    linksChecked(true, [&] { remove(session, row); });
+}
+
+int RecordWriter::insert(engine::Session& session, const EditBuffer& buffer) {
     refuseUnkeyed();
     const engine::Dialect& dialect = session.SqlDialect();
     SqlText sql(dialect);
@@ -124,7 +160,7 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
                 if (lost.kind() != ErrorKind::StoredReplyLost) throw;
                 return readWritten(session, lost.Marker());
             }
-            if (!stored) throw Error(kNotReadBack);
+            if (!stored) throw Error(notReadBack());
             row = store_.Append(*insert);
             try {
                 // To the statement's end, where an engine that streams its rows commits.
@@ -164,7 +200,7 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
         }
         engine::Kept st(session, select.Text());
         for (size_t i = 0; i < keyValues.size(); ++i) st->Bind(static_cast<int>(i) + 1, keyValues[i].ref());
-        if (!st->Step()) throw Error(kNotReadBack);
+        if (!st->Step()) throw Error(notReadBack());
         row = store_.Append(*st);
         try {
             tx->Commit();
@@ -176,7 +212,7 @@ int RecordWriter::Insert(engine::Session& session, const EditBuffer& buffer) {
     return row;
 }
 
-void RecordWriter::Update(engine::Session& session, int row, const EditBuffer& buffer) {
+void RecordWriter::update(engine::Session& session, int row, const EditBuffer& buffer) {
     if (buffer.Empty()) return;
     const engine::Dialect& dialect = session.SqlDialect();
     SqlText sql(dialect);
@@ -259,7 +295,7 @@ std::vector<Cell> RecordWriter::readBack(engine::Session& session, int row, cons
     select << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE " << cond;
     engine::Kept st(session, select.Text());
     for (size_t i = 0; i < key.size(); ++i) st->Bind(static_cast<int>(i) + 1, key[i].ref());
-    if (!st->Step()) throw Error(kNotReadBack);
+    if (!st->Step()) throw Error(notReadBack());
     return store_.Replace(row, *st);
 }
 
@@ -272,7 +308,7 @@ int RecordWriter::readWritten(engine::Session& session, const std::string& marke
     text.type = ValueType::Text;
     text.s = marker;
     st->Bind(1, text);
-    if (!st->Step()) throw Error(kNotReadBack);
+    if (!st->Step()) throw Error(notReadBack());
     return store_.Append(*st);
 }
 
@@ -303,7 +339,7 @@ void RecordWriter::lostUpdate(engine::Session& session, int row, const EditBuffe
             return;
         }
     }
-    if (holdsAsRead(session, row, key, guarded)) throw Error(kNotDone, ErrorKind::ConnectionLost);
+    if (holdsAsRead(session, row, key, guarded)) throw Error(notDone(), ErrorKind::ConnectionLost);
     conflict(session, nullptr, row);
 }
 
@@ -324,7 +360,7 @@ bool RecordWriter::holdsAsRead(engine::Session& session, int row, const std::vec
     return st->Step();
 }
 
-void RecordWriter::Delete(engine::Session& session, int row) {
+void RecordWriter::remove(engine::Session& session, int row) {
     SqlText sql(session.SqlDialect());
     std::vector<OwnedValue> keyValues;
     const QByteArray cond = keyCondition(sql, row, keyValues);
@@ -350,8 +386,8 @@ void RecordWriter::Delete(engine::Session& session, int row) {
         } catch (const StoreLost& lost) {
             // Committed, or the row is gone: deleted as asked. Still as read: not deleted.
             if (lost.kind() == ErrorKind::StoredReplyLost || !holdsAsRead(session, row, keyValues, {})) return;
-            if (holdsAsRead(session, row, keyValues, guarded)) throw Error(kNotDone, ErrorKind::ConnectionLost);
-            throw ConflictError(kRowChanged);
+            if (holdsAsRead(session, row, keyValues, guarded)) throw Error(notDone(), ErrorKind::ConnectionLost);
+            throw ConflictError(rowChanged());
         }
     }
     if (changed == 0) conflict(session, tx ? &*tx : nullptr, row);

@@ -32,6 +32,9 @@ public:
     std::vector<OwnedValue> RowKey(int row) const;
 
 private:
+    int insert(engine::Session& session, const EditBuffer& buffer);
+    void update(engine::Session& session, int row, const EditBuffer& buffer);
+    void remove(engine::Session& session, int row);
     // WHERE condition on the row's key, its values to bind in order.
     QByteArray keyCondition(SqlText& sql, int row, std::vector<OwnedValue>& values) const;
     // The primary key's condition for its values key, in key order.

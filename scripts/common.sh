@@ -8,6 +8,7 @@ JOBS="${JOBS:-$(nproc)}"
 RUN_PACKAGES=(
   cmake g++ make
   qt6-base-dev qt6-base-dev-tools
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libsqlite3-dev sqlite3
   libpq-dev
   libfontconfig-dev

@@ -4,9 +4,16 @@
 #include "controls/ServerWait.h"
 
 #include <QFont>
+#include <QLocale>
+#include <QTranslator>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     shell::UseInstalledFonts();
+    // Serbian is the program's own language; another one the locale asks for comes as a
+    // translation where there is one.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(), QStringLiteral("projekat"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+        installTranslator(translator);
     ui::ShowServerWaits();
 }
 

@@ -13,6 +13,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+namespace {
+const QString kReferredTo =
+    QStringLiteral("Zapis ne moze da se obrise: na njega se pozivaju drugi zapisi (FOREIGN KEY constraint failed).");
+}  // namespace
+
 using db::DataSetState;
 using testing::Desk;
 using testing::Texts;
@@ -127,9 +132,9 @@ void TestDatabase::stateTable_data() {
     QTest::newRow("delete a loan without items") << "open,last,delete" << S::Browse << false << 2 << 2 << "" << 0;
     QTest::newRow("delete while editing drops the changes") << "open,last,edit,set,delete" << S::Browse << false << 2 << 2 << "" << 0;
     QTest::newRow("delete a loan with items fails") << "open,delete" << S::Browse << false << 3 << 3
-                                                    << "FOREIGN KEY constraint failed" << 0;
+                                                    << kReferredTo << 0;
     QTest::newRow("failed delete while editing keeps the changes") << "open,edit,set,delete" << S::Edit << true << 3 << 3
-                                                                   << "FOREIGN KEY constraint failed" << 0;
+                                                                   << kReferredTo << 0;
     QTest::newRow("delete of a new record drops it") << "open,append,set,delete" << S::Browse << false << 3 << 3 << "" << 0;
 }
 
@@ -246,10 +251,9 @@ void TestDatabase::storingFailureKeepsRecordPending_data() {
                                             << "UNIQUE constraint failed: Naslov.Sifra_Naslova";
     QTest::newRow("duplicate primary key") << "Clan" << false << QStringList{"ID=2", "Ime=Jovan"}
                                            << "UNIQUE constraint failed: Clan.ID";
-    QTest::newRow("foreign key, new") << "Revers" << false << QStringList{"ID_Clana=99", "Datum=1.2.2024"}
-                                      << "FOREIGN KEY constraint failed";
-    QTest::newRow("foreign key, changed") << "Revers" << true << QStringList{"ID_Clana=99"}
-                                          << "FOREIGN KEY constraint failed";
+    const QString missingLink = QStringLiteral("Zapis se poziva na zapis koji ne postoji (FOREIGN KEY constraint failed).");
+    QTest::newRow("foreign key, new") << "Revers" << false << QStringList{"ID_Clana=99", "Datum=1.2.2024"} << missingLink;
+    QTest::newRow("foreign key, changed") << "Revers" << true << QStringList{"ID_Clana=99"} << missingLink;
     QTest::newRow("date the field cannot take, new") << "Revers" << false << QStringList{"ID_Clana=1", "Datum=31.2.2024"}
                                                      << badDate;
     QTest::newRow("date the field cannot take, changed") << "Revers" << true << QStringList{"Datum=31.2.2024"} << badDate;
@@ -301,8 +305,8 @@ void TestDatabase::rowChangedOrDeletedElsewhere_data() {
     QTest::addColumn<bool>("deleting");  // Delete instead of a changed Datum
     QTest::addColumn<QString>("error");
     const QString changed = QStringLiteral(
-        "The record was changed by another user since it was read. Close and open the tables to see the current values.");
-    const QString deleted = QStringLiteral("The record was deleted by another user.");
+        "Zapis je promenio drugi korisnik otkako je procitan. Zatvorite i otvorite tabele da vidite sadasnje vrednosti.");
+    const QString deleted = QStringLiteral("Zapis je obrisao drugi korisnik.");
     QTest::newRow("changed, then stored") << "UPDATE Revers SET Datum = '2020-01-01' WHERE ID = 3" << false << changed;
     QTest::newRow("deleted, then stored") << "DELETE FROM Revers WHERE ID = 3" << false << deleted;
     QTest::newRow("changed, then deleted") << "UPDATE Revers SET ID_Clana = 2 WHERE ID = 3" << true << changed;
@@ -441,7 +445,7 @@ void TestDatabase::busyDatabaseKeepsRecordPending() {
     } catch (const db::Error& e) {
         message = e.message();
     }
-    QCOMPARE(message, QStringLiteral("The database is busy: another program is using it. Try again."));
+    QCOMPARE(message, QStringLiteral("Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo."));
     QCOMPARE(d.reversi.State(), DataSetState::Insert);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);

@@ -60,8 +60,8 @@ QString failureOf(const std::function<void()>& action) {
 }
 
 const QString kChanged = QStringLiteral(
-    "The record was changed by another user since it was read. Close and open the tables to see the current values.");
-const QString kDeleted = QStringLiteral("The record was deleted by another user.");
+    "Zapis je promenio drugi korisnik otkako je procitan. Zatvorite i otvorite tabele da vidite sadasnje vrednosti.");
+const QString kDeleted = QStringLiteral("Zapis je obrisao drugi korisnik.");
 
 // A listener on the loopback that answers no protocol: it reads what a client sends
 // first on each connection (TLS asked for or not), refuses TLS and hangs up.
@@ -197,7 +197,7 @@ void TestServerDesk::usedUpKeyRangeIsSaidAndTheLoanKept() {
         QFAIL("the loan was stored past the counter's last value");
     } catch (const db::Error& e) {
         QCOMPARE(e.kind(), db::ErrorKind::KeyRangeExhausted);
-        QVERIFY2(e.message().contains(QLatin1String("range")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QLatin1String("opseg brojeva")), qPrintable(e.message()));
     }
     QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
     QCOMPARE(d.reversi.FieldByName("ID_Clana")->Value(), QVariant(qlonglong(3)));
@@ -518,8 +518,10 @@ void TestServerDesk::refusalsReadAsOnTheFile_data() {
     QTest::newRow("two-column key") << "Stavke_Reversa" << QStringList{"ID_Reversa=1", "ID_Naslova=10"}
                                     << "UNIQUE constraint failed: Stavke_Reversa.ID_Reversa, Stavke_Reversa.ID_Naslova";
     QTest::newRow("foreign key") << "Stavke_Reversa" << QStringList{"ID_Reversa=1", "ID_Naslova=99"}
-                                 << "FOREIGN KEY constraint failed";
-    QTest::newRow("still referred to") << "Clan" << QStringList{} << "FOREIGN KEY constraint failed";
+                                 << "Zapis se poziva na zapis koji ne postoji (FOREIGN KEY constraint failed).";
+    QTest::newRow("still referred to") << "Clan" << QStringList{}
+                                       << "Zapis ne moze da se obrise: na njega se pozivaju drugi zapisi (FOREIGN KEY "
+                                          "constraint failed).";
 }
 
 void TestServerDesk::refusalsReadAsOnTheFile() {
@@ -664,7 +666,7 @@ void TestServerDesk::lostAnswerIsAskedForNeverStoredTwice() {
     QCOMPARE(d.reversi.RecordCount(), action == "new loan" ? 4 : 3);
     if (shown == "unknown") {
         QCOMPARE(*failure, db::ErrorKind::OutcomeUnknown);
-        QVERIFY2(message.contains(QLatin1String("whether")), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("da li je zapis sacuvan")), qPrintable(message));
         QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
         QCOMPARE(d.reversi.FieldByName("ID_Clana")->Value(), QVariant(qlonglong(3)));
         return;
@@ -709,7 +711,7 @@ void TestServerDesk::stalledLinkIsGivenUpWithTheRecordKept() {
     d.reversi.FieldByName("Datum")->SetText("8.8.2024");
     link.Stall();
     const QString message = failureOf([&] { d.reversi.Post(); });
-    QVERIFY2(message.contains(QLatin1String("nothing was changed")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("nista nije promenjeno")), qPrintable(message));
     QCOMPARE(told >= 3, byTheUser);
     QCOMPARE(d.reversi.State(), db::DataSetState::Edit);
     QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("8.8.2024"));
@@ -735,7 +737,7 @@ void TestServerDesk::readAfterALostConnectionRunsAgain() {
     d.reversi.Edit();
     d.reversi.FieldByName("Datum")->SetText("8.8.2024");
     const QString message = failureOf([&] { d.reversi.Post(); });
-    QVERIFY2(message.contains(QLatin1String("nothing was changed")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("nista nije promenjeno")), qPrintable(message));
     d.reversi.Post();
     QCOMPARE(s.server.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2024-08-08"));
 }
@@ -800,12 +802,12 @@ void TestServerDesk::serverStoppedWhileARecordIsPending() {
     d.reversi.FieldByName("Datum")->SetText(QStringLiteral("9.3.2024"));
     own.Kill();
     const QString message = failureOf([&] { d.reversi.Post(); });
-    QVERIFY2(message.startsWith(QLatin1String("The connection to the database server was lost")), qPrintable(message));
+    QVERIFY2(message.startsWith(QLatin1String("Veza sa serverom baze podataka je prekinuta")), qPrintable(message));
     QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
     QCOMPARE(d.reversi.FieldByName("ID_Clana")->Text(), QStringLiteral("3"));
     QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("9.3.2024"));
     // Still away: said again, still pending.
-    QVERIFY(failureOf([&] { d.reversi.Post(); }).startsWith(QLatin1String("The connection to the database server was lost")));
+    QVERIFY(failureOf([&] { d.reversi.Post(); }).startsWith(QLatin1String("Veza sa serverom baze podataka je prekinuta")));
     own.Restart();
     QCOMPARE(s.server.Count("Revers"), 3);
     d.reversi.Post();
@@ -887,7 +889,7 @@ void TestServerDesk::deskUserNeedsOnlyRowRights() {
         QFAIL("a key that leaves no room was taken");
     } catch (const db::Error& e) {
         QCOMPARE(e.kind(), db::ErrorKind::KeyRangeExhausted);
-        QVERIFY2(e.message().startsWith(QLatin1String("The ID 2147483647 leaves no room")), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QLatin1String("Broj 2147483647 ne ostavlja mesta")), qPrintable(e.message()));
     }
     QCOMPARE(owner.Exec("INSERT INTO \"Revers\" (\"ID_Clana\") VALUES (1) RETURNING \"ID\"").Text(0, 0), QStringLiteral("6"));
     s.server.Exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));

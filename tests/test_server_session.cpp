@@ -144,7 +144,7 @@ void TestServerSession::rowHeldByAnotherDeskIsBusy() {
         waiter.Exec("UPDATE \"Clan\" SET \"Ime\" = 'y' WHERE \"ID\" = 1");
         QFAIL("the held row was written");
     } catch (const pg::ServerError& e) {
-        QCOMPARE(e.message(), QStringLiteral("The database is busy: another program is using it. Try again."));
+        QCOMPARE(e.message(), QStringLiteral("Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo."));
         QCOMPARE(e.kind(), db::ErrorKind::Busy);
     }
     holder.Exec("COMMIT");
@@ -162,7 +162,7 @@ void TestServerSession::lostConnectionIsSaidOnceThenTakenUp() {
         s.ExecPrepared(select, std::array{pg::Param::Text("1")});
         QFAIL("the ended connection answered");
     } catch (const pg::ServerError& e) {
-        QVERIFY2(e.message().startsWith(QLatin1String("The connection to the database server was lost")), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QLatin1String("Veza sa serverom baze podataka je prekinuta")), qPrintable(e.message()));
         QVERIFY(e.ConnectionLost());
     }
     // Connected again; the statement prepared on the old connection is prepared anew.

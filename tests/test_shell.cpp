@@ -3,6 +3,7 @@
 #include "controls/Messages.h"
 #include "database/Connection.h"
 #include "database/Dataset.h"
+#include "database/engine/Engine.h"
 #include "database/engine/Error.h"
 #include "editor/Unit3.h"
 #include "shell/Application.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTranslator>
 #include <QtTest>
 
 #include <optional>
@@ -81,6 +83,7 @@ class TestShell : public QObject {
 private slots:
     void init();
     void cleanup();
+    void messagesAreSerbianWithEnglishForTheLocale();
 
     void startUpShowsOnlyTheMainWindowAndTouchesNoFile();
     void connectionIsConfiguredButNotConnected();
@@ -442,7 +445,28 @@ void TestShell::captionsFitTheirDesignedSizes() {
     QCOMPARE(checked, 2 + 7 + 5);  // Button1 and Button2; four labels and three buttons; two labels and three buttons
 }
 
+// The program speaks Serbian; English is a translation the locale chooses, the
+// engine's words kept as they are.
+void TestShell::messagesAreSerbianWithEnglishForTheLocale() {
+    const auto busy = [] { return db::engine::MessageFor(db::ErrorKind::Busy, QString()); };
+    QCOMPARE(busy(), QStringLiteral("Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo."));
+    QTranslator english;
+    QVERIFY(english.load(QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("projekat"), QStringLiteral("_"),
+                         QStringLiteral(":/i18n")));
+    QVERIFY(!QTranslator().load(QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia), QStringLiteral("projekat"),
+                                QStringLiteral("_"), QStringLiteral(":/i18n")));
+    QCoreApplication::installTranslator(&english);
+    const QString translated = busy();
+    const QString lost = QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1). Ovde se nista ne "
+                                                               "gubi: sledeci korak se ponovo povezuje; tada ponovo sacuvajte zapis.");
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(translated, QStringLiteral("The database is busy: another program is using it. Try again."));
+    QVERIFY2(lost.startsWith(QLatin1String("The connection to the database server was lost (%1).")), qPrintable(lost));
+}
+
 int main(int argc, char** argv) {
+    // Whatever the machine's language: the tests read the program's own texts.
+    QLocale::setDefault(QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia));
     // The program's own application object, so that its last resort is in place.
     Application app(argc, argv);
     TestShell test;

@@ -1,5 +1,7 @@
 #include "database/engine/Engine.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace db::engine {
@@ -168,7 +170,7 @@ bool ObserveWait(int waitedMs) { return !gWaitObserver || gWaitObserver(waitedMs
 QString MessageFor(ErrorKind kind, const QString& engineText) {
     switch (kind) {
     case ErrorKind::Busy:
-        return QStringLiteral("The database is busy: another program is using it. Try again.");
+        return QCoreApplication::translate("Engine", "Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo.");
     case ErrorKind::ReadOnly:
         return QStringLiteral("The database file is read-only, so changes cannot be stored.");
     case ErrorKind::DiskFull:

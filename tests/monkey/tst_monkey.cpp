@@ -11,6 +11,7 @@
 #include "shell/Forms.h"
 #include "tests/TestSupport.h"
 
+#include <QLocale>
 #include <QFile>
 #include <QSet>
 #include <QStyleHints>
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
         const qint64 lengths = (qint64(ActionsAsked()) + kActions - 1) / kActions;
         qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(lengths * 5 * 60 * 1000));
     }
+    // Whatever the machine's language: the checks read the program's own texts.
+    QLocale::setDefault(QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia));
     Application app(argc, argv);
     MonkeyTest test;
     return QTest::qExec(&test, argc, argv);

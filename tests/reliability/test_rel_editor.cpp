@@ -49,10 +49,10 @@ private slots:
     void okFailsThenStores_data() {
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("another program's lock") << Fault::PeerLock << "The database is busy";
+        QTest::newRow("another program's lock") << Fault::PeerLock << "Baza podataka je zauzeta";
         QTest::newRow("file removed") << Fault::Removed << "was removed or renamed while it was open";
         QTest::newRow("file emptied") << Fault::Emptied << "was emptied while it was open";
-        QTest::newRow("server stopped") << Fault::ServerStopped << "The connection to the database server was lost";
+        QTest::newRow("server stopped") << Fault::ServerStopped << "Veza sa serverom baze podataka je prekinuta";
     }
     void okFailsThenStores() {
         QFETCH(Fault, fault);

@@ -82,8 +82,8 @@ private slots:
     void failedStoreShownAndTypingKept_data() {
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("another program's lock") << Fault::PeerLock << "The database is busy";
-        QTest::newRow("another program's change") << Fault::PeerChange << "changed by another user";
+        QTest::newRow("another program's lock") << Fault::PeerLock << "Baza podataka je zauzeta";
+        QTest::newRow("another program's change") << Fault::PeerChange << "promenio drugi korisnik";
         QTest::newRow("disk full") << Fault::DiskFull << "The disk is full";
     }
     void failedStoreShownAndTypingKept() {

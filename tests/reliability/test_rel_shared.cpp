@@ -149,7 +149,7 @@ private slots:
             finish(desk, op);
             QFAIL("the store went through a held lock");
         } catch (const db::Error& e) {
-            QVERIFY2(e.message().contains(QLatin1String("busy")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QLatin1String("zauzeta")), qPrintable(e.message()));
         }
         QCOMPARE(desk.reversi.State(), pendingState);
         QCOMPARE(desk.reversi.RecordCount(), rows);
@@ -175,10 +175,10 @@ private slots:
         QTest::addColumn<QString>("storedMember");  // "-": the row is gone
         const QString changed = QStringLiteral("set Revers 3 Datum 1.1.2001");
         const QString deleted = QStringLiteral("delete Revers 3");
-        QTest::newRow("changed, same field edited") << changed << false << "Datum" << "changed" << "2001-01-01" << "";
-        QTest::newRow("deleted, edited") << deleted << false << "Datum" << "deleted" << "" << "-";
-        QTest::newRow("changed, deleted here") << changed << true << "" << "changed" << "2001-01-01" << "";
-        QTest::newRow("deleted, deleted here") << deleted << true << "" << "deleted" << "" << "-";
+        QTest::newRow("changed, same field edited") << changed << false << "Datum" << "promenio" << "2001-01-01" << "";
+        QTest::newRow("deleted, edited") << deleted << false << "Datum" << "obrisao" << "" << "-";
+        QTest::newRow("changed, deleted here") << changed << true << "" << "promenio" << "2001-01-01" << "";
+        QTest::newRow("deleted, deleted here") << deleted << true << "" << "obrisao" << "" << "-";
         QTest::newRow("changed, other field edited") << changed << false << "ID_Clana" << "" << "2001-01-01" << "1";
     }
     void peerChangeIsNotOverwritten() {

@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <poll.h>
@@ -80,9 +81,9 @@ bool lostState(const std::string& s) {
 }
 
 QString lostMessage(const QString& reason) {
-    return QStringLiteral("The connection to the database server was lost (%1). Nothing is lost here: "
-                          "the next step connects again; store the record again then.")
-        .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason);
+    return QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1). Ovde se nista ne gubi: "
+                                                 "sledeci korak se ponovo povezuje; tada ponovo sacuvajte zapis.")
+        .arg(reason.isEmpty() ? QCoreApplication::translate("Server", "bez navedenog razloga") : reason);
 }
 
 }  // namespace
@@ -252,11 +253,12 @@ void Client::fail(pg_result* raw) {
     if (state == "22007" || state == "22008")
         throw ServerError(QStringLiteral("The value is not a valid date: %1").arg(text), ErrorKind::Other, state);
     if (state == "2200H")
-        throw ServerError(QStringLiteral("The table has used up its range of numbers for new records (%1).").arg(text),
+        throw ServerError(QCoreApplication::translate("Server", "Tabela je potrosila svoj opseg brojeva za nove zapise (%1).").arg(text),
                           ErrorKind::KeyRangeExhausted, state);
     if (state == "PJ001")
-        throw ServerError(QStringLiteral("The ID %1 leaves no room for new records after it, so it is refused: give a "
-                                         "smaller one, or none for the next free one.").arg(primary),
+        throw ServerError(QCoreApplication::translate("Server", "Broj %1 ne ostavlja mesta za nove zapise posle sebe, pa je "
+                                                                "odbijen: unesite manji, ili nijedan za sledeci slobodan.")
+                              .arg(primary),
                           ErrorKind::KeyRangeExhausted, state);
     if (state == "25006")
         throw ServerError(QStringLiteral("The database server takes no changes now (%1).").arg(text), ErrorKind::ReadOnly, state);
@@ -318,8 +320,9 @@ pg_result* Client::next() {
 
 void Client::gaveUp() {
     gaveUp_ = false;
-    throw ServerError(QStringLiteral("The database server did not answer in time, and the wait was given up. "
-                                     "Nothing is lost here: the next step connects again; store the record again then."),
+    throw ServerError(QCoreApplication::translate("Server", "Server baze podataka nije odgovorio na vreme, pa je cekanje "
+                                                            "prekinuto. Ovde se nista ne gubi: sledeci korak se ponovo "
+                                                            "povezuje; tada ponovo sacuvajte zapis."),
                       ErrorKind::ConnectionLost, "57014");
 }
 
@@ -484,10 +487,10 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
 }
 
 Result Client::outcome(const std::optional<std::string>& xid, Result statement, const QString& reason) {
-    const QString why = reason.isEmpty() ? QStringLiteral("no reason given") : reason;
-    const QString unknown = QStringLiteral(
-        "The connection to the database server was lost (%1) before it told whether the record was stored. "
-        "Close and open the tables to see whether it is there before storing it again.").arg(why);
+    const QString why = reason.isEmpty() ? QCoreApplication::translate("Server", "bez navedenog razloga") : reason;
+    const QString unknown = QCoreApplication::translate(
+        "Server", "Veza sa serverom baze podataka je prekinuta (%1) pre nego sto je server javio da li je zapis sacuvan. "
+                  "Zatvorite i otvorite tabele da vidite da li je zapis tu pre nego sto ga ponovo sacuvate.").arg(why);
     // Asked on a new connection, the old one's answer being gone with it. The old
     // connection's server process may live on behind a stalled link and get the store
     // late: it is ended first (it is the desk's own login's), so that what is found now
@@ -504,7 +507,7 @@ Result Client::outcome(const std::optional<std::string>& xid, Result statement, 
     }
     if (status == "committed") {
         if (statement.get()) return statement;
-        throw db::StoreLost(QStringLiteral("The record was stored, but its answer was lost (%1).").arg(why),
+        throw db::StoreLost(QCoreApplication::translate("Server", "Zapis je sacuvan, ali je odgovor servera izgubljen (%1).").arg(why),
                             ErrorKind::StoredReplyLost, *xid);
     }
     if (status == "aborted") throw ServerError(lostMessage(why), ErrorKind::ConnectionLost, "08006");

@@ -2,6 +2,7 @@
 
 #include "database/engine/FileKind.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,6 +57,10 @@ ErrorKind kindOf(int rc, const QString& engine) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_ROWID: return ErrorKind::Unique;
     case SQLITE_CONSTRAINT_FOREIGNKEY: return ErrorKind::ForeignKey;
+    case SQLITE_CONSTRAINT_TRIGGER:
+        // An ON DELETE RESTRICT link refusing is told so.
+        if (engine.startsWith(QLatin1String("FOREIGN KEY"))) return ErrorKind::ForeignKey;
+        break;
     case SQLITE_CONSTRAINT_NOTNULL: return ErrorKind::NotNull;
     case SQLITE_CONSTRAINT_CHECK: return ErrorKind::Check;
     case SQLITE_READONLY_DBMOVED: return ErrorKind::ConnectionLost;
@@ -356,8 +361,9 @@ bool Statement::step() {
     db::Error error = MakeError(db_.get(), rc);
     if ((rc & 0xff) == SQLITE_FULL && !sqlite3_stmt_readonly(st_))
         if (const QString table = usedUpKeys(db_.get(), Sql()); !table.isEmpty())
-            error = db::Error(QStringLiteral("No new record can be added to \"%1\": its key range is exhausted (the last key "
-                                             "given out is the largest there is).")
+            error = db::Error(QCoreApplication::translate("Engine", "U tabelu \"%1\" ne moze da se doda nijedan novi zapis: "
+                                                                    "potrosen je njen opseg brojeva (poslednji dati broj je "
+                                                                    "najveci koji postoji).")
                                   .arg(table),
                               ErrorKind::KeyRangeExhausted, rc);
     throw error;

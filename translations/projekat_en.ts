@@ -1,0 +1,533 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="sr_Latn">
+<context>
+    <name>Engine</name>
+    <message>
+        <source>Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo.</source>
+        <translation>The database is busy: another program is using it. Try again.</translation>
+    </message>
+    <message>
+        <source>U tabelu &quot;%1&quot; ne moze da se doda nijedan novi zapis: potrosen je njen opseg brojeva (poslednji dati broj je najveci koji postoji).</source>
+        <translation>No new record can be added to &quot;%1&quot;: its key range is exhausted (the last key given out is the largest there is).</translation>
+    </message>
+</context>
+<context>
+    <name>OldDatabase</name>
+    <message>
+        <source>Baza %1 nije prebacena u novi oblik: deo podataka u njoj ne moze da se procita (datoteka je verovatno ostecena). Datoteka %1 je ostala kakva je bila i nista novo nije sacuvano.
+Nije procitano:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+  ... (jos %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1 NOVA.mdb</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordWriter</name>
+    <message>
+        <source>Zapis je promenio drugi korisnik otkako je procitan. Zatvorite i otvorite tabele da vidite sadasnje vrednosti.</source>
+        <translation>The record was changed by another user since it was read. Close and open the tables to see the current values.</translation>
+    </message>
+    <message>
+        <source>Zapis je obrisao drugi korisnik.</source>
+        <translation>The record was deleted by another user.</translation>
+    </message>
+    <message>
+        <source>Sacuvani zapis nije mogao ponovo da se procita.</source>
+        <translation>The stored record could not be read back.</translation>
+    </message>
+    <message>
+        <source>Veza sa serverom baze podataka je prekinuta pre nego sto je izmena izvrsena, pa nista nije promenjeno. Ovde se nista ne gubi: sacuvajte zapis ponovo.</source>
+        <translation>The connection to the database server was lost before the change was made, so nothing was changed. Nothing is lost here: store the record again.</translation>
+    </message>
+    <message>
+        <source>Zapis ne moze da se obrise: na njega se pozivaju drugi zapisi (%1).</source>
+        <translation>The record cannot be deleted: other records refer to it (%1).</translation>
+    </message>
+    <message>
+        <source>Zapis se poziva na zapis koji ne postoji (%1).</source>
+        <translation>The record refers to a record that does not exist (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>Server</name>
+    <message>
+        <source>Veza sa serverom baze podataka je prekinuta (%1). Ovde se nista ne gubi: sledeci korak se ponovo povezuje; tada ponovo sacuvajte zapis.</source>
+        <translation>The connection to the database server was lost (%1). Nothing is lost here: the next step connects again; store the record again then.</translation>
+    </message>
+    <message>
+        <source>bez navedenog razloga</source>
+        <translation>no reason given</translation>
+    </message>
+    <message>
+        <source>Tabela je potrosila svoj opseg brojeva za nove zapise (%1).</source>
+        <translation>The table has used up its range of numbers for new records (%1).</translation>
+    </message>
+    <message>
+        <source>Broj %1 ne ostavlja mesta za nove zapise posle sebe, pa je odbijen: unesite manji, ili nijedan za sledeci slobodan.</source>
+        <translation>The ID %1 leaves no room for new records after it, so it is refused: give a smaller one, or none for the next free one.</translation>
+    </message>
+    <message>
+        <source>Server baze podataka nije odgovorio na vreme, pa je cekanje prekinuto. Ovde se nista ne gubi: sledeci korak se ponovo povezuje; tada ponovo sacuvajte zapis.</source>
+        <translation>The database server did not answer in time, and the wait was given up. Nothing is lost here: the next step connects again; store the record again then.</translation>
+    </message>
+    <message>
+        <source>Veza sa serverom baze podataka je prekinuta (%1) pre nego sto je server javio da li je zapis sacuvan. Zatvorite i otvorite tabele da vidite da li je zapis tu pre nego sto ga ponovo sacuvate.</source>
+        <translation>The connection to the database server was lost (%1) before it told whether the record was stored. Close and open the tables to see whether it is there before storing it again.</translation>
+    </message>
+    <message>
+        <source>Zapis je sacuvan, ali je odgovor servera izgubljen (%1).</source>
+        <translation>The record was stored, but the server's answer was lost (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>ServerWait</name>
+    <message>
+        <source>Cekam odgovor servera baze podataka...</source>
+        <translation>Waiting for the database server...</translation>
+    </message>
+    <message>
+        <source>Odustani</source>
+        <translation>Give up</translation>
+    </message>
+</context>
+<context>
+    <name>db</name>
+    <message>
+        <source>Rezervna kopija nije napravljena: %1 već postoji, a postojeća datoteka se nikad ne zamenjuje. Izaberite drugo ime.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: na disku nema mesta za nju (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: u tu fasciklu se ne može pisati (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>db::Field</name>
+    <message>
+        <source>Polje &quot;%1&quot; prima najvise %2 znakova, a tekst ih ima %3: tekst nije upisan.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>db::desk</name>
+    <message>
+        <source>tekst</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>datum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ceo broj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Baza nema tabelu %1, pa joj se ne mogu dodati podaci pulta.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kolona %1.%2 je obavezna, a pult je ne popunjava: baza nije dopunjena. Neka je dozvoli praznu ili joj da podrazumevanu vrednost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kolona %1.%2 već postoji, ali je tipa %3, a pultu treba %4: baza nije dopunjena.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>U tabeli %1 ima ponovljenih vrednosti, pa se indeks %2 ne može napraviti: baza nije dopunjena. (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kopija se pravi samo od baze u datoteci.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>db::desk::Step</name>
+    <message>
+        <source>kolona %1.%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tabela %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>indeks %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>početni red tabele %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 na serveru</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>desk</name>
+    <message>
+        <source>Datum: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Broj članske karte: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OPOMENA (%1 opomena)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poštovani/a %1,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>prema našoj evidenciji niste vratili sledeće knjige, kojima je rok vraćanja istekao:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Naslov</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Šifra</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rok vraćanja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dana kašnjenja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Molimo Vas da knjige vratite što pre. Ako ste ih vratili u međuvremenu, smatrajte ovu opomenu bespredmetnom.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>S poštovanjem,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nema zakasnelih knjiga za opomenu: nijedna opomena nije napisana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fascikla %1 ne postoji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nema zakasnelih knjiga za opomenu: nijedna opomena nije odštampana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Telefon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-pošta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adresa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opomena poslato</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nova strana se ne može započeti: štampa nije uspela.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Štampač nije prihvatio posao: ništa nije odštampano.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Štampa nije završena: štampač je prijavio grešku.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 već postoji; izaberite drugo ime (na primer s današnjim datumom).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF se ne može napisati u %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF se ne može napisati u %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revers %1 ne postoji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>POTVRDA O POZAJMICI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Šifra: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vratiti do: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ukupno knjiga: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Štampač ne prima papir %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pozajmice po mesecima %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reversa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Knjiga</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najčitaniji naslovi %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Puta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najmanje čitani naslovi %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktivni članovi %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zakasnele knjige</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Primeraka</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1–7 dana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8–30 dana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>preko 30 dana</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>desk::Backup</name>
+    <message>
+        <source>Rezervna kopija nije napravljena: fascikla %1 ne postoji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija je otkazana; ništa nije napisano.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: baza je predugo zauzeta drugim programom. Pokušajte ponovo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: provera kopije nije prošla (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Baza je na serveru (%1): rezervnu kopiju pravi server. Vlasnik baze je pravi alatom pg_dump, na primer „pg_dump -Fc -f biblioteka.dump …“; ovde ništa nije napisano.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kopija je napravljena, ali se datum kopije ne može zapisati u %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>desk::Circulation</name>
+    <message>
+        <source>Nepoznata šifra „%1“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je već izdata u ovoj poseti: ponovljeni sken je preskočen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član je blokiran.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član je blokiran: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je već kod ovog člana, od %2 (rok %3). Za produženje: F5.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Članarina je istekla %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član već ima %1 knjiga, a granica je %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  „%1“, rok %2 (kasni %3 dana)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član ima knjige koje kasne:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je kod člana %2 od %3. Vratiti je od njega i izdati ovde?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(nepoznat)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je u međuvremenu izdata na drugom pultu (član %2): nije izdata ovde.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ (%2) nije izdata: nema šta da se vrati.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je u međuvremenu ponovo izdata (član %2): vraćanje ostaje.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vraćanje „%1“ je u međuvremenu izmenjeno: ostaje kako jeste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>već produžena %1 put(a), koliko pravila dozvoljavaju</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>kasni %1 dana: prvo se vraća</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>rok %1 se produženjem danas ne bi pomerio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>u međuvremenu vraćena ili produžena na drugom pultu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta %1 je već data članu %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član je u međuvremenu obrisan na drugom pultu: izmene nisu sačuvane.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>desk::OverdueList</name>
+    <message>
+        <source>Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni zakasnelih knjiga. Otvorite je jednom u prozoru „Pult“ ili pokrenite „projekat-db upgrade“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>desk::Rules</name>
+    <message>
+        <source>Rok pozajmice mora biti od 1 do 365 dana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najviše knjiga mora biti od 1 do 1000.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najviše produženja mora biti od 0 do 100.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Članarina mora trajati od 1 do 120 meseci.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bar jedan dan u nedelji mora biti radni.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>desk::SlipSettings</name>
+    <message>
+        <source>Podešavanje se ne može zapisati u %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
