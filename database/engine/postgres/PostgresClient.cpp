@@ -170,6 +170,7 @@ void Client::connect() {
     PQfinish(conn_);
     conn_ = c;
     backend_ = PQbackendPID(conn_);
+    idPrepared_ = false;
     // The server's notices (a shutdown's warning) are no business of the desk's user.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     prepared_.clear();
@@ -377,6 +378,7 @@ struct Bound {
 
 // The store's transaction id, read in its pipeline.
 const char kTransactionId[] = "SELECT pg_current_xact_id()::text";
+const char kTransactionIdName[] = "projekat_xact_id";
 }  // namespace
 
 Result Client::Exec(std::string_view sql, std::span<const Param> params, bool binaryResult) {
@@ -419,29 +421,42 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
         prepareNow = it == prepared_.end();
         name = prepareNow ? "p" + std::to_string(++nextName_) : it->second;
     }
-    // Sent at once, a transaction of its own up to the sync: the id, then the statement.
+    // Sent at once, a transaction of its own up to the sync: the id, then the statement;
+    // what is prepared once per connection goes first the first time.
+    enum class Part { Preparing, PreparingId, Id, Statement };
+    std::vector<Part> parts;
     if (!PQenterPipelineMode(conn_)) sendFailed();
-    const bool sent = (!prepareNow || PQsendPrepare(conn_, name.c_str(), text.c_str(), n, nullptr)) &&
-                      PQsendQueryParams(conn_, kTransactionId, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                      (keep ? PQsendQueryPrepared(conn_, name.c_str(), n, b.values.data(), nullptr, nullptr, binaryResult ? 1 : 0)
-                            : PQsendQueryParams(conn_, text.c_str(), n, nullptr, b.values.data(), nullptr, nullptr,
-                                                binaryResult ? 1 : 0)) &&
-                      PQpipelineSync(conn_);
-    // The answers in order: the preparing (if any), the id, the statement, the sync.
+    bool sent = true;
+    if (prepareNow) {
+        sent = sent && PQsendPrepare(conn_, name.c_str(), text.c_str(), n, nullptr);
+        parts.push_back(Part::Preparing);
+    }
+    if (!idPrepared_) {
+        sent = sent && PQsendPrepare(conn_, kTransactionIdName, kTransactionId, 0, nullptr);
+        parts.push_back(Part::PreparingId);
+    }
+    sent = sent && PQsendQueryPrepared(conn_, kTransactionIdName, 0, nullptr, nullptr, nullptr, 0);
+    parts.push_back(Part::Id);
+    sent = sent && (keep ? PQsendQueryPrepared(conn_, name.c_str(), n, b.values.data(), nullptr, nullptr, binaryResult ? 1 : 0)
+                         : PQsendQueryParams(conn_, text.c_str(), n, nullptr, b.values.data(), nullptr, nullptr,
+                                             binaryResult ? 1 : 0));
+    parts.push_back(Part::Statement);
+    sent = sent && PQpipelineSync(conn_);
+    // The answers in the same order, then the sync's.
     std::optional<std::string> xid;
     Result statement;
     PGresult* failure = nullptr;
     bool synced = false, lost = !sent;
     QString reason;
-    int query = prepareNow ? 0 : 1;
-    while (!lost && query < 4) {
+    size_t part = 0;
+    while (!lost && part <= parts.size()) {
         PGresult* r = next();
         if (!r) {
             if (gaveUp_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) {
                 lost = true;
                 break;
             }
-            ++query;  // the end of one query's answers
+            ++part;  // the end of one part's answers
             continue;
         }
         const ExecStatusType st = PQresultStatus(r);
@@ -464,8 +479,10 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
                 continue;
             }
         }
-        if (ok && query == 1 && PQntuples(r) == 1) xid = std::string(PQgetvalue(r, 0, 0));
-        if (ok && query == 2) {
+        const Part which = part < parts.size() ? parts[part] : Part::Preparing;
+        if (ok && which == Part::PreparingId) idPrepared_ = true;
+        if (ok && which == Part::Id && PQntuples(r) == 1) xid = std::string(PQgetvalue(r, 0, 0));
+        if (ok && which == Part::Statement) {
             statement = Result(r);
             continue;
         }

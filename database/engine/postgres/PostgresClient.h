@@ -144,6 +144,7 @@ private:
     int waitLimitMs_ = kDefaultWaitLimitMs;
     bool gaveUp_ = false;  // the last wait was given up
     int backend_ = 0;      // the server's process of the connection made last
+    bool idPrepared_ = false;  // the read of a store's transaction id, on this connection
 
 public:
     static constexpr int kDefaultWaitLimitMs = 30000;
