@@ -1,8 +1,8 @@
 // projekat-db init and copy: the desk's tables on a database server, and a desk file's
 // rows (SQLite, or an Access file brought over first) moved into them.
-#include "database/engine/FileKind.h"
 #include "database/DeskSchema.h"
 #include "database/engine/Error.h"
+#include "database/engine/FileKind.h"
 #include "database/engine/postgres/PostgresClient.h"
 #include "database/engine/postgres/PostgresEngine.h"
 #include "database/engine/postgres/ServerSettings.h"
@@ -81,10 +81,11 @@ int runInit(const QStringList& args) {
                      .arg(s->Where(), existing.join(QLatin1String(", "))));
         return 1;
     }
-    s->Exec("BEGIN");
+    // Rolled back on any failure, not left to the disconnect.
+    db::engine::Transaction tx(*session);
     s->Exec(schemaSql().toUtf8().constData());
     db::desk::Upgrade(*session, false);
-    s->Exec("COMMIT");
+    tx.Commit();
     std::printf("Created the desk's tables in %s.\n", s->Where().toLocal8Bit().constData());
     return 0;
 }
@@ -473,8 +474,9 @@ int copy(const QStringList& args) {
     if (!deskFile)
         throw db::Error(QStringLiteral("%1 has none of the desk's tables (%2): nothing was copied.")
                             .arg(path, QStringList(kDeskTables.begin(), kDeskTables.end()).join(QLatin1String(", "))));
-    // All of it or nothing: one transaction, the tables made in it when there are none.
-    s->Exec("BEGIN");
+    // All of it or nothing: one transaction, the tables made in it when there are none,
+    // rolled back on any failure or interruption, not left to the disconnect.
+    db::engine::Transaction tx(*session);
     // The desk window's additions travel with a file that has them; new tables get
     // them anyway, as init makes them.
     bool carries = false;
@@ -518,7 +520,7 @@ int copy(const QStringList& args) {
         copied.push_back(copyTable(source, *s, t.constData()));
     }
     stopIfInterrupted();
-    s->Exec("COMMIT");
+    tx.Commit();
     QStringList counts;
     for (const Copied& c : copied) counts.append(QStringLiteral("%1 %2").arg(c.table).arg(c.rows));
     std::printf("Copied into %s: %s rows.\n", s->Where().toLocal8Bit().constData(), counts.join(QLatin1String(", ")).toLocal8Bit().constData());

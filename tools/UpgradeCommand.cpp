@@ -1,8 +1,8 @@
 // projekat-db upgrade: the desk's additions to a database that lacks them, asking
 // nothing; on a server by its owner, who alone may alter the tables.
-#include "database/engine/FileKind.h"
 #include "database/DeskSchema.h"
 #include "database/engine/Error.h"
+#include "database/engine/FileKind.h"
 #include "database/engine/postgres/PostgresEngine.h"
 #include "database/engine/postgres/ServerSettings.h"
 #include "database/engine/sqlite/SqliteEngine.h"
