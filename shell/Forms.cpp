@@ -16,7 +16,8 @@ TPult* FormPult = nullptr;
 namespace {
 
 // Kept in the order and spelling the desk's installations have always used; the
-// data layer reads "Data Source" and "Mode" and keeps the rest as written.
+// data layer reads "Provider" and "Data Source" and keeps the rest as written (the file
+// is always opened shared, whatever "Mode" says).
 const char kConnectionString[] =
     "Provider=Microsoft.Jet.OLEDB.4.0;"
     "Password=\"\";"
