@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <random>
@@ -104,6 +105,55 @@ QByteArray deskContents(const QString& path) {
     for (const char* t : {"Clan", "Naslov", "Revers", "Stavke_Reversa"})
         all << query(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(QLatin1String(t)));
     return QCryptographicHash::hash(all.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256);
+}
+
+// Every cell of a table in a finished file, in the form the fixtures' README writes its
+// digests in: each cell as text (NULL as \N, a blob as hex, a number as SQLite's CAST to
+// text, a text with \ tab LF CR escaped), a row's cells joined by tabs, the rows sorted
+// and joined by line feeds; the first 16 hex digits of its SHA-256. With "rows" the count.
+QString cellsDigest(const QString& path, const QString& table, int& rows) {
+    sqlite3* db = nullptr;
+    rows = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return QStringLiteral("<cannot open>");
+    }
+    QStringList cells;
+    for (const QString& column : query(path, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) {
+        const QString c = QStringLiteral("\"%1\"").arg(QString(column).replace(QLatin1Char('"'), QLatin1String("\"\"")));
+        cells << QStringLiteral("CASE typeof(%1) WHEN 'null' THEN NULL WHEN 'blob' THEN hex(%1) ELSE CAST(%1 AS TEXT) END").arg(c);
+    }
+    QByteArrayList lines;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(cells.join(QLatin1String(", ")), table).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QByteArray line;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                if (i) line += '\t';
+                if (sqlite3_column_type(st, i) == SQLITE_NULL) {
+                    line += "\\N";
+                    continue;
+                }
+                const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+                for (const char ch : v) {
+                    switch (ch) {
+                        case '\\': line += "\\\\"; break;
+                        case '\t': line += "\\t"; break;
+                        case '\n': line += "\\n"; break;
+                        case '\r': line += "\\r"; break;
+                        default: line += ch;
+                    }
+                }
+            }
+            lines << line;
+        }
+        rows = static_cast<int>(lines.size());
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    std::sort(lines.begin(), lines.end());
+    return QString::fromLatin1(QCryptographicHash::hash(lines.join('\n'), QCryptographicHash::Sha256).toHex().left(16));
 }
 
 // The desk file's pages are 4096 bytes; a data page has type 1 and, at 4, the page of
@@ -233,6 +283,8 @@ private slots:
     void otherFormats();
     void publicFiles_data();
     void publicFiles();
+    void cells_data();
+    void cells();
     void unknownTypeAndCutText();
     void calculatedColumns();
     void queryExpressions_data();
@@ -719,6 +771,45 @@ void TestImport::publicFiles() {
     for (const auto& t : report.tables)
         got << QStringLiteral("%1:%2").arg(t.name, one(target, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t.name)));
     QCOMPARE(got, rows);
+}
+
+// The fixtures' README writes down, per file and table, the rows and a digest of every
+// cell as mdb-export read them, or as we do where it reads them wrong (each such place is
+// named there, with why ours is right): every fixture comes over with exactly those
+// tables and cells.
+void TestImport::cells_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("tables");  // "table rows digest", in the new file's order
+    QFile readme(fixture(QStringLiteral("README.md")));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    QMap<QString, QStringList> files;
+    bool inSection = false;
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("## "))) inSection = line == QLatin1String("## Every cell");
+        const QStringList f = line.split(QLatin1Char('|'));
+        // | file | table | rows | digest | mdb-export |
+        if (!inSection || f.size() != 7 || !f[1].trimmed().contains(QLatin1Char('.')) || f[4].trimmed().size() != 16) continue;
+        files[f[1].trimmed()] << QStringLiteral("%1 %2 %3").arg(f[2].trimmed(), f[3].trimmed(), f[4].trimmed());
+    }
+    QStringList fixtures = QDir(kFixtures).entryList({QStringLiteral("*.mdb"), QStringLiteral("*.accdb")}, QDir::Files);
+    QCOMPARE(QStringList(files.keys()), fixtures);  // every file here has its cells written down
+    for (auto it = files.cbegin(); it != files.cend(); ++it) QTest::newRow(qPrintable(it.key())) << it.key() << it.value();
+}
+
+void TestImport::cells() {
+    NEED_FIXTURES();
+    QFETCH(QString, file);
+    QFETCH(QStringList, tables);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("new.db"));
+    imp::ImportFile(fixture(file), target, {});
+    QStringList got;
+    for (const QString& table : query(target, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid")) {
+        int rows = 0;
+        const QString d = cellsDigest(target, table, rows);
+        got << QStringLiteral("%1 %2 %3").arg(table).arg(rows).arg(d);
+    }
+    QCOMPARE(got, tables);
 }
 
 // A column of a type with no counterpart comes over empty and named in the report, an
