@@ -18,6 +18,7 @@
 
 #include "bench/BenchDatabase.h"
 #include "bench/BenchReport.h"
+#include "bench/DeskData.h"
 #include "database/Connection.h"
 #include "database/DeskSchema.h"
 #include "database/engine/sqlite/SqliteEngine.h"
@@ -44,20 +45,6 @@ int gLoans = 1000000;
 int gSamples = 200;
 const QDate kToday(2025, 1, 6);
 const qint64 kMember = 7;
-
-QString deskDatabase(const bench::Sizes& sizes) {
-    return bench::CachedDerivedDatabase(sizes, QStringLiteral("desk-v1"), [](const QString& part) {
-        {
-            auto session = sqlite::Connect(part, 5000);
-            db::desk::Upgrade(*session);
-        }
-        bench::RunSql(part,
-                      {"UPDATE Stavke_Reversa SET Datum_Dospeca = (SELECT date(r.Datum, '+14 days') FROM Revers r WHERE r.ID = ID_Reversa)",
-                       "UPDATE Stavke_Reversa SET Datum_Vracanja = coalesce(Datum_Vracanja, Datum_Dospeca) WHERE ID_Reversa % 60 <> 0",
-                       "UPDATE Stavke_Reversa SET Datum_Vracanja = NULL WHERE ID_Reversa % 60 = 0",
-                       "UPDATE Clan SET Broj_Karte = printf('K-%07d', ID), Clan_Do = '2030-12-31'"});
-    });
-}
 
 struct Statement {
     sqlite3_stmt* st = nullptr;
@@ -147,15 +134,7 @@ void Scan(benchmark::State& state) {
     long long lastTitle = 0;
     const auto returnLast = [&] { giveBack.Text(1, today).Int(2, lastTitle).Rows(); };
     std::vector<bench::Side> sides;
-    sides.push_back({"Desk",
-                     [&] {
-                         const auto& [id, code] = free.at(next++);
-                         lastTitle = id;
-                         const desk::IssueCheck check = c.Check(member, QString::fromStdString(code), visit, rules, kToday);
-                         c.Issue(visit, member, *check.title, check.elsewhere, rules, kToday);
-                         return static_cast<long long>(c.ItemsOut(member.id).size());
-                     },
-                     returnLast});
+    sides.push_back(bench::DeskScan(c, member, visit, rules, kToday, free, next, lastTitle, returnLast));
     sides.push_back({"CApi",
                      [&] {
                          const auto& [id, code] = free.at(next++);
@@ -187,13 +166,7 @@ void Return(benchmark::State& state) {
     long long lastTitle = 0;
     const auto outAgain = [&] { reopen.Int(1, lastTitle).Text(2, today).Rows(); };
     std::vector<bench::Side> sides;
-    sides.push_back({"Desk",
-                     [&] {
-                         const auto& [id, code] = out.at(next++);
-                         lastTitle = id;
-                         return c.Return(QString::fromStdString(code), kToday).item.loan;
-                     },
-                     outAgain});
+    sides.push_back(bench::DeskReturn(c, kToday, out, next, lastTitle, outAgain));
     sides.push_back({"CApi",
                      [&] {
                          const auto& [id, code] = out.at(next++);
@@ -218,10 +191,7 @@ void search(benchmark::State& state, const QStringList& typed) {
                                 .toStdString());
     int k = 0;
     std::vector<bench::Side> sides;
-    sides.push_back({"Desk", [&] {
-                         search.Search(typed[k++ % typed.size()]);
-                         return static_cast<long long>(search.rowCount());
-                     }});
+    sides.push_back(bench::DeskSearch(search, typed, k));
     sides.push_back({"CApi", [&] {
                          const QString t = db::desk::Fold(typed[k++ % typed.size()]);
                          return prefix.Text(1, t.toStdString()).Text(2, db::desk::PrefixEnd(t).toStdString()).Rows();
@@ -273,7 +243,7 @@ int main(int argc, char** argv) {
     const double upgradePeak = bench::PeakResidentMb();
     QDir(dir.filePath(QStringLiteral("plain"))).removeRecursively();
     const QString path = dir.filePath(QStringLiteral("Projekat.mdb"));
-    if (!QFile::copy(deskDatabase(sizes), path)) return 1;
+    if (!QFile::copy(bench::DeskDatabase(sizes), path)) return 1;
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QDir::setCurrent(dir.path());
     std::printf("%d loans, %d items, %d members; %.1f MB; load average %s\n", sizes.loans, sizes.loans * sizes.itemsPerLoan,

@@ -271,6 +271,13 @@ void TestDeskSchema::serverCopyCarriesTheAdditions() {
              QStringLiteral("2024-03-19 1"));
     QCOMPARE(server.Exec("SELECT data_type FROM information_schema.columns WHERE column_name = 'Clan_Do'"),
              QStringLiteral("date"));
+    // A file without them, copied into tables made before: the server is left as it was.
+    testing::TempDatabase plain(testing::kDeskRows);
+    testing::ServerDatabase before;
+    const Run second = tool({QStringLiteral("copy"), plain.FilePath(), before.ConnInfo()});
+    QVERIFY2(second.code == 0, qPrintable(second.err));
+    QCOMPARE(before.Exec("SELECT count(*) FROM information_schema.columns WHERE column_name = 'Broj_Karte'"),
+             QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestDeskSchema)

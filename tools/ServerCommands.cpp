@@ -36,6 +36,13 @@ void stopIfInterrupted() {
     if (Interrupted().load()) throw db::Error(kCopyCancelled);
 }
 
+// Whether the server's table (one of the desk's, there already) has the column.
+bool serverHasColumn(pg::Client& s, const QString& table, const QString& column) {
+    return s.Exec("SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) AND attname = $2 AND NOT attisdropped",
+                  std::array{pg::Param::Text(pg::QuoteIdentifier(table.toStdString())), pg::Param::Text(column.toStdString())})
+               .Rows() > 0;
+}
+
 // The tables the desk window adds, copied after the loans' own when the file has them.
 std::vector<QByteArray> addedTables() {
     std::vector<QByteArray> out;
@@ -479,11 +486,15 @@ int copy(const QStringList& args) {
     db::engine::Transaction tx(*session);
     // The desk window's additions travel with a file that has them; new tables get
     // them anyway, as init makes them.
+    // A column of theirs the server's loans' tables have already (the return date) is
+    // no sign of them.
+    const bool made = existingTables(*s).isEmpty();
     bool carries = false;
     for (const db::desk::Step& step : db::desk::Steps())
         if (step.kind == db::desk::Step::Column) {
             const auto t = source.tables.find(step.table.toStdString());
-            carries = carries || (t != source.tables.end() && !t->second.Column(step.name).isEmpty());
+            if (t == source.tables.end() || t->second.Column(step.name).isEmpty()) continue;
+            carries = carries || made || !serverHasColumn(*s, step.table, step.name);
         }
     const std::vector<QByteArray> added = addedTables();
     for (const QByteArray& t : added) {
@@ -491,7 +502,6 @@ int copy(const QStringList& args) {
         source.references[t.constData()] = {};
         carries = carries || !source.tables[t.constData()].name.isEmpty();
     }
-    const bool made = existingTables(*s).isEmpty();
     if (made) s->Exec(schemaSql().toUtf8().constData());
     if (made || carries) db::desk::Upgrade(*session, false);
     for (const char* t : kDeskTables) source.references[t] = readReferences(*s, t, source);
