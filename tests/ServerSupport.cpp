@@ -376,6 +376,7 @@ void Relay::relay(int desk, int server) {
     std::string answer;  // of the server, not yet passed on whole
     int commandsLeft = -1;  // the faulty answer's commands still to pass; -1: no fault armed here
     bool armed = false;
+    bool answered = true;  // the server spoke since the desk last did: what the desk sends now is a new request
     char buffer[65536];
     for (;;) {
         pollfd p[2] = {{desk, POLLIN, 0}, {server, POLLIN, 0}};
@@ -416,7 +417,8 @@ void Relay::relay(int desk, int server) {
                 commandsLeft = -1;
             }
             if (const int delay = delayMs_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            ++requests_;
+            if (answered) ++requests_;
+            answered = false;
             if (!sendAll(server, buffer, static_cast<size_t>(got))) break;
         }
         if (p[1].revents) {
@@ -441,6 +443,7 @@ void Relay::relay(int desk, int server) {
 
             }
             if (whole > 0 && !sendAll(desk, answer.data(), whole)) break;
+            if (whole > 0) answered = true;
             answer.erase(0, whole);
             if (cut) {
                 // The rest of this answer is lost, once it is all here: the server is done.

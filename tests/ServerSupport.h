@@ -92,7 +92,8 @@ public:
     void Resume();
     // Each chunk waits this long before it is passed on, each way (for measuring).
     void SetDelay(int milliseconds) { delayMs_ = milliseconds; }
-    // The requests passed on to the server, one for each batch of bytes the desk sent.
+    // The round trips: the desk's requests passed on to the server, each what the desk
+    // sent before the server next answered.
     int Requests() const { return requests_.load(); }
 
 private:

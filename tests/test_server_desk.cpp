@@ -158,6 +158,8 @@ private slots:
     void lostUpdateIsFoundBothWays();
     void lostAnswerIsAskedForNeverStoredTwice_data();
     void lostAnswerIsAskedForNeverStoredTwice();
+    void postTakesAtMostTwoRoundTrips_data();
+    void postTakesAtMostTwoRoundTrips();
     void stalledLinkIsGivenUpWithTheRecordKept_data();
     void stalledLinkIsGivenUpWithTheRecordKept();
     void readAfterALostConnectionRunsAgain();
@@ -681,6 +683,33 @@ void TestServerDesk::lostAnswerIsAskedForNeverStoredTwice() {
         d.reversi.Delete();
     }
     QVERIFY(held());
+}
+
+void TestServerDesk::postTakesAtMostTwoRoundTrips_data() {
+    QTest::addColumn<bool>("again");  // a second loan, its statements prepared by now
+    QTest::newRow("the first loan") << false;
+    QTest::newRow("the next loan") << true;
+}
+
+// A new loan's Post over the network: its store (with the read of its transaction's id,
+// pipelined) and the read of its member, each one request; nothing else waits.
+void TestServerDesk::postTakesAtMostTwoRoundTrips() {
+    QFETCH(bool, again);
+    ServerDesk s;
+    Relay link(s.server.ConnInfo());
+    qputenv("PROJEKAT_SERVER", link.ConnInfo().toUtf8());
+    Station d;
+    d.OpenAll();
+    const auto post = [&] {
+        d.reversi.Append();
+        d.reversi.FieldByName("ID_Clana")->SetValue(2);
+        d.reversi.Post();
+    };
+    if (again) post();
+    const int before = link.Requests();
+    post();
+    QVERIFY2(link.Requests() - before <= 2, qPrintable(QString::number(link.Requests() - before)));
+    QCOMPARE(d.clanovi.FieldByName("Ime")->Text(), QStringLiteral("Ana"));
 }
 
 void TestServerDesk::stalledLinkIsGivenUpWithTheRecordKept_data() {

@@ -393,19 +393,63 @@ Result Client::Exec(std::string_view sql, std::span<const Param> params, bool bi
 
 Result Client::ExecPrepared(std::string_view sql, std::span<const Param> params, bool binaryResult) {
     ensure();
-    std::string key(sql);
-    auto it = prepared_.find(key);
-    if (it == prepared_.end()) {
-        std::string name = "p" + std::to_string(++nextName_);
-        if (!PQsendPrepare(conn_, name.c_str(), key.c_str(), static_cast<int>(params.size()), nullptr)) sendFailed();
-        collect();
-        it = prepared_.emplace(std::move(key), std::move(name)).first;
-    }
     const Bound b(params);
-    if (!PQsendQueryPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), b.values.data(), nullptr,
-                             nullptr, binaryResult ? 1 : 0))
+    const int n = static_cast<int>(params.size());
+    const auto it = prepared_.find(std::string(sql));
+    if (it != prepared_.end()) {
+        if (!PQsendQueryPrepared(conn_, it->second.c_str(), n, b.values.data(), nullptr, nullptr, binaryResult ? 1 : 0))
+            sendFailed();
+        return collect();
+    }
+    // Prepared and run in one round trip: both sent at once in a pipeline.
+    std::string key(sql);
+    std::string name = "p" + std::to_string(++nextName_);
+    if (!PQenterPipelineMode(conn_)) sendFailed();
+    if (!PQsendPrepare(conn_, name.c_str(), key.c_str(), n, nullptr) ||
+        !PQsendQueryPrepared(conn_, name.c_str(), n, b.values.data(), nullptr, nullptr, binaryResult ? 1 : 0) ||
+        !PQpipelineSync(conn_))
         sendFailed();
-    return collect();
+    // The preparing's answer, the run's, then the sync's; the first failure is the one told.
+    PGresult* failure = nullptr;
+    Result run;
+    int part = 0;
+    bool synced = false;
+    while (part <= 2) {
+        PGresult* r = next();
+        if (!r) {
+            if (gaveUp_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) break;
+            ++part;
+            continue;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            synced = true;
+            break;
+        }
+        const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+        if (!ok && st != PGRES_PIPELINE_ABORTED && !failure) {
+            failure = r;
+            continue;
+        }
+        if (ok && part == 1) {
+            run = Result(r);
+            continue;
+        }
+        PQclear(r);
+    }
+    if (gaveUp_) {
+        PQclear(failure);
+        gaveUp();
+    }
+    if (!synced) {
+        if (failure) fail(failure);  // the connection's failure, said as such
+        sendFailed();
+    }
+    PQexitPipelineMode(conn_);
+    if (failure) fail(failure);
+    prepared_.emplace(std::move(key), std::move(name));
+    return run;
 }
 
 Result Client::Store(std::string_view sql, std::span<const Param> params, bool binaryResult, bool keep) {
