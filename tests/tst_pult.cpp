@@ -176,7 +176,7 @@ void TstPult::upgradeAskedFirst() {
         QVERIFY(db::desk::Upgraded(c.Handle()));
     }
     // The loan windows as before, on the upgraded file and on the server that is not:
-    // the same loans, the member grid's own columns, a new loan stored by the editor.
+    // the same loans, the member grid with its own columns only.
     QVERIFY(testing::Program::ShowOpen());
     QCOMPARE(testing::Rows(testing::Program::Grid(QStringLiteral("DBGrid1"))).size(), 3);
     auto* members = testing::Program::Grid(QStringLiteral("DBGrid2"));
