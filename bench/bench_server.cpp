@@ -30,6 +30,8 @@
 // first loan's details) and those of the whole loans table; and the peak resident
 // memory of a fresh process that opens, against one that reads the first screen's rows
 // with libpq.
+// Over a link of 10 ms each way (a relay of the test support's): a Post, a move and an
+// open against one round trip over the same link.
 // Storing (50 stores a sample, 20 samples): new loans Posted, each in a transaction of
 // its own, against libpq's inserts with their commits (see Store); and QSqlTableModel's
 // inserts submitted one by one, on their own (see StoreModel).
@@ -480,6 +482,48 @@ void Store(benchmark::State& state) {
     benchmark::DoNotOptimize(ids);
 }
 
+// --- over a slow link
+//
+// Through a relay that holds each chunk 10 ms each way, as a branch's link would: a new
+// loan Posted, a move onto a loan not shown yet and the four tables opened, each against
+// one round trip over the same link (libpq's SELECT 1): the ratio is what it costs in
+// round trips.
+
+constexpr int kLinkDelayMs = 10;
+
+void Delayed(benchmark::State& state) {
+    if (!gProgram) {
+        state.SkipWithError("no program side");
+        return;
+    }
+    testing::Relay link(QString::fromStdString(gConnInfo));
+    link.SetDelay(kLinkDelayMs);
+    const std::string through = link.ConnInfo().toStdString();
+    const Pq pq(through);
+    std::optional<bench::Desk> desk;
+    {
+        const DeskAt at(through);
+        desk.emplace().OpenAll();
+    }
+    const int members = bench::Sizes::ForLoans(gLoans).members;
+    int n = 0;
+    std::vector<bench::Side> sides;
+    sides.push_back({"Post", [&] {
+                         bench::PostLoans(*desk, 1, [&] { return 1 + (++n % members); });
+                         return 0LL;
+                     }});
+    sides.push_back({"Move", [&] { return bench::NextLoan(*desk); }});
+    sides.push_back({"Open", [&] {
+                         desk->CloseAll();
+                         desk->OpenAll();
+                         return bench::ReadDetails(*desk);
+                     }});
+    sides.push_back({"Trip", [&] { return static_cast<long long>(PQntuples(pq.select("SELECT 1", kText).get())); }});
+    bench::TakeTurns(state, sides);
+    bench::SetTurnCounters(state, sides, "_ms", 1e3, {{"Post", "Trip"}, {"Move", "Trip"}, {"Open", "Trip"}});
+    desk.reset();
+}
+
 // QSqlTableModel's inserts, submitted one by one, on their own: it reads the whole table
 // again after each, which would leave the caches cold and much memory to give back for
 // whichever side came next among the others.
@@ -575,6 +619,7 @@ void registerBenchmarks() {
     RegisterBenchmark("Bytes", Bytes)->Unit(ms)->Iterations(1);
     RegisterBenchmark("Peak", Peak)->Unit(ms)->Iterations(3);
     RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
+    RegisterBenchmark("Delayed", Delayed)->Unit(ms)->Iterations(gSamples);
     // Last: they add loans.
     RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(kStores / kBatch);
     RegisterBenchmark("StoreModel", StoreModel)->Unit(ms)->Iterations(kModelSamples);
@@ -585,7 +630,7 @@ void report(const bench::Collecting& c) {
                 "(lower is better; load average now %s):\n",
                 gLoans, gSamples, kStores / kBatch, kModelSamples, qPrintable(bench::LoadAverages()));
     // What each ratio says, its counter, its target ("-": none, for the reader).
-    const std::array<std::array<const char*, 3>, 23> ratios{{
+    const std::array<std::array<const char*, 3>, 26> ratios{{
         {"open + first details / libpq, binary results", "Open/Program/LibpqBinary", "<= 1.5"},
         {"open + first details / libpq, text results", "Open/Program/LibpqText", "<= 1.5"},
         {"open + first details / QSqlTableModel", "Open/Program/QSqlTableModel", "< 1"},
@@ -609,6 +654,9 @@ void report(const bench::Collecting& c) {
         {"over TCP: the whole loans table, MB", "Bytes/loans_MB", "-"},
         {"peak memory of a fresh desk after open, MB", "Peak/program_MB", "-"},
         {"peak memory of libpq reading the first screen, MB", "Peak/libpq_screen_MB", "-"},
+        {"10 ms each way: a Post / one round trip", "Delayed/Post/Trip", "<= 2"},
+        {"10 ms each way: a move / one round trip", "Delayed/Move/Trip", "-"},
+        {"10 ms each way: open + first details / one round trip", "Delayed/Open/Trip", "-"},
     }};
     for (const auto& [what, counter, target] : ratios) bench::PrintCounter(c, what, counter, target);
     bench::PrintSides(c, "open over TCP", "OpenTcp", {"Program", "ProgramText", "LibpqText", "LibpqBinary", "QSqlTableModel"}, "_ms",
@@ -618,6 +666,7 @@ void report(const bench::Collecting& c) {
     bench::PrintSides(c, "move", "Move", {"ProgramNew", "ProgramBack", "LibpqSelects", "QSqlTableModel"}, "_us",
                       "us per move, median");
     bench::PrintSides(c, "store", "Store", {"Post", "libpq", "libpqAlone", "libpqShown"}, "_ms", "ms per 1,000, median");
+    bench::PrintSides(c, "10 ms each way", "Delayed", {"Post", "Move", "Open", "Trip"}, "_ms", "ms, median");
     bench::PrintSides(c, "store", "StoreModel", {"QSqlTableModel"}, "_ms", "ms per 1,000, median, on its own");
     const double *model = c.Counter("StoreModel/QSqlTableModel_ms"), *libpq = c.Counter("Store/libpq_ms");
     if (model && libpq)
