@@ -281,6 +281,7 @@ private slots:
     void jet3CodePage_data();
     void jet3CodePage();
     void otherFormats();
+    void rowsOlderThanTheirColumns();
     void publicFiles_data();
     void publicFiles();
     void cells_data();
@@ -647,6 +648,52 @@ void TestImport::otherFormats() {
         QVERIFY2(e.message().contains("NO-SUCH-CODE-PAGE"), qPrintable(e.message()));
     }
     QVERIFY(!QFileInfo::exists(none));
+}
+
+// Rows stored before a column was added hold fewer columns than their table (the count at
+// each row's start says how many): made here by lowering that count from 4 to 3 in every
+// row of a page of loan items, as if "Datum_Vracanja" had been added after they were
+// stored. Those rows come over with it NULL and all else as stored; nothing is lost.
+void TestImport::rowsOlderThanTheirColumns() {
+    NEED_FIXTURES();
+    QTemporaryDir dir;
+    constexpr int page = 146;
+    QSet<QString> older;  // "ID_Reversa|ID_Naslova" of each row changed
+    const QString old = copyWith(dir, fixture("desk-jet4.mdb"), "older.mdb", [&](QByteArray& b) {
+        QCOMPARE(pageOwner(b, page), definitionPage(35));
+        const auto u16 = [&](int at) { return static_cast<quint16>(quint8(b[at]) | quint8(b[at + 1]) << 8); };
+        const auto i32 = [&](int at) { return static_cast<qint32>(u16(at) | static_cast<quint32>(u16(at + 2)) << 16); };
+        const int base = page * kPage;
+        for (int i = 0; i < u16(base + 12); ++i) {
+            const quint16 entry = u16(base + 14 + 2 * i);
+            if (entry & 0xC000) continue;  // deleted, or pointing to a row on another page
+            const int start = base + (entry & 0x1FFF);
+            QCOMPARE(u16(start), quint16(4));
+            b[start] = 3;  // a null mask of one byte still covers 3 columns: nothing else moves
+            older << QStringLiteral("%1|%2").arg(i32(start + 2)).arg(i32(start + 6));
+        }
+    });
+    const QString target = dir.filePath("older.db"), intact = dir.filePath("intact.db");
+    const imp::Report report = imp::ImportFile(old, target, {});
+    imp::ImportFile(fixture("desk-jet4.mdb"), intact, {});
+    QCOMPARE(report.Losses(), 0);
+    const QString items = QStringLiteral("SELECT ID_Reversa, ID_Naslova, Vraceno, Datum_Vracanja FROM Stavke_Reversa ORDER BY 1, 2");
+    QStringList expected;
+    int datesGone = 0;
+    for (const QString& row : query(intact, items)) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        if (!older.contains(f[0] + QLatin1Char('|') + f[1])) {
+            expected << row;
+            continue;
+        }
+        datesGone += f[3] != QLatin1String("<null>");
+        expected << QStringList{f[0], f[1], f[2], QStringLiteral("<null>")}.join(QLatin1Char('|'));
+    }
+    QVERIFY2(older.size() > 100 && datesGone > 10, qPrintable(QStringLiteral("%1 rows, %2 dates").arg(older.size()).arg(datesGone)));
+    QCOMPARE(query(target, items), expected);
+    for (const char* table : {"Clan", "Naslov", "Revers"})
+        QCOMPARE(query(target, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))),
+                 query(intact, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))));
 }
 
 // ACE's calculated columns: the values they stored come over in the form of their
