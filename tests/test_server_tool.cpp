@@ -34,6 +34,7 @@ private slots:
     void initTestCase();
     void init();
     void initMakesTheTablesOnce();
+    void initGivesTheDesksOnlyADesksRights();
     void copyMovesEveryRowAndContinuesCounters();
     void copyIsAllOrNothing_data();
     void copyIsAllOrNothing();
@@ -65,6 +66,28 @@ void TestServerTool::initMakesTheTablesOnce() {
     QVERIFY2(r.err.contains(QLatin1String("already has the desk's tables (Clan, Naslov, Revers, Stavke_Reversa): nothing was changed")),
              qPrintable(r.err));
     QCOMPARE(server.Count("Revers"), 1);
+}
+
+// The desks' group gets a desk's work: a loan's key and who issued it stay the server's.
+void TestServerTool::initGivesTheDesksOnlyADesksRights() {
+    ServerDatabase server(QString(), false);
+    const QString role = server.Name() + QStringLiteral("_desks");
+    server.Exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    const Run r = tool({"init", "--desk", role, server.ConnInfo()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString rights = server.Exec(QStringLiteral(
+        "SELECT string_agg(t || '.' || c || ' ' || p || '=' || has_column_privilege('%1', format('%I', t), c, p), ',' ORDER BY t, c, p) "
+        "FROM (VALUES ('Revers', 'ID_Clana'), ('Revers', 'ID'), ('Revers', 'Izdao'), ('Stavke_Reversa', 'ID_Naslova')) v(t, c), "
+        "unnest(ARRAY['INSERT', 'UPDATE']) p").arg(role));
+    QCOMPARE(rights, QStringLiteral("Revers.ID INSERT=false,Revers.ID UPDATE=false,Revers.ID_Clana INSERT=true,"
+                                    "Revers.ID_Clana UPDATE=true,Revers.Izdao INSERT=false,Revers.Izdao UPDATE=false,"
+                                    "Stavke_Reversa.ID_Naslova INSERT=true,Stavke_Reversa.ID_Naslova UPDATE=true"));
+    QCOMPARE(server.Exec(QStringLiteral("SELECT has_table_privilege('%1', '\"Revers\"', 'DELETE')::text || "
+                                        "has_table_privilege('%1', '\"Revers\"', 'TRUNCATE')::text || "
+                                        "has_table_privilege('%1', '\"Pravila\"', 'UPDATE')::text")
+                                 .arg(role)),
+             QStringLiteral("truefalsetrue"));
+    server.Exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
 }
 
 void TestServerTool::copyMovesEveryRowAndContinuesCounters() {

@@ -75,12 +75,37 @@ QStringList existingTables(pg::Client& s) {
     return found;
 }
 
+// The rights of the desks' group role: a desk's work and no more. A loan's key and who
+// issued it are the server's to write; "Izdao" is its trigger's.
+std::string deskGrants(pg::Client& s, const QString& role) {
+    const std::string who = pg::QuoteIdentifier(role.toStdString());
+    const std::string database = pg::QuoteIdentifier(s.Exec("SELECT current_database()").Bytes(0, 0));
+    const std::string schema = pg::QuoteIdentifier(s.Exec("SELECT current_schema()").Bytes(0, 0));
+    std::string sql = "GRANT CONNECT ON DATABASE " + database + " TO " + who + "; GRANT USAGE ON SCHEMA " + schema +
+                      " TO " + who + "; GRANT SELECT, INSERT, UPDATE, DELETE ON \"Clan\", \"Naslov\", \"Stavke_Reversa\" TO " +
+                      who + "; GRANT SELECT, DELETE, INSERT (\"ID_Clana\", \"Datum\"), UPDATE (\"ID_Clana\", \"Datum\") ON \"Revers\" TO " +
+                      who + ";";
+    for (const char* table : {"Pravila", "Neradni_Dani"})
+        if (s.Exec("SELECT to_regclass($1) IS NOT NULL", std::array{pg::Param::Text(pg::QuoteIdentifier(table))}).Bytes(0, 0) == "t")
+            sql += " GRANT SELECT, INSERT, UPDATE, DELETE ON " + pg::QuoteIdentifier(table) + " TO " + who + ";";
+    if (s.Exec("SELECT to_regclass('\"Opomena\"') IS NOT NULL").Bytes(0, 0) == "t")
+        sql += " GRANT SELECT, INSERT ON \"Opomena\" TO " + who + ";";
+    return sql;
+}
+
 int runInit(const QStringList& args) {
-    if (args.size() != 1) {
-        Complain(QStringLiteral("usage: projekat-db init CONNINFO"));
+    QStringList rest = args;
+    QString desk;
+    const qsizetype named = rest.indexOf(QStringLiteral("--desk"));
+    if (named >= 0 && named + 1 < rest.size()) {
+        desk = rest.at(named + 1);
+        rest.remove(named, 2);
+    }
+    if (rest.size() != 1 || (named >= 0 && desk.isEmpty())) {
+        Complain(QStringLiteral("usage: projekat-db init [--desk ROLE] CONNINFO"));
         return 2;
     }
-    auto session = connect(args.at(0));
+    auto session = connect(rest.at(0));
     pg::Client* s = &session->Server();
     const QStringList existing = existingTables(*s);
     if (!existing.isEmpty()) {
@@ -92,8 +117,10 @@ int runInit(const QStringList& args) {
     db::engine::Transaction tx(*session);
     s->Exec(schemaSql().toUtf8().constData());
     db::desk::Upgrade(*session, false);
+    if (!desk.isEmpty()) s->Exec(deskGrants(*s, desk).c_str());
     tx.Commit();
     std::printf("Created the desk's tables in %s.\n", s->Where().toLocal8Bit().constData());
+    if (!desk.isEmpty()) std::printf("Gave %s the desks' rights.\n", desk.toLocal8Bit().constData());
     return 0;
 }
 
@@ -561,7 +588,8 @@ int runCopy(const QStringList& args) {
 }
 
 const Command kCommands[] = {
-    {"init", "CONNINFO", "creates the desk's tables in an empty server database", runInit},
+    {"init", "[--desk ROLE] CONNINFO",
+     "creates the desk's tables in an empty server database; --desk gives the desks' group role its rights", runInit},
     {"copy", "[--leave-out-orphans] [--code-page NAME] FILE CONNINFO",
      "copies a desk's file (SQLite, or an Access file brought over as import does) into the server's\n"
      "  tables (made when missing, else empty) in one transaction; the counters go on past the file's IDs.\n"
