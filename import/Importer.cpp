@@ -505,7 +505,11 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
                             Column c;
                             c.name = text(r.Bytes());
                             c.oldType = r.U8();
-                            r.U32();
+                            // A Text column's size is in bytes: one a character in Jet 3's code
+                            // page, two in the UCS-2 of the later formats (compressed or not).
+                            // One that no Access writes (over 255 characters) is taken as none.
+                            const std::uint32_t chars = r.U32() / (schema.version == 0 ? 1u : 2u);
+                            if (c.oldType == kTextType && chars <= 255) c.size = static_cast<int>(chars);
                             c.autonumber = r.U8() != 0;
                             c.precision = r.U8();
                             c.scale = r.U8();

@@ -34,6 +34,7 @@ struct Column {
     int oldType = 0;         // the file format's type number, for the report
     bool autonumber = false;
     int precision = 0, scale = 0;  // of a Numeric
+    int size = 0;  // the characters a Text column takes (1 to 255); 0 for any other, a memo too
 };
 
 struct Index {

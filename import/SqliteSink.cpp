@@ -38,7 +38,10 @@ QString declaredType(const Column& c) {
         if (c.oldType == stream::kNumeric && c.precision > 0)
             return QStringLiteral("DECIMAL(%1,%2)").arg(c.precision).arg(c.scale);
         return QStringLiteral("DECIMAL(19,4)");
-    case ColumnKind::Text: return QStringLiteral("TEXT");
+    case ColumnKind::Text:
+        // The data layer refuses a longer text typed in; stored values are not checked
+        // (SQLite does not hold a VARCHAR to its size), so an old file's longer one stays whole.
+        return c.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.size) : QStringLiteral("TEXT");
     case ColumnKind::Date: return QStringLiteral("DATE");
     case ColumnKind::Blob:
     case ColumnKind::Unsupported: return QStringLiteral("BLOB");

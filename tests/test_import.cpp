@@ -311,6 +311,9 @@ private slots:
     void toolOnATerminal();
     void toolInterrupted();
     void copyToAServerInterrupted();
+    void textSizesComeOver_data();
+    void textSizesComeOver();
+    void storedTextLongerThanItsSizeComesOverWhole();
 };
 
 // Most of the suite reads the old files kept with the tests: without them it runs
@@ -1372,6 +1375,107 @@ void TestImport::copyToAServerInterrupted() {
     QCOMPARE(entries(scratch.path()), QStringList());
     QCOMPARE(entries(dir.path()), QStringList());
     for (const char* table : {"Clan", "Naslov", "Revers", "Stavke_Reversa"}) QCOMPARE(server.Count(QLatin1String(table)), 0);
+}
+
+void TestImport::textSizesComeOver_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("types");  // "column type", a table's columns in order
+    const QStringList members{"ID INTEGER", "Prezime VARCHAR(40)", "Ime VARCHAR(30)", "Adresa VARCHAR(100)",
+                              "Telefon VARCHAR(20)", "Upisan DATE"};
+    QTest::newRow("Jet 4") << "desk-jet4.mdb" << "Clan" << members;
+    QTest::newRow("ACE") << "desk-ace.accdb" << "Clan" << members;
+    QTest::newRow("a memo stays unsized") << "desk-jet4.mdb" << "Naslov"
+                                          << QStringList{"ID INTEGER", "Sifra_Naslova VARCHAR(20)", "Naziv VARCHAR(150)",
+                                                         "Ime_Autora VARCHAR(80)", "Godina INTEGER", "Cena DECIMAL(19,4)", "Opis TEXT"};
+    QTest::newRow("Jet 3: a byte a character") << "jackcess-testV1997.mdb" << "Table1"
+                                               << QStringList{"A VARCHAR(50)", "B VARCHAR(100)"};
+    QTest::newRow("compressed text") << "jackcess-testUnicodeCompV2003.mdb" << "Table" << QStringList{"ID INTEGER", "Unicode VARCHAR(255)"};
+}
+
+// Each Access Text column comes over with its size in characters, as the data layer
+// reads a declared size; a Memo takes any length.
+void TestImport::textSizesComeOver() {
+    NEED_FIXTURES();
+    QFETCH(QString, file);
+    QFETCH(QString, table);
+    QFETCH(QStringList, types);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("new.db");
+    imp::ImportFile(fixture(file), target, {});
+    const QStringList got = query(target, QStringLiteral("SELECT name || ' ' || type FROM pragma_table_info('%1')").arg(table));
+    QCOMPARE(got.mid(0, types.size()), types);
+}
+
+// SQLite does not hold a VARCHAR to its size: a stored text longer than its column's
+// size (a damaged or odd file) comes over whole; only new typing is refused. A size
+// no Access writes is taken as none.
+void TestImport::storedTextLongerThanItsSizeComesOverWhole() {
+    NEED_FIXTURES();
+    using namespace imp::stream;
+    Writer w;
+    w.Begin(kFile);
+    w.U32(1);
+    w.U32(1252);
+    w.Bytes("CP1252");
+    w.End();
+    w.Begin(kTable);
+    w.Bytes("T");
+    w.U32(2);
+    w.I64(2);
+    w.U32(3);
+    const struct {
+        const char* name;
+        std::uint8_t type;
+        std::uint32_t bytes;
+    } columns[] = {{"ID", kLong, 4}, {"Naziv", kTextType, 6}, {"Sifra", kTextType, 1024}};
+    for (const auto& c : columns) {
+        w.Bytes(c.name);
+        w.U8(c.type);
+        w.U32(c.bytes);
+        w.U8(c.type == kLong ? 1 : 0);
+        w.U8(0);
+        w.U8(0);
+    }
+    w.End();
+    w.Begin(kIndex);
+    w.U32(0);
+    w.Bytes("PrimaryKey");
+    w.U8(kPrimaryKey);
+    w.U32(1);
+    w.U32(0);
+    w.U8(0);
+    w.End();
+    w.Begin(kSchemaEnd);
+    w.End();
+    w.Begin(kRows);
+    w.U32(0);
+    w.End();
+    const char* const texts[] = {"abc", "abcdefgh"};
+    for (int i = 0; i < 2; ++i) {
+        w.Begin(kRow);
+        w.U8(kInt);
+        w.I64(i + 1);
+        w.U8(kText);
+        w.Bytes(texts[i]);
+        w.U8(kText);
+        w.Bytes(texts[i]);
+        w.End();
+    }
+    w.Begin(kRowsEnd);
+    w.U32(2);
+    w.End();
+    w.Begin(kEnd);
+    w.End();
+    QTemporaryDir dir, out;
+    imp::Options options;
+    options.readerPath = streamingReader(dir, w.buffer(), false);
+    const QString target = out.filePath("new.db");
+    const imp::Report report = imp::ImportFile(fixture("desk-jet4.mdb"), target, options);
+    QCOMPARE(report.Losses(), 0);
+    QCOMPARE(query(target, "SELECT name || ' ' || type FROM pragma_table_info('T')"),
+             (QStringList{"ID INTEGER", "Naziv VARCHAR(3)", "Sifra TEXT"}));
+    QCOMPARE(query(target, "SELECT ID, Naziv, Sifra FROM T ORDER BY ID"), (QStringList{"1|abc|abc", "2|abcdefgh|abcdefgh"}));
 }
 
 QTEST_GUILESS_MAIN(TestImport)

@@ -41,6 +41,7 @@ private slots:
     void orphansAreLeftOutWithWhatNamesThem();
     void accessFileIsBroughtOver_data();
     void accessFileIsBroughtOver();
+    void textSizesGoOverWhereTheTextsFit();
     void fileWithoutTheDesksTablesIsRefused_data();
     void fileWithoutTheDesksTablesIsRefused();
     void progressOnlyOnATerminal();
@@ -209,6 +210,38 @@ void TestServerTool::accessFileIsBroughtOver() {
              (QStringList{"1899-12-29", "1899-12-30", "2024-02-29", "-"}));
     // Loan 3000 was the file's last autonumber, though deleted.
     QCOMPARE(server.Exec("INSERT INTO Revers (Datum) VALUES (NULL) RETURNING ID"), QStringLiteral("3001"));
+    // Its Text columns keep their sizes, a memo none.
+    QCOMPARE(server.Column("SELECT attname || ' ' || format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid IN "
+                           "('\"Clan\"'::regclass, '\"Naslov\"'::regclass) AND attname IN ('Prezime', 'Adresa', 'Naziv', 'Opis') "
+                           "ORDER BY attrelid, attnum"),
+             (QStringList{"Prezime character varying(40)", "Adresa character varying(100)", "Naziv character varying(150)",
+                          "Opis text"}));
+    QVERIFY2(r.out.contains(QLatin1String("Text sizes of the server's Clan, as the file declares them: Prezime 40, Ime 30, Adresa 100, Telefon 20.")),
+             qPrintable(r.out));
+}
+
+// A file's declared text size goes to the server where every text copied fits it,
+// counted in characters; where the file holds a longer text the column stays as it
+// was and the copy says so: a copy cuts nothing.
+void TestServerTool::textSizesGoOverWhereTheTextsFit() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("desk.mdb");
+    testing::CreateDatabase(file, QString::fromUtf8(
+        "PRAGMA foreign_keys = OFF; DROP TABLE Clan; "
+        "CREATE TABLE Clan (ID INTEGER PRIMARY KEY, Ime VARCHAR(3), Prezime VARCHAR(5), Adresa TEXT);"
+        "INSERT INTO Clan VALUES (1, 'Ana', 'Antić', NULL), (2, 'Boris', 'B', 'dugačka adresa');"));
+    ServerDatabase server(QString(), false);
+    const Run r = tool({"copy", file, server.ConnInfo()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(server.Column("SELECT concat_ws('|', ID, Ime, Prezime, Adresa) FROM Clan ORDER BY ID"),
+             (QStringList{QString::fromUtf8("1|Ana|Antić"), QString::fromUtf8("2|Boris|B|dugačka adresa")}));
+    QCOMPARE(server.Column("SELECT attname || ' ' || format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = "
+                           "'\"Clan\"'::regclass AND attname IN ('Ime', 'Prezime', 'Adresa') ORDER BY attnum"),
+             (QStringList{"Ime text", "Prezime character varying(5)", "Adresa text"}));
+    QVERIFY2(r.out.contains(QLatin1String("Text sizes of the server's Clan, as the file declares them: Prezime 5.")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("Left without the size the file declares, the file holding a longer text, in the "
+                                          "server's Clan: Ime (3; it holds a text of 5).")),
+             qPrintable(r.out));
 }
 
 // A file with none of the desk's tables (another program's, an old file of other

@@ -1,6 +1,7 @@
 // projekat-db init and copy: the desk's tables on a database server, and a desk file's
 // rows (SQLite, or an Access file brought over first) moved into them.
 #include "database/DeskSchema.h"
+#include "database/FieldValue.h"
 #include "database/engine/Error.h"
 #include "database/engine/FileKind.h"
 #include "database/engine/postgres/PostgresClient.h"
@@ -351,7 +352,36 @@ struct Copied {
     std::int64_t rows = 0;
     std::int64_t leftOut = 0;  // rows naming a missing row
     QStringList added;         // columns the server's table was given
+    QStringList sized;         // text columns given the file's declared size
+    QStringList unsized;       // text columns left without it: the file holds a longer text
 };
+
+// A text column the file declares with a size ("VARCHAR(40)", as an Access file's Text
+// comes over) takes it on the server too, where its type is the plain text the server
+// gives the desk's texts, so that every desk refuses a longer text typed in. Only where
+// every text to be copied fits: the file's SQLite never held a text to its size, and a
+// copy cuts nothing.
+void keepTextSizes(File& f, pg::Client& s, const FileTable& ft, const char* serverName, const QStringList& names,
+                   const QString& passing, Copied& copied) {
+    const std::string target = pg::QuoteIdentifier(serverName);
+    for (int i = 0; i < names.size(); ++i) {
+        const int size = db::SizeOf(ft.types[i]);
+        if (size <= 0) continue;
+        const std::string column = names[i].toStdString();
+        const pg::Result type = s.Exec("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                       "WHERE attrelid = to_regclass($1) AND attname = $2 AND NOT attisdropped",
+                                       std::array{pg::Param::Text(target), pg::Param::Text(column)});
+        if (type.Rows() != 1 || type.Bytes(0, 0) != "text") continue;
+        Query longest(f, QStringLiteral("SELECT max(length(t.%1)) FROM %2 t WHERE %3").arg(fileQuoted(ft.columns[i]), fileQuoted(ft.name), passing));
+        const std::int64_t most = longest.step() ? sqlite3_column_int64(longest.st, 0) : 0;
+        if (most > size) {
+            copied.unsized.append(QStringLiteral("%1 (%2; it holds a text of %3)").arg(names[i]).arg(size).arg(most));
+            continue;
+        }
+        s.Exec(("ALTER TABLE " + target + " ALTER COLUMN " + pg::QuoteIdentifier(column) + " TYPE varchar(" + std::to_string(size) + ")").c_str());
+        copied.sized.append(QStringLiteral("%1 %2").arg(names[i]).arg(size));
+    }
+}
 
 Copied copyTable(Source& source, pg::Client& s, const char* serverName) {
     File& f = source.file;
@@ -383,6 +413,7 @@ Copied copyTable(Source& source, pg::Client& s, const char* serverName) {
         names.append(match);
     }
     const QString passing = source.Passing(serverName, QStringLiteral("t"));
+    keepTextSizes(f, s, ft, serverName, names, passing, copied);
     std::int64_t total = 0;
     {
         Query count(f, QStringLiteral("SELECT count(*), sum(%1) FROM %2 t").arg(passing, fileQuoted(fileName)));
@@ -568,6 +599,12 @@ int copy(const QStringList& args) {
         if (!c.added.isEmpty())
             std::printf("Added to the server's %s, as the file has them: %s.\n", c.table.toLocal8Bit().constData(),
                         c.added.join(QLatin1String(", ")).toLocal8Bit().constData());
+        if (!c.sized.isEmpty())
+            std::printf("Text sizes of the server's %s, as the file declares them: %s.\n", c.table.toLocal8Bit().constData(),
+                        c.sized.join(QLatin1String(", ")).toLocal8Bit().constData());
+        if (!c.unsized.isEmpty())
+            std::printf("Left without the size the file declares, the file holding a longer text, in the server's %s: %s.\n",
+                        c.table.toLocal8Bit().constData(), c.unsized.join(QLatin1String(", ")).toLocal8Bit().constData());
     }
     if (!skipped.isEmpty())
         std::printf("The file has no table %s.\n", skipped.join(QLatin1String(", ")).toLocal8Bit().constData());
