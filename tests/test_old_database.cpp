@@ -3,18 +3,25 @@
 // it was and nothing left beside it. A second desk waits for the first.
 #include "browser/OldDatabase.h"
 #include "browser/Unit2.h"
+#include "controls/DataGrid.h"
 #include "database/Dataset.h"
 #include "import/InPlace.h"
 #include "shell/Forms.h"
+#include "tests/GuiSupport.h"
 #include "tests/TestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -59,6 +66,20 @@ struct Desk {
     QString File(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
+// The first column of a query's first row in the file, "<null>" for NULL.
+QString stored(const QString& path, const QString& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    QString out = QStringLiteral("<cannot read>");
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        out = sqlite3_column_type(st, 0) == SQLITE_NULL ? QStringLiteral("<null>")
+                                                        : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
 // A folder nothing can be created in, also for root (which permissions do not stop):
 // there through the immutable flag. Returns how to undo it; empty when it cannot be done.
 std::function<void()> makeReadOnly(const QString& dir) {
@@ -97,6 +118,8 @@ private slots:
     void nothingChangesWhenItStops();
     void secondDeskWaitsAndOpensTheResult();
     void anAccess2010FileIsWhatTheOfferSays();
+    void aTextLongerThanItsAccessSizeIsRefused_data();
+    void aTextLongerThanItsAccessSizeIsRefused();
 };
 
 void TestOldDatabase::yesBringsItOverAndOpens_data() {
@@ -298,6 +321,66 @@ void TestOldDatabase::anAccess2010FileIsWhatTheOfferSays() {
     }
     QCOMPARE(head(desk.path), QByteArray("SQLite format 3"));
     QCOMPARE(digest(desk.File("Projekat.jet.mdb")), desk.original);
+}
+
+void TestOldDatabase::aTextLongerThanItsAccessSizeIsRefused_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Jet 4") << "desk-jet4.mdb";
+    QTest::newRow("ACE") << "desk-ace.accdb";
+}
+
+// The old file's Text sizes hold in the browser on the file brought over: a member's
+// address (Text 100) of 101 characters pasted into its cell is refused, naming the
+// field and the size, and stays in the cell; one of exactly 100 (a letter of two
+// bytes among them) is stored whole.
+void TestOldDatabase::aTextLongerThanItsAccessSizeIsRefused() {
+    QFETCH(QString, file);
+    Desk desk(kFixtures + QLatin1Char('/') + file);
+    CreateForms();
+    const auto destroy = qScopeGuard([] { DestroyForms(); });
+    QVERIFY(testing::ShowActive(Form2));
+    {
+        testing::AnswerBoxes answers;
+        answers.Expect(QMessageBox::Yes).Expect(QMessageBox::Ok);
+        testing::Click(testing::Child<QPushButton>(Form2, "Button1"));  // "Otvori Bazu"
+        QVERIFY_BOXES(answers);
+    }
+    QVERIFY(Form2->tblClanovi->Active());
+    QVERIFY(testing::Reactivate(Form2));  // after the conversion's progress window
+    const QString member = Form2->tblClanovi->FieldByName(QStringLiteral("ID"))->Text();
+    const QString address = QStringLiteral("SELECT Adresa FROM Clan WHERE ID = %1").arg(member);
+    const QString before = stored(desk.path, address);
+    auto* members = testing::Child<DataGrid>(Form2, "DBGrid2");
+    auto paste = [&](const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        testing::Key(Qt::Key_A, Qt::ControlModifier);
+        testing::Key(Qt::Key_V, Qt::ControlModifier);
+    };
+    testing::ClickCell(members, 0, 3);  // the address
+    testing::Key(Qt::Key_F2);
+    const QString longer = QString(100, QLatin1Char('a')) + QStringLiteral("b");
+    paste(longer);
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(cell && members->isAncestorOf(cell));
+    {
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        boxes.Expect();
+        testing::Key(Qt::Key_Down);
+        QVERIFY_BOXES(boxes);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Polje \"Adresa\" prima najvise 100 znakova, a tekst ih ima 101: tekst nije upisan.")});
+    }
+    QCOMPARE(stored(desk.path, address), before);
+    QVERIFY(testing::Reactivate(Form2));  // as the window system gives it back once the box is gone
+    QCOMPARE(QApplication::focusWidget(), cell);
+    QVERIFY(cell->text() == longer);
+    const QString exact = QString(98, QLatin1Char('a')) + QStringLiteral("\u010Db");
+    paste(exact);
+    {
+        testing::AnswerBoxes boxes(testing::AnswerBoxes::Real);
+        testing::Key(Qt::Key_Down);
+        QVERIFY_BOXES(boxes);
+    }
+    QCOMPARE(stored(desk.path, address), exact);
 }
 
 QTEST_MAIN(TestOldDatabase)
