@@ -278,22 +278,29 @@ void Client::sendFailed() {
 }
 
 bool Client::waitForInput() {
-    // libpq would wait in poll for as long as a stalled link lasts; here a wait has a
-    // limit, and the program may show it and let the user give it up.
+    // libpq would wait in poll for as long as a stalled link lasts; here the server's
+    // silence has a limit, and the program is told of the wait about every tenth of a
+    // second, also while rows are still coming, to show it and let the user give it up.
     using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
     const Clock::time_point start = Clock::now();
+    Clock::time_point heard = start, told = start;
     while (PQisBusy(conn_)) {
         pollfd p{PQsocket(conn_), POLLIN, 0};
         if (p.fd < 0) return true;  // gone: the next result says so
         const int ready = ::poll(&p, 1, 100);
         if (ready < 0 && errno != EINTR) return true;
+        const Clock::time_point now = Clock::now();
         if (ready > 0) {
             if (!PQconsumeInput(conn_)) return true;
-            continue;
+            heard = now;
         }
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        const bool limitReached = waitLimitMs_ > 0 && waited >= waitLimitMs_;
-        if (limitReached || !db::engine::ObserveWait(static_cast<int>(waited))) return false;
+        const auto silent = std::chrono::duration_cast<milliseconds>(now - heard).count();
+        if (waitLimitMs_ > 0 && silent >= waitLimitMs_) return false;
+        if (now - told < milliseconds(100)) continue;
+        told = now;
+        if (!db::engine::ObserveWait(static_cast<int>(std::chrono::duration_cast<milliseconds>(now - start).count())))
+            return false;
     }
     return true;
 }

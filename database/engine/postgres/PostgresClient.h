@@ -111,8 +111,8 @@ public:
     // (OutcomeUnknown, with the id where it came). Inside a transaction of the caller's,
     // a plain statement.
     Result Store(std::string_view sql, std::span<const Param> params, bool binaryResult, bool keep);
-    // How long any wait for the server may last before it is given up (the statement
-    // cancelled, the connection dropped and ConnectionLost thrown); 0 for none.
+    // How long the server may stay silent in any wait before the wait is given up (the
+    // statement cancelled, the connection dropped and ConnectionLost thrown); 0 for none.
     void SetWaitLimit(int milliseconds) { waitLimitMs_ = milliseconds; }
     // COPY ... FROM STDIN: next fills the chunk with rows in COPY's text form and says
     // whether there was more. An exception from next ends the copy unfinished.
