@@ -1,5 +1,6 @@
 #include "controls/Messages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QStringList>
@@ -24,6 +25,16 @@ QString ErrorDisplayText(const QString& message) {
 
 namespace {
 
+int serbianButtons = 0;
+
+// The box's buttons in Serbian, when the asker or a SerbianButtons scope wants them.
+MessageBoxShown serbian(MessageBoxShown shown) {
+    for (const QMessageBox::StandardButton b :
+         {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+        if (shown.buttons.testFlag(b)) shown.buttonTexts.insert(b, ButtonText(b));
+    return shown;
+}
+
 struct Seam {
     std::deque<QMessageBox::StandardButton> next;
     MessageAnswerer answerer;
@@ -35,7 +46,8 @@ Seam& seam() {
     return s;
 }
 
-QMessageBox::StandardButton ask(const MessageBoxShown& shown) {
+QMessageBox::StandardButton ask(const MessageBoxShown& asked) {
+    const MessageBoxShown shown = serbianButtons > 0 ? serbian(asked) : asked;
     Seam& s = seam();
     if (!s.next.empty() || s.answerer) {
         QMessageBox::StandardButton answer;
@@ -54,7 +66,7 @@ QMessageBox::StandardButton ask(const MessageBoxShown& shown) {
 }
 
 void showBox(QMessageBox::Icon icon, const QString& text) {
-    ask({ApplicationTitle(), text, icon, QMessageBox::Ok, QMessageBox::NoButton});
+    ask({ApplicationTitle(), text, icon, QMessageBox::Ok, QMessageBox::NoButton, {}, {}});
 }
 
 }  // namespace
@@ -153,15 +165,31 @@ void ShowMessage(const QString& text) { showBox(QMessageBox::NoIcon, text); }
 
 bool ConfirmDelete() {
     return ask({ApplicationTitle(), QStringLiteral("Delete record?"), QMessageBox::Question,
-                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok}) == QMessageBox::Ok;
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, {}, {}}) == QMessageBox::Ok;
 }
 
 bool AskYesNo(const QString& text) { return AskYesNo(text, QMessageBox::Yes); }
 
-bool AskYesNo(const QString& text, QMessageBox::StandardButton defaultButton) {
-    return ask({ApplicationTitle(), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, defaultButton}) ==
-           QMessageBox::Yes;
+bool AskYesNo(const QString& text, QMessageBox::StandardButton defaultButton,
+              const std::function<void(QMessageBox&)>& prepare) {
+    MessageBoxShown shown =
+        serbian({ApplicationTitle(), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, defaultButton, {}, {}});
+    shown.prepare = prepare;
+    return ask(shown) == QMessageBox::Yes;
 }
+
+QString ButtonText(QMessageBox::StandardButton button) {
+    switch (button) {
+    case QMessageBox::Yes: return QCoreApplication::translate("Messages", "&Da");
+    case QMessageBox::No: return QCoreApplication::translate("Messages", "&Ne");
+    case QMessageBox::Ok: return QCoreApplication::translate("Messages", "U redu");
+    case QMessageBox::Cancel: return QCoreApplication::translate("Messages", "Otkaži");
+    default: return QString();
+    }
+}
+
+SerbianButtons::SerbianButtons() { ++serbianButtons; }
+SerbianButtons::~SerbianButtons() { --serbianButtons; }
 
 void SetNextAnswer(QMessageBox::StandardButton answer) { seam().next.push_back(answer); }
 
@@ -176,6 +204,9 @@ void ResetMessageSeam() { seam() = Seam{}; }
 QMessageBox::StandardButton ExecMessageBox(const MessageBoxShown& shown) {
     QMessageBox box(shown.icon, shown.title, shown.text, shown.buttons, QApplication::activeWindow());
     if (shown.defaultButton != QMessageBox::NoButton) box.setDefaultButton(shown.defaultButton);
+    for (auto b = shown.buttonTexts.cbegin(); b != shown.buttonTexts.cend(); ++b)
+        if (QAbstractButton* button = box.button(b.key())) button->setText(b.value());
+    if (shown.prepare) shown.prepare(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

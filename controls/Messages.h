@@ -4,6 +4,7 @@
 // put an answer in place of the user (the answering seam below).
 
 #include <QList>
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 
@@ -30,10 +31,25 @@ void ShowError(const QString& message);
 void ShowMessage(const QString& text);
 // "Delete record?" with OK and Cancel; true for OK.
 bool ConfirmDelete();
-// A question with Yes and No, Yes the default (Enter accepts); true for Yes.
+// A question with "Da" and "Ne" (Yes and No), Yes the default (Enter accepts); true for Yes.
 bool AskYesNo(const QString& text);
 // The same with the default button given: No for a question a stray Enter must not answer.
-bool AskYesNo(const QString& text, QMessageBox::StandardButton defaultButton);
+// prepare, when given, runs on the real box just before it opens (not when a test answers).
+bool AskYesNo(const QString& text, QMessageBox::StandardButton defaultButton,
+              const std::function<void(QMessageBox&)>& prepare = {});
+
+// The Serbian texts of the standard buttons ("Da", "Ne", "U redu", "Otkaži"): Qt has no
+// Serbian translation of its own on every system. The loan windows keep Qt's.
+QString ButtonText(QMessageBox::StandardButton button);
+// While one lives, every box shown gets the Serbian button texts: the desk holds one
+// while it is open, for its own messages and the errors shown over it.
+class SerbianButtons {
+public:
+    SerbianButtons();
+    ~SerbianButtons();
+    SerbianButtons(const SerbianButtons&) = delete;
+    SerbianButtons& operator=(const SerbianButtons&) = delete;
+};
 
 // --- Answering seam, for tests -------------------------------------------------
 // A box about to be shown, as the user would see it.
@@ -43,6 +59,10 @@ struct MessageBoxShown {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // The buttons' texts in place of Qt's own; empty for Qt's.
+    QMap<QMessageBox::StandardButton, QString> buttonTexts;
+    // Runs on the real box just before it opens.
+    std::function<void(QMessageBox&)> prepare;
 };
 // Returns the button the user would have pressed.
 using MessageAnswerer = std::function<QMessageBox::StandardButton(const MessageBoxShown&)>;

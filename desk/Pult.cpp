@@ -9,11 +9,13 @@
 #include "desk/ClanForm.h"
 #include "desk/PravilaDialog.h"
 #include "desk/RokDialog.h"
+#include "desk/ScanKeeper.h"
 #include "ui_Pult.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QShortcut>
 
 namespace {
@@ -96,6 +98,7 @@ bool TPult::Ready() {
 }
 
 void TPult::Open() {
+    const ui::SerbianButtons serbian;
     ui::Guarded([&] {
         if (Ready()) exec();
     });
@@ -111,6 +114,7 @@ void TPult::showEvent(QShowEvent* event) {
 void TPult::hideEvent(QHideEvent* event) {
     // Undo lasts as long as the window: a return is final once it closes.
     returned_.clear();
+    waiting_.clear();
     member_.reset();
     visit_ = desk::Visit();
     search_.Search(QString());
@@ -210,7 +214,10 @@ void TPult::EntryReturn() {
     const qint64 listed = chosen >= 0 ? search_.IdAt(chosen) : 0;
     if (member_ || listed == 0) ui->Unos->clear();
     later(this, [this, text, listed] {
-        if (member_) return scanForIssue(text);
+        if (member_) {
+            waiting_.push_back(text);
+            return issueWaiting();
+        }
         // A card opens its member at once; else the member chosen in the list.
         std::optional<desk::Member> m = circulation_.MemberByCard(text);
         if (!m && listed) m = circulation_.MemberById(listed);
@@ -278,6 +285,32 @@ void TPult::refreshMember() {
     ui->Zaduzenja->resizeColumnsToContents();
 }
 
+void TPult::issueWaiting() {
+    // A scan queued while a question is open waits for the answer.
+    if (issuing_) return;
+    issuing_ = true;
+    const auto done = qScopeGuard([this] { issuing_ = false; });
+    while (!waiting_.empty() && member_) {
+        const QString code = waiting_.front();
+        waiting_.pop_front();
+        scanForIssue(code);
+    }
+}
+
+bool TPult::askDuringScan(const QString& text) {
+    std::unique_ptr<desk::ScanKeeper> keeper;
+    const bool yes = ui::AskYesNo(text, QMessageBox::No, [&](QMessageBox& box) {
+        // What the entry holds of the next code goes on in the box.
+        keeper = std::make_unique<desk::ScanKeeper>(box, ui->Unos->text());
+        ui->Unos->clear();
+    });
+    if (keeper) {
+        for (const QString& code : keeper->Codes()) waiting_.push_back(code);
+        ui->Unos->setText(keeper->Typed() + ui->Unos->text());
+    }
+    return yes;
+}
+
 void TPult::scanForIssue(const QString& code) {
     const QDate today = ui::Today();
     desk::IssueCheck check = circulation_.Check(*member_, code, visit_, rules_, today);
@@ -286,7 +319,7 @@ void TPult::scanForIssue(const QString& code) {
     case desk::IssueCheck::Refuse: return say(ui->Dnevnik, check.text, true);
     case desk::IssueCheck::Ask:
         QApplication::beep();
-        if (!ui::AskYesNo(check.text + tr("\n\nIzdati „%1“ ipak?").arg(check.title->name), QMessageBox::No)) {
+        if (!askDuringScan(check.text + tr("\n\nIzdati „%1“ ipak?").arg(check.title->name))) {
             say(ui->Dnevnik, tr("Nije izdata: „%1“.").arg(check.title->name), false);
             return refocus();
         }

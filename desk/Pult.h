@@ -20,6 +20,7 @@
 
 #include <QDialog>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,6 +79,9 @@ protected:
 
 private:
     void scanForIssue(const QString& text);
+    // Scans the waiting codes in turn; one question at a time, the rest wait for it.
+    void issueWaiting();
+    bool askDuringScan(const QString& text);
     void scanForReturn(const QString& text);
     void openMember(const desk::Member& member);
     void refreshMember();
@@ -93,6 +97,8 @@ private:
     desk::Visit visit_;
     std::vector<desk::OutItem> out_;
     std::vector<desk::Returned> returned_;  // undoable, last on top
+    std::deque<QString> waiting_;  // codes scanned for issue, not yet checked
+    bool issuing_ = false;  // issueWaiting() is on the stack (a question open)
     TClanForm* form_;
     TPravila* pravila_;
     TRok* rok_;

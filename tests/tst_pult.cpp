@@ -118,6 +118,9 @@ private slots:
     void mainWindowButton();
     void upgradeAskedFirst();
     void visitByScanner();
+    void scanWhileAsked_data();
+    void scanWhileAsked();
+    void buttonsInSerbian();
     void membersFoundByKeyboard();
     void returnsInARowWithUndo();
     void renewalsAndMemberForm();
@@ -160,6 +163,7 @@ void TstPult::upgradeAskedFirst() {
             QVERIFY_BOXES(boxes);
             const ui::MessageBoxShown& asked = boxes.Shown().first();
             QCOMPARE(asked.defaultButton, QMessageBox::Yes);
+            QCOMPARE(asked.buttonTexts.value(QMessageBox::Yes), QStringLiteral("&Da"));
             QVERIFY2(asked.text.contains(QStringLiteral("Projekat.pre-pult.mdb")) &&
                          asked.text.contains(QStringLiteral("Clan.Broj_Karte")),
                      qPrintable(asked.text));
@@ -235,6 +239,114 @@ void TstPult::visitByScanner() {
              QStringLiteral("3"));
     QCOMPARE(lib.Stored(QStringLiteral("SELECT count(*) FROM Stavke_Reversa WHERE ID_Naslova = 12 AND Datum_Vracanja IS NULL")),
              QStringLiteral("1"));
+}
+
+// A scanner at full speed: every "\n" is its Return, nothing waits between keys.
+void scanner(const QString& keys) {
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('\n'))
+            Key(Qt::Key_Return);
+        else
+            Type(QString(c));
+    }
+}
+
+void TstPult::scanWhileAsked_data() {
+    QTest::addColumn<QString>("before");  // scanned into the entry at once
+    QTest::addColumn<QString>("inBox");   // arriving once the question is open
+    QTest::addColumn<QString>("answer");  // how the user answers: Return, Esc, or a click on "Da"
+    QTest::addColumn<QString>("left");    // in the entry after the answer
+    QTest::newRow("both scans before the box") << "C-1\nS-1\n" << "" << "Return" << "";
+    QTest::newRow("next scan into the box") << "C-1\n" << "S-1\n" << "Return" << "";
+    QTest::newRow("scan split by the box, yes") << "C-1\nS-" << "1\n" << "Da" << "";
+    QTest::newRow("typed in the box, not ended") << "C-1\n" << "S-1" << "Esc" << "S-1";
+}
+
+// "Seobe" (C-1) is Saša's, so its scan asks; the next scan (S-1) follows at once and
+// must be neither lost nor taken as the answer.
+void TstPult::scanWhileAsked() {
+    QFETCH(QString, before);
+    QFETCH(QString, inBox);
+    QFETCH(QString, answer);
+    QFETCH(QString, left);
+    Library lib;
+    QStringList asked;
+    QString inBoxProblem;
+    const ui::MessageAnswerer was = ui::SetMessageAnswerer([&](const ui::MessageBoxShown& shown) {
+        asked.append(shown.text);
+        QMetaObject::invokeMethod(qApp, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return void(inBoxProblem = QStringLiteral("no box"));
+            if (QApplication::activeWindow() != box) QApplication::setActiveWindow(box);
+            if (!box->isAncestorOf(QApplication::focusWidget())) {
+                inBoxProblem = QStringLiteral("the box has no focus");
+                return box->done(QMessageBox::No);
+            }
+            if (box->button(QMessageBox::Yes)->text() != QStringLiteral("&Da") ||
+                box->button(QMessageBox::No)->text() != QStringLiteral("&Ne"))
+                inBoxProblem += QStringLiteral("buttons: ") + box->button(QMessageBox::Yes)->text() + QLatin1Char('/') +
+                                box->button(QMessageBox::No)->text() + QLatin1Char(' ');
+            scanner(inBox);
+            QCoreApplication::processEvents();
+            if (!box->isVisible()) return void(inBoxProblem += QStringLiteral("the scan answered the question"));
+            if (lastLine("Dnevnik").startsWith(QStringLiteral("Izdata")))
+                inBoxProblem += QStringLiteral("issued while asking: ") + lastLine("Dnevnik");
+            if (inBox.contains(QLatin1Char('\n')) && !box->informativeText().contains(QStringLiteral("S-1")))
+                inBoxProblem += QStringLiteral("not shown as waiting: ") + box->informativeText();
+            if (answer == QStringLiteral("Da"))
+                box->button(QMessageBox::Yes)->click();
+            else
+                Key(answer == QStringLiteral("Esc") ? Qt::Key_Escape : Qt::Key_Return);
+            if (box->isVisible()) {
+                inBoxProblem += QStringLiteral(" ") + answer + QStringLiteral(" did not answer");
+                box->done(QMessageBox::No);
+            }
+        }, Qt::QueuedConnection);
+        return ui::ExecMessageBox(shown);
+    });
+    const auto restore = qScopeGuard([&] { ui::SetMessageAnswerer(was); });
+    QVERIFY(Library::Work([&] {
+        scan(QStringLiteral("K1"));
+        scanner(before);
+        settle();
+        backToDesk();
+        QCOMPARE(Desk<QLineEdit>("Unos")->text(), left);
+        if (!left.isEmpty()) press(Qt::Key_Return);
+        QCOMPARE(lastLine("Dnevnik"), QStringLiteral("Izdata: „Derviš i smrt“ (S-1), rok 18.01.2027."));
+        QCOMPARE(focused(), Desk<QLineEdit>("Unos"));
+    }));
+    QVERIFY2(inBoxProblem.isEmpty(), qPrintable(inBoxProblem));
+    QCOMPARE(asked.size(), 1);
+    const bool yes = answer == QStringLiteral("Da");
+    QCOMPARE(lib.Stored(QStringLiteral("SELECT r.ID_Clana FROM Stavke_Reversa s JOIN Revers r ON r.ID = s.ID_Reversa "
+                                       "WHERE s.ID_Naslova = 12 AND s.Datum_Vracanja IS NULL")),
+             yes ? QStringLiteral("1") : QStringLiteral("2"));
+    QCOMPARE(lib.Stored(QStringLiteral("SELECT count(*) FROM Stavke_Reversa s JOIN Revers r ON r.ID = s.ID_Reversa "
+                                       "WHERE r.ID_Clana = 1 AND r.Datum = '2027-01-04'")),
+             yes ? QStringLiteral("2") : QStringLiteral("1"));
+}
+
+// The desk's boxes name their buttons in Serbian; the loan windows' boxes keep Qt's.
+void TstPult::buttonsInSerbian() {
+    using Texts = QMap<QMessageBox::StandardButton, QString>;
+    AnswerBoxes boxes;
+    boxes.Expect().Expect().Expect(QMessageBox::No).Expect().Expect();
+    ui::ConfirmDelete();
+    ui::ShowMessage(QStringLiteral("a"));
+    ui::AskYesNo(QStringLiteral("b"));
+    {
+        const ui::SerbianButtons desk;
+        ui::ShowMessage(QStringLiteral("c"));
+        ui::ConfirmDelete();
+    }
+    QVERIFY_BOXES(boxes);
+    const QList<ui::MessageBoxShown>& shown = boxes.Shown();
+    QCOMPARE(shown[0].buttonTexts, Texts());
+    QCOMPARE(shown[0].text, QStringLiteral("Delete record?"));
+    QCOMPARE(shown[1].buttonTexts, Texts());
+    QCOMPARE(shown[2].buttonTexts, Texts({{QMessageBox::Yes, "&Da"}, {QMessageBox::No, "&Ne"}}));
+    QCOMPARE(shown[3].buttonTexts, Texts({{QMessageBox::Ok, "U redu"}}));
+    QCOMPARE(shown[4].buttonTexts, Texts({{QMessageBox::Ok, "U redu"}, {QMessageBox::Cancel, "Otkaži"}}));
 }
 
 void TstPult::membersFoundByKeyboard() {
