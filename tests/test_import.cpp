@@ -282,6 +282,8 @@ private slots:
     void jet3CodePage();
     void otherFormats();
     void rowsOlderThanTheirColumns();
+    void columnAddedToTheDefinition_data();
+    void columnAddedToTheDefinition();
     void publicFiles_data();
     void publicFiles();
     void cells_data();
@@ -697,6 +699,78 @@ void TestImport::rowsOlderThanTheirColumns() {
     for (const char* table : {"Clan", "Naslov", "Revers"})
         QCOMPARE(query(target, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))),
                  query(intact, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))));
+}
+
+void TestImport::columnAddedToTheDefinition_data() {
+    QTest::addColumn<int>("type");  // of the column added
+    QTest::addColumn<QString>("message");  // empty: the copy comes over
+    QTest::newRow("a Long") << 4 << "";
+    // Rows stored while the table had no variable-length column hold no count of them;
+    // the library reads one from their fixed bytes and gives none of them. Refused, and
+    // said, rather than brought over without its rows.
+    QTest::newRow("a Text, the table's first variable-length column")
+        << 10 << "table \"Stavke_Reversa\": 7846 of the 7846 rows the file counts could not be read";
+}
+
+// A column added to the definition of the loan items in a copy of the desk file, after
+// all of its rows were stored: those rows come over with it NULL and all else as stored,
+// or the file is refused naming the table; never a success without them.
+void TestImport::columnAddedToTheDefinition() {
+    NEED_FIXTURES();
+    QFETCH(int, type);
+    QFETCH(QString, message);
+    QTemporaryDir dir, out;
+    const QString old = copyWith(dir, fixture("desk-jet4.mdb"), "added.mdb", [&](QByteArray& b) {
+        // The definition: counts at 0x29 (next column number), 0x2b (variable-length
+        // columns) and 0x2d (columns); 0x33 real indexes of 12 bytes from 0x3f; then a
+        // 25-byte record per column; then the names, each its length and UTF-16.
+        QByteArray d = b.mid(35 * kPage, kPage);
+        QCOMPARE(d.at(0), char(2));
+        const auto u16 = [&](int at) { return static_cast<int>(quint8(d[at]) | quint8(d[at + 1]) << 8); };
+        const auto set16 = [&](int at, int v) {
+            d[at] = static_cast<char>(v);
+            d[at + 1] = static_cast<char>(v >> 8);
+        };
+        const int columns = u16(0x2d), records = 0x3f + 12 * u16(0x33);
+        QCOMPARE(columns, 4);
+        int names = records + 25 * columns;
+        for (int c = 0; c < columns; ++c) names += 2 + u16(names);
+        QByteArray record = d.mid(records + 25 * (columns - 1), 25);  // Datum_Vracanja's: fixed, 8 bytes at 8
+        record[0] = static_cast<char>(type);
+        record[5] = record[9] = static_cast<char>(columns);
+        const bool fixed = type == 4;
+        record[15] = fixed ? char(0x03) : char(0x02);
+        record[21] = fixed ? char(16) : char(0);
+        record[23] = fixed ? char(4) : char(100);
+        QByteArray name("\x0a\x00", 2);
+        for (const char ch : QByteArray("Kazna")) name += QByteArray(1, ch) + QByteArray(1, '\0');
+        d.insert(names, name);
+        d.insert(records + 25 * columns, record);
+        d.truncate(kPage);
+        const int grown = static_cast<int>(record.size() + name.size());
+        set16(8, u16(8) + grown);
+        set16(0x2d, columns + 1);
+        set16(0x29, columns + 1);
+        set16(0x2b, fixed ? 0 : 1);
+        set16(2, u16(2) - grown);
+        b.replace(35 * kPage, kPage, d);
+    });
+    const QString target = out.filePath("new.db"), intact = dir.filePath("intact.db");
+    try {
+        const imp::Report report = imp::ImportFile(old, target, {});
+        QVERIFY2(message.isEmpty(), "came over without its rows");
+        QCOMPARE(report.Losses(), 0);
+        imp::ImportFile(fixture("desk-jet4.mdb"), intact, {});
+        QCOMPARE(one(target, "SELECT count(*) || '|' || count(Kazna) FROM Stavke_Reversa"), QStringLiteral("7846|0"));
+        const QString items = QStringLiteral("SELECT ID_Reversa, ID_Naslova, Vraceno, Datum_Vracanja FROM Stavke_Reversa ORDER BY 1, 2");
+        QCOMPARE(query(target, items), query(intact, items));
+        for (const char* table : {"Clan", "Naslov", "Revers"})
+            QCOMPARE(query(target, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))),
+                     query(intact, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))));
+    } catch (const db::Error& e) {
+        QVERIFY2(!message.isEmpty() && e.message().startsWith("The file '" + old + "'") && e.message().contains(message), qPrintable(e.message()));
+        QCOMPARE(entries(out.path()), QStringList());
+    }
 }
 
 // ACE's calculated columns: the values they stored come over in the form of their
