@@ -31,6 +31,7 @@ OverdueWindow::OverdueWindow(db::Connection& connection, QWidget* parent)
     ui_->table->horizontalHeader()->setSortIndicator(int(OverdueColumn::DaysLate), Qt::DescendingOrder);
     ui_->table->horizontalHeader()->setStretchLastSection(true);
     ui_->table->verticalHeader()->hide();
+    ui_->table->installEventFilter(this);
     chooseFile = [this](const QString& caption, const QString& suggested, const QString& filter) {
         return QFileDialog::getSaveFileName(this, caption, suggested, filter);
     };
@@ -38,15 +39,24 @@ OverdueWindow::OverdueWindow(db::Connection& connection, QWidget* parent)
 
     connect(ui_->daysSpin, &QSpinBox::valueChanged, this, [this] { Reload(); });
     connect(ui_->textEdit, &QLineEdit::textChanged, this, [this] { Reload(); });
-    connect(ui_->table, &QAbstractItemView::activated, this, [this] { ui::Guarded([&] { openCurrent(); }); });
+    connect(ui_->table, &QAbstractItemView::doubleClicked, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { ui::Guarded([&] { openCurrent(); }); }, Qt::QueuedConnection); });
     connect(ui_->csvButton, &QPushButton::clicked, this, [this] { ui::Guarded([&] { ExportCsv(); }); });
     connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    // The letters' choices as a popup that does not hold up the click; each choice runs once
+    // the menu's own event is over, since it opens a file dialog or a printer's.
     auto* menu = new QMenu(this);
-    menu->addAction(tr("PDF, sve u jednoj datoteci…"), this, [this] { ui::Guarded([&] { SendLetters(LettersTo::OnePdf); }); });
-    menu->addAction(tr("PDF, datoteka za svakog člana…"), this, [this] { ui::Guarded([&] { SendLetters(LettersTo::PdfPerMember); }); });
-    menu->addAction(tr("Pregled pre štampe…"), this, [this] { ui::Guarded([&] { SendLetters(LettersTo::Preview); }); });
-    menu->addAction(tr("Štampa…"), this, [this] { ui::Guarded([&] { SendLetters(LettersTo::Printer); }); });
-    ui_->lettersButton->setMenu(menu);
+    const auto choice = [this, menu](const QString& text, LettersTo to) {
+        menu->addAction(text, this, [this, to] {
+            QMetaObject::invokeMethod(this, [this, to] { ui::Guarded([&] { SendLetters(to); }); }, Qt::QueuedConnection);
+        });
+    };
+    choice(tr("PDF, sve u jednoj datoteci…"), LettersTo::OnePdf);
+    choice(tr("PDF, datoteka za svakog člana…"), LettersTo::PdfPerMember);
+    choice(tr("Pregled pre štampe…"), LettersTo::Preview);
+    choice(tr("Štampa…"), LettersTo::Printer);
+    connect(ui_->lettersButton, &QPushButton::clicked, this,
+            [this, menu] { menu->popup(ui_->lettersButton->mapToGlobal(QPoint(0, ui_->lettersButton->height()))); });
 }
 
 OverdueWindow::~OverdueWindow() = default;
@@ -75,8 +85,10 @@ bool OverdueWindow::Reload() {
 
 void OverdueWindow::keyPressEvent(QKeyEvent* event) {
     // Enter in the list opens its member; elsewhere it is no default button's.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ui_->table->hasFocus()) {
-        ui::Guarded([&] { openCurrent(); }, ui::Report::Later);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter in the filter goes on to the list (the list's own Enter opens the member).
+        ui_->table->setFocus();
+        if (!ui_->table->currentIndex().isValid() && model_.rowCount() > 0) ui_->table->setCurrentIndex(model_.index(0, 0));
         return;
     }
     if (event->matches(QKeySequence::Find)) {
@@ -85,6 +97,18 @@ void OverdueWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool OverdueWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The member opens once the key's event is over: the desk window takes over.
+            QMetaObject::invokeMethod(this, [this] { ui::Guarded([&] { openCurrent(); }); }, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void OverdueWindow::openCurrent() {

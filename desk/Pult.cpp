@@ -7,12 +7,18 @@
 #include "database/engine/Engine.h"
 #include "database/engine/Error.h"
 #include "desk/ClanForm.h"
+#include "desk/DeskActions.h"
+#include "desk/OverdueWindow.h"
 #include "desk/PravilaDialog.h"
 #include "desk/RokDialog.h"
 #include "desk/ScanKeeper.h"
+#include "desk/Slip.h"
+#include "desk/StatisticsWindow.h"
 #include "ui_Pult.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -53,6 +59,10 @@ TPult::TPult(db::Connection* connection, QWidget* parent)
     connect(ui->KrajPosete, &QPushButton::clicked, this, &TPult::EndVisit);
     connect(ui->Rok, &QPushButton::clicked, this, &TPult::ChangeDue);
     connect(ui->Pravila, &QPushButton::clicked, this, &TPult::RulesClick);
+    connect(ui->Zakasnjenja, &QPushButton::clicked, this, &TPult::OverdueClick);
+    connect(ui->Statistika, &QPushButton::clicked, this, &TPult::StatisticsClick);
+    connect(ui->RezervnaKopija, &QPushButton::clicked, this, &TPult::BackupClick);
+    connect(ui->Potvrda, &QPushButton::clicked, this, &TPult::SlipClick);
     connect(ui->Kartice, &QTabWidget::currentChanged, this, [this] { refocus(); });
 
     const auto key = [this](const QKeySequence& sequence, void (TPult::*slot)()) {
@@ -67,6 +77,10 @@ TPult::TPult(db::Connection* connection, QWidget* parent)
     key(QKeySequence(Qt::Key_F5), &TPult::Renew);
     key(QKeySequence(Qt::Key_F12), &TPult::EndVisit);
     key(QKeySequence(Qt::CTRL | Qt::Key_D), &TPult::ChangeDue);
+    key(QKeySequence(Qt::Key_F6), &TPult::OverdueClick);
+    key(QKeySequence(Qt::Key_F7), &TPult::StatisticsClick);
+    key(QKeySequence(Qt::Key_F8), &TPult::BackupClick);
+    key(QKeySequence(Qt::Key_F9), &TPult::SlipClick);
     refreshMember();
 }
 
@@ -108,6 +122,7 @@ void TPult::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ui::Guarded([&] { rules_ = desk::Rules::Read(*connection_); }, ui::Report::Later);
     ui->Kartice->setCurrentIndex(0);
+    showBackupState();
     refocus();
 }
 
@@ -342,11 +357,14 @@ void TPult::EndVisit() {
     if (!member_) return refocus();
     const QString name = member_->FullName();
     const int issued = static_cast<int>(visit_.titles.size());
+    lastLoan_ = visit_.loan;
     member_.reset();
     visit_ = desk::Visit();
     refreshMember();
     say(ui->Dnevnik, tr("Kraj posete: %1, izdato knjiga: %2.").arg(name).arg(issued), false);
     ui->Unos->clear();
+    // The desk's setting may print the slip as each visit with a loan ends.
+    if (lastLoan_ && desk::SlipSettings::Read(QDir::currentPath()).atOnce) ui::Guarded([&] { printSlip(lastLoan_); });
     refocus();
 }
 
@@ -461,4 +479,69 @@ void TPult::RulesClick() {
         if (pravila_->Edit()) rules_ = desk::Rules::Read(*connection_);
     });
     refocus();
+}
+
+void TPult::OverdueClick() {
+    ui::Guarded([&] {
+        desk::OverdueWindow window(*connection_, this);
+        qint64 chosen = 0;
+        connect(&window, &desk::OverdueWindow::OpenMember, this, [&](qint64 member) { chosen = member; });
+        window.exec();
+        if (!chosen) return;
+        if (member_) EndVisit();
+        IssueTab();
+        if (auto m = circulation_.MemberById(chosen)) openMember(*m);
+    });
+    refocus();
+}
+
+void TPult::StatisticsClick() {
+    ui::Guarded([&] {
+        desk::StatisticsWindow window(*connection_, this);
+        window.exec();
+    });
+    refocus();
+}
+
+void TPult::BackupClick() {
+    ui::Guarded([&] {
+        const QString copy = desk::MakeBackup(this, *connection_, [this](const QString& caption, const QString& suggested) {
+            return QFileDialog::getSaveFileName(this, caption, suggested, tr("Baza (*.mdb)"), nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+        });
+        if (!copy.isEmpty()) say(ui->Dnevnik, tr("Rezervna kopija: %1").arg(QDir::toNativeSeparators(copy)), false);
+    });
+    showBackupState();
+    refocus();
+}
+
+void TPult::SlipClick() {
+    ui::Guarded([&] {
+        qint64 loan = 0;
+        if (member_) {
+            const QModelIndexList rows = ui->Zaduzenja->selectionModel()->selectedRows();
+            if (!rows.isEmpty()) loan = out_.at(static_cast<size_t>(rows.first().row())).loan;
+            if (!loan) loan = visit_.loan;
+        } else {
+            loan = lastLoan_;
+        }
+        if (!loan) return say(ui->Dnevnik, tr("Potvrda: nema reversa (izdajte knjige ili izaberite zaduženje člana)."), true);
+        printSlip(loan);
+    });
+    refocus();
+}
+
+void TPult::printSlip(qint64 loan) {
+    desk::PrintLoanSlip(this, *connection_, loan, [this](const QString& caption, const QString& suggested) {
+        return QFileDialog::getSaveFileName(this, caption, suggested, tr("PDF (*.pdf)"));
+    });
+    say(ui->Dnevnik, tr("Potvrda za revers %1.").arg(loan), false);
+}
+
+void TPult::showBackupState() {
+    bool old = false;
+    QString line;
+    ui::Guarded([&] { line = desk::BackupStatus(*connection_, &old); }, ui::Report::Later);
+    ui->StanjeKopije->setText(line);
+    ui->StanjeKopije->setStyleSheet(old ? QStringLiteral("color: rgb(180,0,0)") : QString());
 }

@@ -68,6 +68,12 @@ public slots:
     void ChangeDue();
     void UndoReturn();
     void RulesClick();
+    // The reports (F6 overdue, F7 figures), the backup (F8) and the slip (F9): of the
+    // member's selected item's loan, else of this visit, else of the visit just ended.
+    void OverdueClick();
+    void StatisticsClick();
+    void BackupClick();
+    void SlipClick();
     void IssueTab();
     void ReturnTab();
 
@@ -87,6 +93,8 @@ private:
     void refreshMember();
     void say(QListWidget* log, const QString& line, bool bad);
     void refocus();
+    void showBackupState();
+    void printSlip(qint64 loan);
 
     std::unique_ptr<Ui::TPult> ui;
     db::Connection* connection_;
@@ -102,4 +110,5 @@ private:
     TClanForm* form_;
     TPravila* pravila_;
     TRok* rok_;
+    qint64 lastLoan_ = 0;  // of the visit that ended last, for its slip
 };

@@ -16,7 +16,10 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QThread>
 
@@ -464,6 +467,13 @@ bool Monkey::Returning() const {
 }
 
 void Monkey::Act(QWidget* top) {
+    // Qt's own file and printer dialogs would write where the user points them, anywhere
+    // on the machine: they are cancelled, which the program must take as well.
+    if (qobject_cast<QFileDialog*>(top) || qobject_cast<QPrintDialog*>(top) || qobject_cast<QPrintPreviewDialog*>(top)) {
+        Note(QStringLiteral("cancels %1").arg(WindowName(top)));
+        static_cast<QDialog*>(top)->reject();
+        return;
+    }
     if (qobject_cast<QMessageBox*>(top))
         ActOnBox(top);
     else if (top == QApplication::activePopupWidget())

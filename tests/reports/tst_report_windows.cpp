@@ -4,14 +4,18 @@
 #include "database/Connection.h"
 #include "desk/BarChart.h"
 #include "desk/DeskActions.h"
+#include "desk/Pult.h"
 #include "desk/OverdueWindow.h"
 #include "desk/StatisticsWindow.h"
 #include "tests/reports/PdfText.h"
 #include "tests/reports/ReportsFixture.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
@@ -78,6 +82,7 @@ private slots:
         child<QTableView>(w, "table")->setCurrentIndex(w.Model().index(2, 0));
         const qint64 member = w.Model().Row(2).member;
         QTest::keyClick(child<QTableView>(w, "table"), Qt::Key_Return);
+        QCoreApplication::processEvents();  // the member opens once the key's event is over
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0).at(0).toLongLong(), member);
         QVERIFY(!w.isVisible());
@@ -150,6 +155,63 @@ private slots:
         if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a printer; the slip would go to it");
         desk::PrintLoanSlip(nullptr, fx->conn, 3, [&](const QString&, const QString&) { return dir.filePath(QStringLiteral("p.pdf")); });
         QVERIFY(testing::PdfText(dir.filePath(QStringLiteral("p.pdf"))).contains(QStringLiteral("Ukupno knjiga: 2")));
+    }
+
+    // From the desk window by its keys: F6 lists the overdue items and Enter on one opens
+    // its member in the desk; F9 with an item of the member selected gives that loan's slip
+    // (to a PDF, the machine having no printer); the backup's line is shown.
+    void fromTheDesk() {
+        TPult pult(&fx->conn);
+        QVERIFY(pult.Ready());
+        pult.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pult));
+        if (!testing::OnServer())
+            QVERIFY(child<QLabel>(pult, "StanjeKopije")->text().contains(QString::fromUtf8("još nije")));
+        qint64 chosen = 0;
+        // Runs inside the modal loop of the window the key opens, once it is there.
+        auto inModal = [](std::function<void(QWidget*)> steps) {
+            QMetaObject::invokeMethod(qApp, [steps] { steps(QApplication::activeModalWidget()); }, Qt::QueuedConnection);
+        };
+        QTest::keyClick(&pult, Qt::Key_F6);
+        inModal([&](QWidget* top) {
+            auto* overdue = qobject_cast<desk::OverdueWindow*>(top);
+            if (!overdue) {
+                if (top) top->close();  // not the list: the test fails below, nothing waits
+                return;
+            }
+            auto* table = child<QTableView>(*overdue, "table");
+            table->setCurrentIndex(overdue->Model().index(1, 0));
+            chosen = overdue->Model().Row(1).member;
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Return);
+        });
+        QCoreApplication::processEvents();
+        QVERIFY(chosen != 0);
+        QVERIFY(pult.OpenMember().has_value());
+        QCOMPARE(pult.OpenMember()->id, chosen);
+
+        if (!QPrinterInfo::defaultPrinter().isNull()) return;
+        QTemporaryDir dir;
+        auto* items = child<QTableWidget>(pult, "Zaduzenja");
+        QVERIFY(items->rowCount() > 0);
+        items->selectRow(0);
+        pult.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pult));
+        QTest::keyClick(&pult, Qt::Key_F9);
+        inModal([&](QWidget* top) {
+            auto* save = qobject_cast<QFileDialog*>(top);
+            if (!save) {
+                if (top) top->close();
+                return;
+            }
+            save->selectFile(dir.filePath(QStringLiteral("potvrda.pdf")));
+            static_cast<QDialog*>(save)->accept();
+        });
+        QCoreApplication::processEvents();
+        auto* log = child<QListWidget>(pult, "Dnevnik");
+        QVERIFY2(QFileInfo::exists(dir.filePath(QStringLiteral("potvrda.pdf"))), qPrintable(log->item(log->count() - 1)->text()));
+        QVERIFY(testing::PdfText(dir.filePath(QStringLiteral("potvrda.pdf"))).contains(QStringLiteral("POTVRDA O POZAJMICI")));
+        pult.hide();
     }
 
     void backupOnServer() {
