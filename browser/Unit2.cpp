@@ -55,6 +55,9 @@ TForm2::TForm2(db::Connection* connection, QWidget* parent) : QDialog(parent), u
     ui::KeepOnScreen(this);
 
     tblReversi = MakeTable(this, connection, "tblReversi", QStringLiteral("Revers"));
+    // The loans are read a page at a time around what the grid shows, so that the first
+    // screen costs the same at any number of loans.
+    tblReversi->SetPageSize(100);
     dsReversi = MakeSource(this, "dsReversi", tblReversi);
     tblClanovi = MakeTable(this, connection, "tblClanovi", QStringLiteral("Clan"));
     Link(tblClanovi, QStringLiteral("ID"), dsReversi, QStringLiteral("ID_Clana"));

@@ -1,5 +1,7 @@
 #include "controls/DataGridModel.h"
 
+#include "controls/Messages.h"
+
 #include <exception>
 
 class DataGridModel::Link : public db::DataLink {
@@ -148,7 +150,31 @@ void DataGridModel::RowsRemoved(int first, int count) {
     CurrentRowChanged();
 }
 
+void DataGridModel::WantRow(int row) {
+    if (readFailed_) return;
+    wantFirst_ = readPosted_ ? std::min(wantFirst_, row) : row;
+    wantLast_ = readPosted_ ? std::max(wantLast_, row) : row;
+    if (readPosted_) return;
+    readPosted_ = true;
+    // Not while the view paints: rows may come or go with the page, and a failure is
+    // shown in a box.
+    QMetaObject::invokeMethod(this, [this] { ReadWanted(); }, Qt::QueuedConnection);
+}
+
+void DataGridModel::ReadWanted() {
+    readPosted_ = false;
+    db::TableDataset* ds = Active() ? DataSet() : nullptr;
+    if (!ds) return;
+    // A read that failed is tried again once the user moves, not at every painting.
+    if (!ui::Guarded([&] { ds->ReadRows(wantFirst_, wantLast_); })) {
+        readFailed_ = true;
+        return;
+    }
+    if (rows_ > 0 && !shown_.empty()) emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
+}
+
 void DataGridModel::CurrentRowChanged() {
+    readFailed_ = false;
     const db::TableDataset* ds = Active() ? DataSet() : nullptr;
     const int now = ds ? ds->RecNo() : -1;
     if (now != currentRow_) {
@@ -206,6 +232,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
         const db::TableDataset* ds = Active() ? DataSet() : nullptr;
         const int row = DataRow(index.row());
         if (!ds || c.field < 0 || row < 0 || row >= ds->RecordCount()) return QString();
+        if (ds->RowUnread(row)) const_cast<DataGridModel*>(this)->WantRow(row);
         return ds->TextAt(row, c.field);
     }
     case Qt::TextAlignmentRole: return QVariant::fromValue(c.alignment);

@@ -89,6 +89,10 @@ private:
     void RowsInserted(int first, int count);
     void RowsRemoved(int first, int count);
     void CurrentRowChanged();
+    // A paged dataset's row the view asked for and that is not read yet: read on the
+    // event loop, with the others asked for meanwhile.
+    void WantRow(int row);
+    void ReadWanted();
     void RecordChanged(db::Field* field);
     void RefreshIndicator(int row);
     static void Notify(const std::function<void()>& f) {
@@ -112,4 +116,8 @@ private:
     int rows_ = 0;
     int currentRow_ = -1;  // the row whose indicator is drawn
     bool editable_ = false;
+    bool readPosted_ = false;
+    bool readFailed_ = false;
+    int wantFirst_ = 0;
+    int wantLast_ = -1;
 };

@@ -39,6 +39,8 @@ void TableDataset::SetMasterSource(DataSource* master) { d_->SetMasterSource(mas
 DataSource* TableDataset::MasterSource() const { return d_->MasterSource(); }
 void TableDataset::SetMasterFields(const QString& names) { d_->SetMasterFields(names); }
 QString TableDataset::MasterFields() const { return d_->MasterFields(); }
+void TableDataset::SetPageSize(int rows) { d_->SetPageSize(rows); }
+int TableDataset::PageSize() const { return d_->PageSize(); }
 
 DataSetState TableDataset::State() const { return d_->State(); }
 bool TableDataset::Modified() const { return d_->Modified(); }
@@ -81,6 +83,8 @@ Field* TableDataset::FieldByName(const QString& name) const {
 QVariant TableDataset::ValueAt(int row, int field) const { return d_->ValueAt(row, field); }
 QString TableDataset::TextAt(int row, int field) const { return d_->TextAt(row, field); }
 int TableDataset::FindRow(int field, const QVariant& value) const { return d_->FindRow(field, value); }
+bool TableDataset::RowUnread(int row) const { return d_->RowUnread(row); }
+void TableDataset::ReadRows(int first, int last) { d_->ReadRows(first, last); }
 
 const std::vector<DataSource*>& TableDataset::DataSources() const { return d_->Sources(); }
 

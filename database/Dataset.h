@@ -56,6 +56,18 @@
 // the record stays pending. Delete is guarded the same way. Values are always bound
 // parameters.
 //
+// Paged table (SetPageSize): an unlinked table without IndexFieldNames whose rows one
+// integer key orders (the file's row id, or a server table's integer primary key) is
+// not read whole at open: the engine counts its rows, and each visible row is read with
+// its page, pageSize rows in key order, the first time it is the current record or
+// ReadRows asks for it (a grid, for the rows it shows); a jump (Last, a row far on)
+// reads the page there and nothing it passes. A row once read stays as read until
+// Close. Until then RowUnread is true for it and it shows as empty. Rows another
+// program stored or deleted after the count show or go when their page is read: the
+// links hear of them as RowsInserted/RowsRemoved, and RecordCount changes. FindRow asks
+// the engine for the first row with the value among those not read. Any other table is
+// read whole as above.
+//
 // Events reach data-aware controls and linked datasets through DataSource/DataLink, as
 // plain C++ calls (never Qt signals), so exceptions from a link (a text that cannot be
 // converted) travel back to the operation that asked; DataSource.h says what they leave.
@@ -154,6 +166,9 @@ public:
     DataSource* MasterSource() const;
     void SetMasterFields(const QString& names);
     QString MasterFields() const;
+    // Rows a page for a table that can be paged (see above); 0, as by default: read whole.
+    void SetPageSize(int rows);
+    int PageSize() const;
 
     DataSetState State() const;
     bool Active() const { return State() != DataSetState::Inactive; }
@@ -203,8 +218,13 @@ public:
     QVariant ValueAt(int row, int field) const;
     QString TextAt(int row, int field) const;
     // The first visible row whose field equals value, -1 when none. Hashed: repeated
-    // look-ups do not scan the rows.
+    // look-ups do not scan the rows. On a paged table the page of an unread row found
+    // is read (rows may come and go then, as above).
     int FindRow(int field, const QVariant& value) const;
+    // A paged table's row not read yet; false for every row of any other table.
+    bool RowUnread(int row) const;
+    // Reads the unread rows among first..last (a paged table; nothing otherwise).
+    void ReadRows(int first, int last);
 
     // The data sources bound to this dataset (DataSource registers itself).
     const std::vector<DataSource*>& DataSources() const;

@@ -51,6 +51,11 @@ void DatasetImpl::SetIndexFieldNames(const QString& names) {
     indexFieldNames_ = names;
 }
 
+void DatasetImpl::SetPageSize(int rows) {
+    CheckInactive();
+    pageSize_ = std::max(rows, 0);
+}
+
 void DatasetImpl::SetMasterFields(const QString& names) {
     CheckInactive();
     masterFields_ = names;
@@ -130,13 +135,13 @@ ValueRef DatasetImpl::CurrentRef(int field) const {
     if (isPending())
         if (const BufferEntry* e = buffer_.Find(field)) return e->value.ref();
     const int row = currentRow();
-    return row == kNewRow ? ValueRef() : store_.RefAt(row, field);
+    return row < 0 ? ValueRef() : store_.RefAt(row, field);
 }
 
 ValueRef DatasetImpl::rowRef(int visible, int field) const {
     if (visible == current_) return CurrentRef(field);
     const int row = rows_[static_cast<size_t>(visible)];
-    return row == kNewRow ? ValueRef() : store_.RefAt(row, field);
+    return row < 0 ? ValueRef() : store_.RefAt(row, field);
 }
 
 bool DatasetImpl::IsNewRow(int row) const {
@@ -162,7 +167,34 @@ void DatasetImpl::resetRows() {
     findCache_.clear();
     current_ = -1;
     modified_ = false;
+    paged_ = false;
+    storedHere_.clear();
     if (masterLink_) masterLink_->Reset();
+}
+
+// Rows of a paged table that came or went as their page was read (DatasetPages.cpp).
+void DatasetImpl::removeUnread(int first, int count, int& pos, bool tell) {
+    if (count <= 0) return;
+    rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+    const auto shift = [&](int& p) {
+        if (p >= first + count)
+            p -= count;
+        else if (p >= first)
+            p = std::min(first, RecordCount() - 1);
+    };
+    shift(current_);
+    shift(pos);
+    rowsChanged();
+    if (tell) notifyAll([first, count](DataLink* l) { l->RowsRemoved(first, count); });
+}
+
+void DatasetImpl::insertRows(int at, const std::vector<int>& rows, int& pos, bool tell) {
+    const int count = static_cast<int>(rows.size());
+    rows_.insert(rows_.begin() + at, rows.begin(), rows.end());
+    if (current_ >= at) current_ += count;
+    if (pos >= at) pos += count;
+    rowsChanged();
+    if (tell) notifyAll([at, count](DataLink* l) { l->RowsInserted(at, count); });
 }
 
 // --- reading the table
@@ -236,10 +268,17 @@ void DatasetImpl::Open() {
         // it, where an index finds them; without one, each read would scan the table,
         // so it is read whole once. Nothing is ever added to the file to change that.
         const bool onDemand = masterLink_ && schema_.Covers(linkColumns);
-        schema_.SetReadPerValue(onDemand);
+        // An unlinked table in its natural order is read a page at a time where one
+        // integer key orders it (the row id is read with the rows for that).
+        schema_.SetReadPerValue(onDemand || (pageSize_ > 0 && !masterLink_ && indexFieldNames_.isEmpty()));
+        paged_ = pageSize_ > 0 && !masterLink_ && indexFieldNames_.isEmpty() && pages_.Reset(session.SqlDialect());
+        if (!paged_ && !onDemand) schema_.SetReadPerValue(false);
         store_.Reset(schema_.ColumnCount(), schema_.ReadsRowIds());
         reader_.Reset(linkColumns);
-        if (!onDemand) reader_.ReadAll(session);
+        if (paged_)
+            openPages(session);
+        else if (!onDemand)
+            reader_.ReadAll(session);
         makeFields();
         state_ = DataSetState::Browse;
         for (DataSource* src : sources_)
@@ -249,10 +288,12 @@ void DatasetImpl::Open() {
         if (masterLink_) {
             masterLink_->StartIndex(onDemand, store_);
             select(masterLink_->MasterValue());
-        } else {
+        } else if (!paged_) {
             showAllRows();
         }
         current_ = rows_.empty() ? -1 : 0;
+        readCurrent(false);
+        checkCurrentRead();
     } catch (...) {
         state_ = DataSetState::Inactive;
         resetRows();
@@ -352,6 +393,7 @@ void DatasetImpl::Edit() {
         AddRecord(true);
         return;
     }
+    checkCurrentRead();
     dropBuffer(DataSetState::Edit);
     notifyAll([](DataLink* l) { l->StateChanged(); });
 }
@@ -376,6 +418,7 @@ void DatasetImpl::storePending() {
     if (state_ == DataSetState::Insert) {
         const int row = engine::Retrying(session, [&] { return writer_.Insert(session, buffer_); });
         rows_[static_cast<size_t>(current_)] = row;
+        if (paged_) storedHere_.insert(pages_.KeyOf(row));
         if (masterLink_) masterLink_->Index().Stored(row, store_, std::nullopt);
         inserted = row;
     } else if (!buffer_.Empty()) {
@@ -412,6 +455,11 @@ void DatasetImpl::Cancel() {
         current_ = pos > 0 ? pos - 1 : (rows_.empty() ? -1 : 0);
         dropBuffer(DataSetState::Browse);
         tell([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
+        try {
+            readCurrent(true);
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
         tell([](DataLink* l) { l->StateChanged(); });
         tell([](DataLink* l) { l->RecordMoved(); });
     } else {
@@ -441,6 +489,7 @@ void DatasetImpl::Delete() {
     }
     if (rows_.empty()) throw Error(kEmptyDataset);
     notify([](DataLink* l) { l->CheckBrowseMode(); });
+    checkCurrentRead();
     const int row = currentRow();
     engine::Session& session = connection_->Handle();
     engine::Retrying(session, [&] { writer_.Delete(session, row); });
@@ -450,9 +499,16 @@ void DatasetImpl::Delete() {
     rows_.erase(rows_.begin() + pos);
     current_ = rows_.empty() ? -1 : std::min(pos, static_cast<int>(rows_.size()) - 1);
     dropBuffer(DataSetState::Browse);
-    notifyAll([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
+    std::exception_ptr unread;
+    try {
+        notifyAll([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
+        readCurrent(true);
+    } catch (...) {
+        unread = std::current_exception();
+    }
     if (wasEditing) notifyAll([](DataLink* l) { l->StateChanged(); });
     notifyAll([](DataLink* l) { l->RecordMoved(); });
+    if (unread) std::rethrow_exception(unread);
 }
 
 void DatasetImpl::MoveTo(int row) {
@@ -467,6 +523,10 @@ void DatasetImpl::MoveTo(int row) {
     if (rows_.size() < before && target > from) --target;
     if (rows_.empty()) return;
     target = std::clamp(target, 0, static_cast<int>(rows_.size()) - 1);
+    if (paged_ && rows_[static_cast<size_t>(target)] == kUnread) {
+        target = readAt(target, true);
+        if (target < 0 || rows_[static_cast<size_t>(target)] == kUnread) return;
+    }
     if (target == current_) return;
     const int left = current_;
     current_ = target;
@@ -477,6 +537,15 @@ void DatasetImpl::MoveTo(int row) {
 void DatasetImpl::Refresh() {
     checkActive();
     CheckBrowseMode();
+    checkCurrentRead();
+    if (paged_) {
+        const std::optional<std::int64_t> key = current_ >= 0 ? std::optional(pages_.KeyOf(currentRow())) : std::nullopt;
+        Close();
+        Open();
+        if (!key || !paged_) return;
+        if (const int pos = locateKey(*key, true); pos >= 0) MoveTo(pos);
+        return;
+    }
     const std::vector<OwnedValue> key = current_ >= 0 ? writer_.RowKey(currentRow()) : std::vector<OwnedValue>();
     const bool keyByRowId = schema_.KeyedByRowId();
     Close();
@@ -573,16 +642,25 @@ QString DatasetImpl::TextAt(int row, int field) const {
     return ToText(schema_.Column(field).kind, rowRef(row, field));
 }
 
-int DatasetImpl::FindRow(int field, const QVariant& value) const {
+int DatasetImpl::FindRow(int field, const QVariant& value) {
     if (field < 0 || field >= schema_.ColumnCount() || rows_.empty()) return -1;
     const Converted wanted = FromVariant(schema_.Column(field).kind, value);
     const ValueRef w = wanted.value.ref();
+    // A paged table: the first unread row with the value has its page read first (which
+    // may move rows), then the rows shown are looked at.
+    const int unread = paged_ ? findUnread(field, w) : -1;
+    const int shown = findRead(field, w);
+    return shown < 0 ? unread : unread < 0 ? shown : std::min(shown, unread);
+}
+
+int DatasetImpl::findRead(int field, const ValueRef& w) const {
     if (findCache_.size() != static_cast<size_t>(schema_.ColumnCount())) findCache_.assign(static_cast<size_t>(schema_.ColumnCount()), std::nullopt);
     std::optional<FindIndex>& index = findCache_[static_cast<size_t>(field)];
     if (!index) {
         index.emplace();
         index->reserve(rows_.size());
-        for (int pos = 0; pos < RecordCount(); ++pos) index->emplace_back(KeyHash(rowRef(pos, field)), pos);
+        for (int pos = 0; pos < RecordCount(); ++pos)
+            if (rows_[static_cast<size_t>(pos)] != kUnread) index->emplace_back(KeyHash(rowRef(pos, field)), pos);
         std::sort(index->begin(), index->end());
     }
     const std::uint64_t h = KeyHash(w);

@@ -9,13 +9,15 @@
 // Internal to the data layer.
 //
 // Visible rows: a list of the store's row numbers, kNewRow standing for the pending new
-// record, which lives in the edit buffer only until it is stored.
+// record, which lives in the edit buffer only until it is stored, and kUnread for a row
+// of a paged table not read yet (see DatasetPages.cpp).
 
 #include "database/Cells.h"
 #include "database/Dataset.h"
 #include "database/DataSource.h"
 #include "database/DetailLink.h"
 #include "database/EditBuffer.h"
+#include "database/PageReader.h"
 #include "database/RecordWriter.h"
 #include "database/RowReader.h"
 #include "database/RowStore.h"
@@ -28,6 +30,7 @@
 #include <memory>
 #include <utility>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace db {
@@ -35,6 +38,7 @@ namespace db {
 class DatasetImpl final : private DetailLink::Follower {
 public:
     static constexpr int kNewRow = -1;
+    static constexpr int kUnread = -2;
 
     explicit DatasetImpl(TableDataset* owner);
     ~DatasetImpl();
@@ -53,6 +57,8 @@ public:
     const QString& MasterFields() const { return masterFields_; }
     void SetMasterSource(DataSource* master);
     DataSource* MasterSource() const;
+    void SetPageSize(int rows);
+    int PageSize() const { return pageSize_; }
 
     // The data sources bound to the dataset.
     const std::vector<DataSource*>& Sources() const { return sources_; }
@@ -100,7 +106,9 @@ public:
     void SetFieldText(int field, const QString& text);
     QVariant ValueAt(int row, int field) const;
     QString TextAt(int row, int field) const;
-    int FindRow(int field, const QVariant& value) const;
+    int FindRow(int field, const QVariant& value);
+    bool RowUnread(int row) const { return paged_ && row >= 0 && row < RecordCount() && rows_[static_cast<size_t>(row)] == kUnread; }
+    void ReadRows(int first, int last);
 
     // The value of a field in the current record, edit buffer first.
     ValueRef CurrentRef(int field) const;
@@ -125,6 +133,30 @@ private:
     // Shows the rows of the value (none for nullopt); on failure the rows shown stay as
     // they were.
     void select(std::optional<LinkValue> value);
+
+    // Paging (DatasetPages.cpp). The unread rows around a visible row, and the keys of
+    // the nearest rows read on either side that keep the key order (none at an end).
+    struct Gap {
+        int first = 0, end = 0;
+        std::optional<std::int64_t> lo, hi;
+    };
+    void openPages(engine::Session& session);
+    bool isBound(int visible) const;
+    Gap gapAt(int pos) const;
+    // Reads the page of visible row pos; returns where that row is now (rows another
+    // program stored or deleted since the count come and go, and the links hear so
+    // when tell).
+    int readGap(int pos, bool tell);
+    int readAt(int pos, bool tell);
+    // The current record is read (after a failed read it may not be): throws otherwise.
+    void checkCurrentRead();
+    void readCurrent(bool tell);
+    void removeUnread(int first, int count, int& pos, bool tell);
+    void insertRows(int at, const std::vector<int>& rows, int& pos, bool tell);
+    // The visible row of the key, its page read; -1 when no row has it.
+    int locateKey(std::int64_t key, bool tell);
+    int findUnread(int field, const ValueRef& value);
+    int findRead(int field, const ValueRef& value) const;
 
     void setBuffer(int field, OwnedValue value, bool invalid);
     // Throws the field's conversion error when its pending value is a text it refused.
@@ -171,6 +203,14 @@ private:
     EditBuffer buffer_;
     RowReader reader_{schema_, store_};
     RecordWriter writer_{schema_, store_};
+    PageReader pages_{schema_, store_};
+
+    // Paging: the rows a page (0: the whole table at open); whether this opening pages;
+    // the keys of rows stored here as new, which stand where they were added, out of the
+    // key order, and are never read again from a page.
+    int pageSize_ = 0;
+    bool paged_ = false;
+    std::unordered_set<std::int64_t> storedHere_;
 
     // Linking.
     std::unique_ptr<DetailLink> masterLink_;
