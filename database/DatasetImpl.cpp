@@ -524,7 +524,12 @@ void DatasetImpl::MoveTo(int row) {
     if (rows_.empty()) return;
     target = std::clamp(target, 0, static_cast<int>(rows_.size()) - 1);
     if (paged_ && rows_[static_cast<size_t>(target)] == kUnread) {
+        const bool back = target < current_;
         target = readAt(target, true);
+        // The rows counted before the current one may have gone as they were read: the
+        // move goes on to the row before them.
+        for (int tries = 0; back && target >= 0 && target == current_ && current_ > 0 && tries < 16; ++tries)
+            target = readAt(current_ - 1, true);
         if (target < 0 || rows_[static_cast<size_t>(target)] == kUnread) return;
     }
     if (target == current_) return;
