@@ -17,6 +17,12 @@ ValueRef intRef(std::int64_t i) {
 
 bool PageReader::Reset(const engine::Dialect& dialect) {
     texts_.clear();
+    // The columns by name: a server keeps a statement prepared by its text, and "*" would
+    // stay what it was when the table's columns change.
+    select_ = "SELECT ";
+    if (schema_.ReadsRowIds()) select_ += dialect.RowIdColumn() + ", ";
+    for (int c = 0; c < schema_.ColumnCount(); ++c) select_ += (c > 0 ? ", " : "") + schema_.Column(c).quoted;
+    select_ += " FROM " + schema_.QuotedTable();
     if (schema_.ReadsRowIds()) {
         key_ = dialect.RowIdColumn();
         keyColumn_ = -1;
@@ -54,7 +60,7 @@ PageReader::Page PageReader::Read(engine::Session& session, const Range& range, 
     shape += range.descending ? 'd' : 'a';
     shape += range.offset > 0 ? 'o' : '-';
     const std::string& sqlText = text(shape, [&](SqlText& sql) {
-        sql << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable();
+        sql << select_;
         const char* glue = " WHERE ";
         if (range.lo) {
             sql << glue << key_ << (range.fromLo ? " >= " : " > ") << sql.Param();

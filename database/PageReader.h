@@ -56,6 +56,7 @@ private:
 
     const TableSchema& schema_;
     RowStore& store_;
+    QByteArray select_;   // "SELECT <row id and columns> FROM <table>"
     QByteArray key_;      // the key as the dialect writes it
     int keyColumn_ = -1;  // the store column of the key; -1: the row id
     int readColumn_ = 0;  // the key's column in a read row

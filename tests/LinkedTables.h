@@ -31,6 +31,7 @@ struct LinkedTables {
         table(clanovi, dsClanovi, "Clan");
         table(stavke, dsStavke, "Stavke_Reversa");
         table(naslovi, dsNaslovi, "Naslov");
+        reversi.SetPageSize(100);  // the loans a page at a time, as the browser reads them
         link(clanovi, dsReversi, "ID", "ID_Clana");
         link(stavke, dsReversi, "ID_Reversa", "ID");
         link(naslovi, dsStavke, "ID", "ID_Naslova");

@@ -37,7 +37,9 @@ QStringList keys(int from, int to) {
 // key's).
 struct LoanReads : db::engine::Trace {
     int rows = 0;
-    void RowRead(std::string_view sql) override { rows += sql.find("* FROM \"Revers\"") != std::string_view::npos; }
+    void RowRead(std::string_view sql) override { rows += sql.find("FROM \"Revers\"") != std::string_view::npos &&
+                                                       (sql.find("* FROM") != std::string_view::npos ||
+                                                        sql.find("\"Datum\" FROM") != std::string_view::npos); }
     int Take() { return std::exchange(rows, 0); }
 };
 

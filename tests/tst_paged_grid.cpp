@@ -24,7 +24,9 @@ const QString kRows = QStringLiteral(
 
 struct LoanReads : db::engine::Trace {
     int rows = 0;
-    void RowRead(std::string_view sql) override { rows += sql.find("* FROM \"Revers\"") != std::string_view::npos; }
+    void RowRead(std::string_view sql) override { rows += sql.find("FROM \"Revers\"") != std::string_view::npos &&
+                                                       (sql.find("* FROM") != std::string_view::npos ||
+                                                        sql.find("\"Datum\" FROM") != std::string_view::npos); }
     int Take() { return std::exchange(rows, 0); }
 };
 
