@@ -61,6 +61,18 @@ Library Library::Read(db::engine::Session& session) {
     return lib;
 }
 
+void Library::Write(db::engine::Session& session) const {
+    const auto& d = session.SqlDialect();
+    const std::string a = name.toStdString(), b = address.toStdString();
+    db::engine::Transaction tx(session);
+    db::engine::Kept st = session.Use("UPDATE \"Pravila\" SET \"Naziv_Biblioteke\" = " + d.Placeholder(1).toStdString() +
+                                      ", \"Adresa_Biblioteke\" = " + d.Placeholder(2).toStdString());
+    st->Bind(1, TextRef(a));
+    st->Bind(2, TextRef(b));
+    st->Run();
+    tx.Commit();
+}
+
 std::vector<Letter> MakeLetters(db::engine::Session& session, QDate today, const OverdueFilter& filter,
                                 const std::vector<std::int64_t>& members) {
     OverdueFilter f;

@@ -22,6 +22,8 @@ namespace desk {
 struct Library {
     QString name, address;
     static Library Read(db::engine::Session& session);
+    // Stores them in the rules' row.
+    void Write(db::engine::Session& session) const;
 };
 
 struct LetterItem {

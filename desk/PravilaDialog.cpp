@@ -2,6 +2,8 @@
 
 #include "controls/Clock.h"
 #include "controls/Messages.h"
+#include "database/Connection.h"
+#include "desk/Letters.h"
 #include "ui_PravilaDialog.h"
 
 #include <QCheckBox>
@@ -51,6 +53,10 @@ void TPravila::show(const desk::Rules& r) {
 
 bool TPravila::Edit() {
     show(desk::Rules::Read(*connection_));
+    // The library's name and address, for its letters and slips.
+    const desk::Library library = desk::Library::Read(connection_->Handle());
+    ui->NazivBiblioteke->setText(library.name);
+    ui->AdresaBiblioteke->setText(library.address);
     ui->Rok->setFocus();
     return exec() == QDialog::Accepted;
 }
@@ -90,6 +96,7 @@ void TPravila::RemoveClick() {
 void TPravila::SaveClick() {
     ui::Guarded([&] {
         Typed().Write(*connection_);
+        desk::Library{ui->NazivBiblioteke->text().trimmed(), ui->AdresaBiblioteke->text().trimmed()}.Write(connection_->Handle());
         accept();
     });
 }

@@ -4,6 +4,7 @@
 #include "database/Connection.h"
 #include "desk/BarChart.h"
 #include "desk/DeskActions.h"
+#include "desk/PravilaDialog.h"
 #include "desk/Pult.h"
 #include "desk/OverdueWindow.h"
 #include "desk/StatisticsWindow.h"
@@ -212,6 +213,23 @@ private slots:
         QVERIFY2(QFileInfo::exists(dir.filePath(QStringLiteral("potvrda.pdf"))), qPrintable(log->item(log->count() - 1)->text()));
         QVERIFY(testing::PdfText(dir.filePath(QStringLiteral("potvrda.pdf"))).contains(QStringLiteral("POTVRDA O POZAJMICI")));
         pult.hide();
+    }
+
+    // The library's name and address are kept with the rules, where the letters find them.
+    void libraryInTheRules() {
+        TPravila rules(&fx->conn);
+        QString shown;
+        testing::WhenShown steps(&rules, [&] {
+            shown = child<QLineEdit>(rules, "NazivBiblioteke")->text();
+            child<QLineEdit>(rules, "NazivBiblioteke")->setText(QString::fromUtf8("Gradska biblioteka „Čačak“"));
+            child<QLineEdit>(rules, "AdresaBiblioteke")->setText(QStringLiteral("Gospodar Jovanova 1, 32000 Čačak"));
+            rules.SaveClick();
+        });
+        QVERIFY(rules.Edit());
+        QCOMPARE(shown, QString::fromUtf8("Narodna biblioteka „Đura Jakšić“"));
+        const desk::Library library = desk::Library::Read(fx->conn.Handle());
+        QCOMPARE(library.name, QString::fromUtf8("Gradska biblioteka „Čačak“"));
+        QCOMPARE(library.address, QStringLiteral("Gospodar Jovanova 1, 32000 Čačak"));
     }
 
     void backupOnServer() {
