@@ -1,5 +1,10 @@
 // projekat-db init and copy against a real server: the schema made once, a file's rows
 // moved whole or not at all, the counters continued.
+#include "database/Connection.h"
+#include "desk/Circulation.h"
+#include "desk/Letters.h"
+#include "desk/Rules.h"
+#include "tests/LinkedTables.h"
 #include "tests/ServerSupport.h"
 #include "tests/TestSupport.h"
 
@@ -35,6 +40,7 @@ private slots:
     void init();
     void initMakesTheTablesOnce();
     void initGivesTheDesksOnlyADesksRights();
+    void upgradeGivesTheDesksTheirRightsOnWhatItAdds();
     void copyMovesEveryRowAndContinuesCounters();
     void copyIsAllOrNothing_data();
     void copyIsAllOrNothing();
@@ -89,6 +95,68 @@ void TestServerTool::initGivesTheDesksOnlyADesksRights() {
                                  .arg(role)),
              QStringLiteral("truefalsetrue"));
     server.Exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+}
+
+// A server set up before the desk window, its desks given the loans' rights by hand: after
+// "upgrade --desk" a desk login does the desk's day on the added tables and columns.
+void TestServerTool::upgradeGivesTheDesksTheirRightsOnWhatItAdds() {
+    ServerDatabase server;
+    server.Exec("INSERT INTO Clan (ID, Ime, Prezime) VALUES (1, 'Ana', 'Petrović');"
+                "INSERT INTO Naslov (ID, Naziv, Sifra_Naslova) VALUES (10, 'Na Drini ćuprija', 'N10')");
+    const QString group = server.Name() + QStringLiteral("_desks");
+    const QString login = server.Name() + QStringLiteral("_ana");
+    server.Exec(QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 LOGIN IN ROLE %1;"
+                               "REVOKE ALL ON DATABASE %3 FROM PUBLIC; GRANT CONNECT ON DATABASE %3 TO %1;"
+                               "GRANT USAGE ON SCHEMA public TO %1;"
+                               "GRANT SELECT, INSERT, UPDATE, DELETE ON Clan, Naslov, Stavke_Reversa TO %1;"
+                               "GRANT SELECT, DELETE, INSERT (ID_Clana, Datum), UPDATE (ID_Clana, Datum) ON Revers TO %1")
+                    .arg(group, login, server.Name()));
+    const Run r = tool({"upgrade", "--desk", group, server.ConnInfo()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("gave %1 the desks' rights").arg(group)), qPrintable(r.out));
+    QCOMPARE(tool({"upgrade", "--desk", group, "Projekat.mdb"}).code, 2);
+
+    qputenv("PROJEKAT_SERVER", (server.ConnInfo() + QStringLiteral(" user=") + login).toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("PROJEKAT_SERVER"); });
+    db::Connection conn;
+    conn.SetConnectionString(testing::kConnectionString);
+    conn.SetLoginPrompt(false);
+    conn.Open();
+    desk::Circulation c(conn);
+    desk::Rules rules = desk::Rules::Read(conn);
+    rules.closedDates.insert(QDate(2026, 12, 25), QStringLiteral("Božić"));
+    rules.Write(conn);
+    rules = desk::Rules::Read(conn);
+    QCOMPARE(rules.closedDates.value(QDate(2026, 12, 25)), QStringLiteral("Božić"));
+    desk::Member member = *c.MemberById(1);
+    member.card = QStringLiteral("K-1");
+    member.phone = QStringLiteral("011 123");
+    member.membershipEnd = QDate(2027, 6, 1);
+    QCOMPARE(c.SaveMember(member), 1);
+    member = *c.MemberByCard(QStringLiteral("K-1"));
+    const QDate issued(2026, 11, 2);
+    desk::Visit visit{member.id, 0, {}};
+    const std::optional<desk::Title> title = c.TitleByCode(QStringLiteral("N10"));
+    QVERIFY(title);
+    const QDate due = c.Issue(visit, member, *title, std::nullopt, rules, issued);
+    QVERIFY(due.isValid());
+    const std::vector<desk::Letter> letters = desk::MakeLetters(conn.Handle(), QDate(2027, 1, 4), desk::OverdueFilter{});
+    QCOMPARE(letters.size(), size_t(1));
+    desk::RecordLetters(conn.Handle(), letters);
+    const desk::Returned back = c.Return(QStringLiteral("N10"), QDate(2027, 1, 4));
+    c.Undo(back);
+    c.ChangeDue(*c.OpenItem(10), QDate(2027, 1, 20));
+    const std::vector<desk::Renewal> renewed = c.Renew(member, c.ItemsOut(member.id), rules, QDate(2027, 1, 18));
+    QCOMPARE(renewed.size(), size_t(1));
+    QVERIFY2(renewed.front().newDue.isValid(), qPrintable(renewed.front().refusal));
+    c.Return(QStringLiteral("N10"), QDate(2027, 1, 19));
+
+    QCOMPARE(server.Exec("SELECT r.\"Izdao\" || ' ' || s.\"Datum_Vracanja\" || ' ' || s.\"Broj_Produzenja\" || ' ' || "
+                         "(SELECT count(*) FROM \"Opomena\") || ' ' || (SELECT \"Broj_Karte\" FROM \"Clan\" WHERE \"ID\" = 1) "
+                         "FROM \"Revers\" r JOIN \"Stavke_Reversa\" s ON s.\"ID_Reversa\" = r.\"ID\""),
+             QStringLiteral("%1 2027-01-19 1 1 K-1").arg(login));
+    conn.Close();
+    server.Exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %2; DROP ROLE %1").arg(group, login));
 }
 
 void TestServerTool::copyMovesEveryRowAndContinuesCounters() {

@@ -9,6 +9,7 @@
 #include "database/engine/postgres/ServerSettings.h"
 #include "import/Importer.h"
 #include "tools/Command.h"
+#include "tools/DeskRights.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,8 +77,7 @@ QStringList existingTables(pg::Client& s) {
     return found;
 }
 
-// The rights of the desks' group role: a desk's work and no more. A loan's key and who
-// issued it are the server's to write; "Izdao" is its trigger's.
+// "Izdao" is its trigger's to write.
 std::string deskGrants(pg::Client& s, const QString& role) {
     const std::string who = pg::QuoteIdentifier(role.toStdString());
     const std::string database = pg::QuoteIdentifier(s.Exec("SELECT current_database()").Bytes(0, 0));
@@ -97,12 +97,7 @@ std::string deskGrants(pg::Client& s, const QString& role) {
 int runInit(const QStringList& args) {
     QStringList rest = args;
     QString desk;
-    const qsizetype named = rest.indexOf(QStringLiteral("--desk"));
-    if (named >= 0 && named + 1 < rest.size()) {
-        desk = rest.at(named + 1);
-        rest.remove(named, 2);
-    }
-    if (rest.size() != 1 || (named >= 0 && desk.isEmpty())) {
+    if (!TakeDeskRole(rest, desk) || rest.size() != 1) {
         Complain(QStringLiteral("usage: projekat-db init [--desk ROLE] CONNINFO"));
         return 2;
     }
@@ -118,7 +113,7 @@ int runInit(const QStringList& args) {
     db::engine::Transaction tx(*session);
     s->Exec(schemaSql().toUtf8().constData());
     db::desk::Upgrade(*session, false);
-    if (!desk.isEmpty()) s->Exec(deskGrants(*s, desk).c_str());
+    if (!desk.isEmpty()) GrantDeskRights(*s, desk);
     tx.Commit();
     std::printf("Created the desk's tables in %s.\n", s->Where().toLocal8Bit().constData());
     if (!desk.isEmpty()) std::printf("Gave %s the desks' rights.\n", desk.toLocal8Bit().constData());
@@ -637,6 +632,17 @@ const Command kCommands[] = {
 };
 
 }  // namespace
+
+void GrantDeskRights(pg::Client& s, const QString& role) { s.Exec(deskGrants(s, role).c_str()); }
+
+bool TakeDeskRole(QStringList& args, QString& role) {
+    const qsizetype named = args.indexOf(QStringLiteral("--desk"));
+    if (named < 0) return true;
+    if (named + 1 >= args.size() || args.at(named + 1).isEmpty()) return false;
+    role = args.at(named + 1);
+    args.remove(named, 2);
+    return true;
+}
 
 std::span<const Command> ServerCommands() { return kCommands; }
 

@@ -7,6 +7,7 @@
 #include "database/engine/postgres/ServerSettings.h"
 #include "database/engine/sqlite/SqliteEngine.h"
 #include "tools/Command.h"
+#include "tools/DeskRights.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -24,11 +25,17 @@ bool isConninfo(const QString& target) {
 }
 
 int runUpgrade(const QStringList& args) {
-    if (args.size() != 1) {
-        Complain(QStringLiteral("usage: projekat-db upgrade CONNINFO|FILE"));
+    QStringList rest = args;
+    QString desk;
+    if (!TakeDeskRole(rest, desk) || rest.size() != 1) {
+        Complain(QStringLiteral("usage: projekat-db upgrade [--desk ROLE] CONNINFO|FILE"));
         return 2;
     }
-    const QString& target = args.at(0);
+    const QString& target = rest.at(0);
+    if (!desk.isEmpty() && !isConninfo(target)) {
+        Complain(QStringLiteral("--desk names the desks' group role on a server; a file has no roles."));
+        return 2;
+    }
     std::unique_ptr<db::engine::Session> session;
     if (isConninfo(target)) {
         db::CheckConnectionString(target, QStringLiteral("the command line"));
@@ -42,9 +49,21 @@ int runUpgrade(const QStringList& args) {
         session = sqlite::Connect(QFileInfo(target).absoluteFilePath(), 5000);
     }
     db::engine::Session& s = *session;
+    // The desks' rights go in the upgrade's transaction, so that no desk finds a table it
+    // may not read; given again on a database upgraded before, where they may be missing.
+    const auto grant = [&] {
+        if (auto* server = dynamic_cast<pg::Database*>(&s.Own())) GrantDeskRights(server->Server(), desk);
+    };
+    const QByteArray granted = desk.isEmpty() ? QByteArray()
+                                              : QStringLiteral("; gave %1 the desks' rights").arg(desk).toLocal8Bit();
     if (db::desk::Upgraded(s)) {
-        std::printf("%s has the desk's tables and columns already: nothing was changed.\n",
-                    s.Location().toLocal8Bit().constData());
+        if (!desk.isEmpty()) {
+            db::engine::Transaction tx(s);
+            grant();
+            tx.Commit();
+        }
+        std::printf("%s has the desk's tables and columns already: nothing was %s%s.\n",
+                    s.Location().toLocal8Bit().constData(), desk.isEmpty() ? "changed" : "added", granted.constData());
         return 0;
     }
     db::desk::Check(s);
@@ -54,17 +73,27 @@ int runUpgrade(const QStringList& args) {
         const QString copy = db::desk::BackUp(s);
         std::printf("Copy of the file before the upgrade: %s\n", copy.toLocal8Bit().constData());
     }
-    const QStringList added = db::desk::Upgrade(s);
-    std::printf("Upgraded %s in %.1f s: %s.\n", s.Location().toLocal8Bit().constData(), timer.elapsed() / 1000.0,
-                added.isEmpty() ? "nothing was missing any more" : added.join(QLatin1String(", ")).toLocal8Bit().constData());
+    QStringList added;
+    if (desk.isEmpty()) {
+        added = db::desk::Upgrade(s);
+    } else {
+        db::engine::Transaction tx(s);
+        added = db::desk::Upgrade(s, false);
+        grant();
+        tx.Commit();
+    }
+    std::printf("Upgraded %s in %.1f s: %s%s.\n", s.Location().toLocal8Bit().constData(), timer.elapsed() / 1000.0,
+                added.isEmpty() ? "nothing was missing any more" : added.join(QLatin1String(", ")).toLocal8Bit().constData(),
+                granted.constData());
     return 0;
 }
 
 const Command kCommands[] = {
-    {"upgrade", "CONNINFO|FILE",
+    {"upgrade", "[--desk ROLE] CONNINFO|FILE",
      "adds what the desk window needs (members' cards, due dates, renewals, rules, closed days)\n"
      "  to a server database (run by its owner) or a desk file, in one transaction; a file is\n"
-     "  copied first beside it as NAME.pre-pult.mdb (never over an existing copy)",
+     "  copied first beside it as NAME.pre-pult.mdb (never over an existing copy).\n"
+     "  --desk: the desks' group role on the server is given a desk's rights on what there is, as init gives them",
      runUpgrade},
 };
 
