@@ -4,9 +4,10 @@
 // the schema first, then every table's rows. Failures it notices itself go into the
 // stream as a message; anything else the importer sees as a stream that stops.
 //
-//   projekat-mdb-reader FILE [CHARSET [MAX_TEXT]]
+//   projekat-mdb-reader --protocol=N FILE [CHARSET [MAX_TEXT]]
 //
-// CHARSET names the code page of a Jet 3 file's text when the file's own is wrong;
+// N is the version of the stream the importer reads: the stream starts with this
+// reader's own version, followed by a failure when the two differ. CHARSET names the code page of a Jet 3 file's text when the file's own is wrong;
 // MAX_TEXT the bytes of UTF-8 beyond which a memo is kept cut (default 64 MiB).
 
 #include "import/AccessSql.h"
@@ -28,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -611,10 +613,15 @@ void noteObjects(MdbHandle* mdb) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: projekat-mdb-reader FILE [CHARSET [MAX_TEXT]]\n");
+    constexpr std::string_view kProtocolOption = "--protocol=";
+    if (argc < 3 || argc > 5 || !std::string_view(argv[1]).starts_with(kProtocolOption)) {
+        std::fprintf(stderr, "usage: projekat-mdb-reader --protocol=N FILE [CHARSET [MAX_TEXT]]\n");
         return 64;
     }
+    // The version of the stream the importer reads; checked once the stream is ours.
+    const std::string_view asked = std::string_view(argv[1]).substr(kProtocolOption.size());
+    ++argv;
+    --argc;
     if (argc == 4) {
         const std::string_view limit = argv[3];
         const auto r = std::from_chars(limit.data(), limit.data() + limit.size(), maxText);
@@ -629,6 +636,12 @@ int main(int argc, char** argv) {
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (streamFd < 0 || null < 0 || ::dup2(null, 1) < 0) return 3;
     ::close(null);
+    out.Begin(kProtocol);
+    out.U32(kProtocolVersion);
+    out.End();
+    if (asked != std::to_string(kProtocolVersion))
+        fail("the importer reads version " + std::string(asked) + " of the stream, this reader writes version " +
+             std::to_string(kProtocolVersion));
     // The library's text comes out in the charset MDBICONV names: always UTF-8 here.
     ::unsetenv("MDBICONV");
     std::string charset;

@@ -14,6 +14,7 @@
 namespace imp::stream {
 
 enum Tag : char {
+    kProtocol = 'P',   // u32 protocol version: always the first frame
     kFile = 'F',       // u32 version, u32 code page, bytes charset
     kTable = 'T',      // bytes name, u32 rows, i64 last autonumber, u32 n, n x column
     kIndex = 'I',      // u32 table, bytes name, u8 kind, u32 n, n x (u32 column, u8 descending)
@@ -28,6 +29,11 @@ enum Tag : char {
     kLoss = 'D',       // u32 table (kWholeFile: none), bytes: what of it could not be read
     kView = 'V',       // bytes name, bytes SQL: a saved select query, as a view's SELECT
 };
+
+// The version of this stream. The importer names it to the reader (--protocol=N), the
+// reader names its own in its first frame, and each side refuses a version not its own.
+// Raise it with any change to a frame.
+constexpr std::uint32_t kProtocolVersion = 1;
 
 constexpr std::uint32_t kWholeFile = 0xffffffffu;
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -172,11 +173,18 @@ QByteArray definitionPage(std::uint32_t page) {
 // has no counterpart (17, as a newer Access's attachments and multi-value lists have)
 // with an index on it, and a memo; then the rows given, each (the memo's value kind,
 // its text). With enforced, the file says it enforced that each memo names a row's key;
-// with repeatKey, every row has the key 1.
+// with repeatKey, every row has the key 1. It starts with the version frame of protocol,
+// or with the file's frame when that is empty.
 std::string oneTableStream(const std::vector<std::pair<imp::stream::ValueKind, std::string>>& memos, bool complete,
-                           bool enforced = false, bool repeatKey = false) {
+                           bool enforced = false, bool repeatKey = false,
+                           std::optional<std::uint32_t> protocol = imp::stream::kProtocolVersion) {
     using namespace imp::stream;
     Writer w;
+    if (protocol) {
+        w.Begin(kProtocol);
+        w.U32(*protocol);
+        w.End();
+    }
     w.Begin(kFile);
     w.U32(1);
     w.U32(1252);
@@ -302,6 +310,9 @@ private slots:
     void existingTargetIsKept();
     void misbehavingReader_data();
     void misbehavingReader();
+    void otherProtocolIsRefused_data();
+    void otherProtocolIsRefused();
+    void readerRefusesAnotherProtocol();
     void cancelAndFullDiskLeaveNothing_data();
     void cancelAndFullDiskLeaveNothing();
     void damagedCopies();
@@ -1082,10 +1093,10 @@ void TestImport::misbehavingReader_data() {
     QTest::newRow("crash") << "kill -SEGV $$" << "stopped unexpectedly (Segmentation fault)" << 600'000;
     QTest::newRow("hang") << "exec sleep 600" << "gave no answer" << 300;
     QTest::newRow("garbage") << "printf 'Zgarbage and more'" << "makes no sense" << 600'000;
-    QTest::newRow("early end") << "printf 'F\\022\\0\\0\\0\\001\\0\\0\\0\\344\\004\\0\\0\\006\\0\\0\\0CP1252S\\0\\0\\0\\0'; exit 0"
+    QTest::newRow("early end") << "printf 'P\\004\\0\\0\\0\\001\\0\\0\\0F\\022\\0\\0\\0\\001\\0\\0\\0\\344\\004\\0\\0\\006\\0\\0\\0CP1252S\\0\\0\\0\\0'; exit 0"
                                << "stopped before the end" << 600'000;
     QTest::newRow("huge frame") << "printf 'F\\377\\377\\377\\377'; exec sleep 600" << "makes no sense" << 600'000;
-    QTest::newRow("its own message") << "printf 'X\\010\\0\\0\\0\\004\\0\\0\\0oops'; exit 2" << "could not be brought over: oops."
+    QTest::newRow("its own message") << "printf 'P\\004\\0\\0\\0\\001\\0\\0\\0X\\010\\0\\0\\0\\004\\0\\0\\0oops'; exit 2" << "could not be brought over: oops."
                                      << 600'000;
 }
 
@@ -1104,6 +1115,74 @@ void TestImport::misbehavingReader() {
         QFAIL("the import succeeded");
     } catch (const db::Error& e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QCOMPARE(entries(out.path()), QStringList());
+}
+
+void TestImport::otherProtocolIsRefused_data() {
+    using namespace imp::stream;
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QString>("message");
+    const std::vector<std::pair<ValueKind, std::string>> rows{{kText, "a"}};
+    auto bytes = [](const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); };
+    const QString other = QStringLiteral("the reader of old files speaks version %1 of its stream, this program version %2; reinstall the program.");
+    QTest::newRow("a newer version") << bytes(oneTableStream(rows, true, false, false, kProtocolVersion + 1))
+                                     << other.arg(kProtocolVersion + 1).arg(kProtocolVersion);
+    QTest::newRow("an older version") << bytes(oneTableStream(rows, true, false, false, kProtocolVersion - 1))
+                                      << other.arg(kProtocolVersion - 1).arg(kProtocolVersion);
+    const QString unnamed = QStringLiteral("the reader of old files does not begin by naming the version of its stream; reinstall the program.");
+    QTest::newRow("the file's frame first") << bytes(oneTableStream(rows, true, false, false, std::nullopt)) << unnamed;
+    Writer failure;
+    failure.Begin(kFailure);
+    failure.Bytes("oops");
+    failure.End();
+    QTest::newRow("the reader's failure first") << bytes(failure.buffer()) << unnamed;
+    Writer longer;
+    longer.Begin(kProtocol);
+    longer.U32(kProtocolVersion);
+    longer.U32(0);
+    longer.End();
+    QTest::newRow("a version frame with more in it") << bytes(longer.buffer() + oneTableStream(rows, true, false, false, std::nullopt))
+                                                     << "makes no sense";
+}
+
+// A reader that does not speak this program's stream is refused before anything of the
+// file is taken, whatever would follow.
+void TestImport::otherProtocolIsRefused() {
+    NEED_FIXTURES();
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, message);
+    QTemporaryDir dir, out;
+    imp::Options options;
+    options.readerPath = streamingReader(dir, stream.toStdString(), false);
+    const QString source = QFileInfo(fixture("desk-jet4.mdb")).absoluteFilePath();
+    try {
+        imp::ImportFile(source, out.filePath("new.db"), options);
+        QFAIL("the import succeeded");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("The file '%1' could not be brought over: ").arg(source)), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QCOMPARE(entries(out.path()), QStringList());
+}
+
+// The reader checks the version the importer names too: asked for another, it says so
+// and reads nothing.
+void TestImport::readerRefusesAnotherProtocol() {
+    NEED_FIXTURES();
+    const std::uint32_t other = imp::stream::kProtocolVersion + 1;
+    QTemporaryDir dir, out;
+    imp::Options options;
+    options.readerPath = script(dir, QStringLiteral("shift\nexec '%1' --protocol=%2 \"$@\"").arg(imp::ReaderPath()).arg(other));
+    try {
+        imp::ImportFile(fixture("desk-jet4.mdb"), out.filePath("new.db"), options);
+        QFAIL("the import succeeded");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("could not be brought over: the importer reads version %1 of the stream, this "
+                                                     "reader writes version %2.")
+                                          .arg(other)
+                                          .arg(imp::stream::kProtocolVersion)),
+                 qPrintable(e.message()));
     }
     QCOMPARE(entries(out.path()), QStringList());
 }
