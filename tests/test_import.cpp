@@ -1567,6 +1567,9 @@ void TestImport::storedTextLongerThanItsSizeComesOverWhole() {
     NEED_FIXTURES();
     using namespace imp::stream;
     Writer w;
+    w.Begin(kProtocol);
+    w.U32(kProtocolVersion);
+    w.End();
     w.Begin(kFile);
     w.U32(1);
     w.U32(1252);
