@@ -66,7 +66,7 @@ QMessageBox::StandardButton ask(const MessageBoxShown& asked) {
 }
 
 void showBox(QMessageBox::Icon icon, const QString& text) {
-    ask({ApplicationTitle(), text, icon, QMessageBox::Ok, QMessageBox::NoButton, {}, {}});
+    ask({ApplicationTitle(), text, icon, QMessageBox::Ok, QMessageBox::NoButton, {}, {}, {}});
 }
 
 }  // namespace
@@ -165,15 +165,15 @@ void ShowMessage(const QString& text) { showBox(QMessageBox::NoIcon, text); }
 
 bool ConfirmDelete() {
     return ask({ApplicationTitle(), QStringLiteral("Delete record?"), QMessageBox::Question,
-                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, {}, {}}) == QMessageBox::Ok;
+                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, {}, {}, {}}) == QMessageBox::Ok;
 }
 
 bool AskYesNo(const QString& text) { return AskYesNo(text, QMessageBox::Yes); }
 
-bool AskYesNo(const QString& text, QMessageBox::StandardButton defaultButton,
+bool AskYesNo(const QString& text, QMessageBox::StandardButton defaultButton, const QString& details,
               const std::function<void(QMessageBox&)>& prepare) {
-    MessageBoxShown shown =
-        serbian({ApplicationTitle(), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, defaultButton, {}, {}});
+    MessageBoxShown shown = serbian(
+        {ApplicationTitle(), text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, defaultButton, details, {}, {}});
     shown.prepare = prepare;
     return ask(shown) == QMessageBox::Yes;
 }
@@ -204,6 +204,7 @@ void ResetMessageSeam() { seam() = Seam{}; }
 QMessageBox::StandardButton ExecMessageBox(const MessageBoxShown& shown) {
     QMessageBox box(shown.icon, shown.title, shown.text, shown.buttons, QApplication::activeWindow());
     if (shown.defaultButton != QMessageBox::NoButton) box.setDefaultButton(shown.defaultButton);
+    if (!shown.detailedText.isEmpty()) box.setDetailedText(shown.detailedText);
     for (auto b = shown.buttonTexts.cbegin(); b != shown.buttonTexts.cend(); ++b)
         if (QAbstractButton* button = box.button(b.key())) button->setText(b.value());
     if (shown.prepare) shown.prepare(box);

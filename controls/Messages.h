@@ -35,7 +35,8 @@ bool ConfirmDelete();
 bool AskYesNo(const QString& text);
 // The same with the default button given: No for a question a stray Enter must not answer.
 // prepare, when given, runs on the real box just before it opens (not when a test answers).
-bool AskYesNo(const QString& text, QMessageBox::StandardButton defaultButton,
+// details, when given, is the box's "Show Details..." text.
+bool AskYesNo(const QString& text, QMessageBox::StandardButton defaultButton, const QString& details = {},
               const std::function<void(QMessageBox&)>& prepare = {});
 
 // The Serbian texts of the standard buttons ("Da", "Ne", "U redu", "Otkaži"): Qt has no
@@ -59,6 +60,7 @@ struct MessageBoxShown {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QString detailedText;  // behind the box's details button; empty: none
     // The buttons' texts in place of Qt's own; empty for Qt's.
     QMap<QMessageBox::StandardButton, QString> buttonTexts;
     // Runs on the real box just before it opens.

@@ -377,6 +377,17 @@ QString Step::Description() const {
     return QString();
 }
 
+QString Step::Plain() const {
+    const auto is = [this](const char* t) { return table == QLatin1String(t); };
+    if (is("Clan")) return tr("karte članova i njihovi podaci (članarina, telefon, e-pošta, napomena)");
+    if (is("Stavke_Reversa")) return tr("rokovi vraćanja i produženja");
+    if (is("Pravila") || is("Neradni_Dani")) return tr("pravila pozajmice i neradni dani");
+    if (is("Opomena")) return tr("opomene");
+    if (name == QLatin1String("Izdao") || name == QLatin1String("Revers_Izdao")) return tr("ko je izdao revers");
+    if (kind == Server) return tr("zaštita brojača na serveru");
+    return tr("brža pretraga");
+}
+
 const std::vector<Step>& Steps() {
     static const std::vector<Step> steps = makeSteps();
     return steps;
@@ -396,6 +407,17 @@ QStringList Missing(engine::Session& s) {
     QStringList out;
     for (const Step& step : Steps())
         if (!present(schemas, step)) out.append(step.Description());
+    return out;
+}
+
+QStringList MissingInPlainWords(engine::Session& s) {
+    Schemas schemas{s, {}};
+    QStringList out;
+    for (const Step& step : Steps())
+        if (!present(schemas, step) && !out.contains(step.Plain())) out.append(step.Plain());
+    // The indexes alone say least to the staff: last.
+    const QString faster = tr("brža pretraga");
+    if (out.removeAll(faster)) out.append(faster);
     return out;
 }
 

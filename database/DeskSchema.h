@@ -39,8 +39,10 @@ struct Step {
     // Server only (a trigger, a function): serverSql runs where fileSql, a query with the
     // step's name as its one parameter, finds no row. Nothing on the file.
     static Step OnServer(const QString& name, const QString& checkSql, const QString& serverSql);
-    // What the question tells the user that it adds, in Serbian.
+    // What it adds by its technical name ("kolona Clan.Broj_Karte"), in Serbian.
     QString Description() const;
+    // What it adds in the desk staff's words ("karte članova ..."), shared by related steps.
+    QString Plain() const;
 };
 
 // Every step, in order. Add new ones at the end of the list in DeskSchema.cpp.
@@ -52,6 +54,8 @@ QStringList AddedTables();
 // empty when it is upgraded. Reads the schema only.
 QStringList Missing(engine::Session& s);
 inline bool Upgraded(engine::Session& s) { return Missing(s).isEmpty(); }
+// The same in the desk staff's words: each kind of data once, in the steps' order.
+QStringList MissingInPlainWords(engine::Session& s);
 // Throws db::Error naming the table and the column when the database cannot take the
 // additions: a column of that name whose type does not fit, a required column of the
 // desk's tables that the desk leaves empty. Reads only.

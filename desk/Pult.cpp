@@ -100,11 +100,12 @@ bool TPult::Ready() {
     db::desk::Check(s);
     const QString path = s.Location();
     const QString question =
-        tr("Pult koristi podatke koje baza %1 još nema:\n%2.\n\nDa li da se baza dopuni? Pre toga se pravi kopija baze "
-           "(%3 pored nje). Revers i ostali prozori rade i dalje kao do sada.")
-            .arg(QFileInfo(path).fileName(), db::desk::Missing(s).join(QStringLiteral(", ")),
+        tr("Pult koristi podatke koje baza %1 još nema. Dodaju se:\n- %2\n\nDa li da se baza dopuni? Pre toga se pravi "
+           "kopija baze, %3, pored nje. Revers i ostali prozori rade i dalje kao do sada.")
+            .arg(QFileInfo(path).fileName(), db::desk::MissingInPlainWords(s).join(QStringLiteral("\n- ")),
                  QFileInfo(path).completeBaseName() + QStringLiteral(".pre-pult.") + QFileInfo(path).suffix());
-    if (!ui::AskYesNo(question)) return false;
+    const QString details = tr("Dodaje se:\n%1").arg(db::desk::Missing(s).join(QLatin1Char('\n')));
+    if (!ui::AskYesNo(question, QMessageBox::Yes, details)) return false;
     const QString copy = db::desk::BackUp(s);
     db::desk::Upgrade(s);
     ui->Poruka->setText(tr("Baza je dopunjena za pult; kopija pre dopune: %1").arg(copy));
@@ -314,7 +315,7 @@ void TPult::issueWaiting() {
 
 bool TPult::askDuringScan(const QString& text) {
     std::unique_ptr<desk::ScanKeeper> keeper;
-    const bool yes = ui::AskYesNo(text, QMessageBox::No, [&](QMessageBox& box) {
+    const bool yes = ui::AskYesNo(text, QMessageBox::No, {}, [&](QMessageBox& box) {
         // What the entry holds of the next code goes on in the box.
         keeper = std::make_unique<desk::ScanKeeper>(box, ui->Unos->text());
         ui->Unos->clear();

@@ -164,9 +164,19 @@ void TstPult::upgradeAskedFirst() {
             const ui::MessageBoxShown& asked = boxes.Shown().first();
             QCOMPARE(asked.defaultButton, QMessageBox::Yes);
             QCOMPARE(asked.buttonTexts.value(QMessageBox::Yes), QStringLiteral("&Da"));
-            QVERIFY2(asked.text.contains(QStringLiteral("Projekat.pre-pult.mdb")) &&
-                         asked.text.contains(QStringLiteral("Clan.Broj_Karte")),
-                     qPrintable(asked.text));
+            // Said in the staff's words; the technical list only behind the details.
+            QCOMPARE(asked.text, QStringLiteral("Pult koristi podatke koje baza Projekat.mdb još nema. Dodaju se:\n"
+                                                "- karte članova i njihovi podaci (članarina, telefon, e-pošta, napomena)\n"
+                                                "- rokovi vraćanja i produženja\n"
+                                                "- pravila pozajmice i neradni dani\n"
+                                                "- opomene\n"
+                                                "- ko je izdao revers\n"
+                                                "- brža pretraga\n\n"
+                                                "Da li da se baza dopuni? Pre toga se pravi kopija baze, Projekat.pre-pult.mdb, "
+                                                "pored nje. Revers i ostali prozori rade i dalje kao do sada."));
+            QVERIFY2(asked.detailedText.startsWith(QStringLiteral("Dodaje se:\nkolona Clan.Broj_Karte\n")) &&
+                         asked.detailedText.contains(QStringLiteral("\nindeks Clan_Ime_Trazi\n")),
+                     qPrintable(asked.detailedText));
             QVERIFY(FormPult->isHidden());
             QVERIFY(!db::desk::Upgraded(c.Handle()));
             QVERIFY(!QFile::exists(QStringLiteral("Projekat.pre-pult.mdb")));
