@@ -68,23 +68,36 @@ QString BackupStatus(db::Connection& connection, bool* old) {
                   : tr("Poslednja rezervna kopija: %1").arg(day);
 }
 
+namespace {
+QString WriteLoanSlipPdf(db::engine::Session& session, const Slip& slip, const QString& caption,
+                         const std::function<QString(const QString& caption, const QString& suggested)>& choose) {
+    const QString path = choose(caption, QDir::current().filePath(QStringLiteral("potvrda-%1.pdf").arg(slip.loan)));
+    if (path.isEmpty()) return QString();
+    // The dialog has asked before replacing; the file is written whole or not at all.
+    WriteSlipPdf(path, SlipSettings::Read(QDir::currentPath()).paper, Library::Read(session), slip, true);
+    return QFileInfo(path).absoluteFilePath();
+}
+}  // namespace
+
 void PrintLoanSlip(QWidget* parent, db::Connection& connection, std::int64_t loan,
                    const std::function<QString(const QString& caption, const QString& suggested)>& choose) {
     Q_UNUSED(parent);
     if (!connection.Connected()) connection.Open();
     db::engine::Session& session = connection.Handle();
     const Slip slip = SlipForLoan(session, loan);
-    const Library library = Library::Read(session);
-    const SlipSettings settings = SlipSettings::Read(QDir::currentPath());
-    if (!QPrinterInfo::defaultPrinter().isNull()) {
-        QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-        PrintSlip(printer, settings.paper, library, slip);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        WriteLoanSlipPdf(session, slip, tr("Potvrda o pozajmici u PDF (nema štampača)"), choose);
         return;
     }
-    const QString path = choose(tr("Potvrda o pozajmici u PDF (nema štampača)"),
-                                QDir::current().filePath(QStringLiteral("potvrda-%1.pdf").arg(loan)));
-    if (path.isEmpty()) return;
-    WriteSlipPdf(path, settings.paper, library, slip, true);
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    PrintSlip(printer, SlipSettings::Read(QDir::currentPath()).paper, Library::Read(session), slip);
+}
+
+QString SaveLoanSlipPdf(db::Connection& connection, std::int64_t loan,
+                        const std::function<QString(const QString& caption, const QString& suggested)>& choose) {
+    if (!connection.Connected()) connection.Open();
+    db::engine::Session& session = connection.Handle();
+    return WriteLoanSlipPdf(session, SlipForLoan(session, loan), tr("Potvrda o pozajmici u PDF"), choose);
 }
 
 }  // namespace desk

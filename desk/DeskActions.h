@@ -29,5 +29,10 @@ QString BackupStatus(db::Connection& connection, bool* old = nullptr);
 // printer; without one, asks for a PDF file (choose) and writes it there.
 void PrintLoanSlip(QWidget* parent, db::Connection& connection, std::int64_t loan,
                    const std::function<QString(const QString& caption, const QString& suggested)>& choose);
+// Writes the slip of a loan, on the desk's paper, to a PDF file the user chooses (choose:
+// the save dialog, which asks before replacing a file). Returns the path, empty when none
+// was chosen; a file that cannot be written throws, and nothing is left of it.
+QString SaveLoanSlipPdf(db::Connection& connection, std::int64_t loan,
+                        const std::function<QString(const QString& caption, const QString& suggested)>& choose);
 
 }  // namespace desk

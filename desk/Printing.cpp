@@ -94,8 +94,14 @@ int WritePdf(const QString& path, const QPageLayout& layout, const QStringList& 
     if (!overwrite && QFileInfo(path).exists())
         throw db::Error(tr("%1 već postoji; izaberite drugo ime (na primer s današnjim datumom).").arg(shown));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw db::Error(tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly)) {
+        // The usual causes in the user's words; the system's own otherwise.
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        const QString why = !folder.exists()  ? tr("fascikla %1 ne postoji").arg(QDir::toNativeSeparators(folder.filePath()))
+                            : !folder.isDir() ? tr("%1 nije fascikla").arg(QDir::toNativeSeparators(folder.filePath()))
+                                              : file.errorString();
+        throw db::Error(tr("PDF se ne može napisati u %1: %2.").arg(shown, why));
+    }
     int pages = 0;
     {
         QPdfWriter writer(&file);

@@ -63,6 +63,7 @@ TPult::TPult(db::Connection* connection, QWidget* parent)
     connect(ui->Statistika, &QPushButton::clicked, this, &TPult::StatisticsClick);
     connect(ui->RezervnaKopija, &QPushButton::clicked, this, &TPult::BackupClick);
     connect(ui->Potvrda, &QPushButton::clicked, this, &TPult::SlipClick);
+    connect(ui->PotvrdaPdf, &QPushButton::clicked, this, &TPult::SlipPdfClick);
     connect(ui->Kartice, &QTabWidget::currentChanged, this, [this] { refocus(); });
 
     const auto key = [this](const QKeySequence& sequence, void (TPult::*slot)()) {
@@ -81,6 +82,7 @@ TPult::TPult(db::Connection* connection, QWidget* parent)
     key(QKeySequence(Qt::Key_F7), &TPult::StatisticsClick);
     key(QKeySequence(Qt::Key_F8), &TPult::BackupClick);
     key(QKeySequence(Qt::Key_F9), &TPult::SlipClick);
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F9), &TPult::SlipPdfClick);
     refreshMember();
 }
 
@@ -516,18 +518,35 @@ void TPult::BackupClick() {
     refocus();
 }
 
+qint64 TPult::slipLoan() {
+    qint64 loan = 0;
+    if (member_) {
+        const QModelIndexList rows = ui->Zaduzenja->selectionModel()->selectedRows();
+        if (!rows.isEmpty()) loan = out_.at(static_cast<size_t>(rows.first().row())).loan;
+        if (!loan) loan = visit_.loan;
+    } else {
+        loan = lastLoan_;
+    }
+    if (!loan) say(ui->Dnevnik, tr("Potvrda: nema reversa (izdajte knjige ili izaberite zaduženje člana)."), true);
+    return loan;
+}
+
 void TPult::SlipClick() {
     ui::Guarded([&] {
-        qint64 loan = 0;
-        if (member_) {
-            const QModelIndexList rows = ui->Zaduzenja->selectionModel()->selectedRows();
-            if (!rows.isEmpty()) loan = out_.at(static_cast<size_t>(rows.first().row())).loan;
-            if (!loan) loan = visit_.loan;
-        } else {
-            loan = lastLoan_;
-        }
-        if (!loan) return say(ui->Dnevnik, tr("Potvrda: nema reversa (izdajte knjige ili izaberite zaduženje člana)."), true);
-        printSlip(loan);
+        if (const qint64 loan = slipLoan()) printSlip(loan);
+    });
+    refocus();
+}
+
+void TPult::SlipPdfClick() {
+    ui::Guarded([&] {
+        const qint64 loan = slipLoan();
+        if (!loan) return;
+        const QString path = desk::SaveLoanSlipPdf(*connection_, loan, [this](const QString& caption, const QString& suggested) {
+            return QFileDialog::getSaveFileName(this, caption, suggested, tr("PDF (*.pdf)"));
+        });
+        if (!path.isEmpty())
+            say(ui->Dnevnik, tr("Potvrda za revers %1 u PDF: %2").arg(loan).arg(QDir::toNativeSeparators(path)), false);
     });
     refocus();
 }

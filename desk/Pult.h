@@ -68,12 +68,14 @@ public slots:
     void ChangeDue();
     void UndoReturn();
     void RulesClick();
-    // The reports (F6 overdue, F7 figures), the backup (F8) and the slip (F9): of the
-    // member's selected item's loan, else of this visit, else of the visit just ended.
+    // The reports (F6 overdue, F7 figures), the backup (F8) and the slip (F9 printed,
+    // Shift+F9 to a PDF): of the member's selected item's loan, else of this visit, else of
+    // the visit just ended.
     void OverdueClick();
     void StatisticsClick();
     void BackupClick();
     void SlipClick();
+    void SlipPdfClick();
     void IssueTab();
     void ReturnTab();
 
@@ -95,6 +97,7 @@ private:
     void refocus();
     void showBackupState();
     void printSlip(qint64 loan);
+    qint64 slipLoan();  // 0, said in the log: none
 
     std::unique_ptr<Ui::TPult> ui;
     db::Connection* connection_;

@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
@@ -212,6 +214,105 @@ private slots:
         auto* log = child<QListWidget>(pult, "Dnevnik");
         QVERIFY2(QFileInfo::exists(dir.filePath(QStringLiteral("potvrda.pdf"))), qPrintable(log->item(log->count() - 1)->text()));
         QVERIFY(testing::PdfText(dir.filePath(QStringLiteral("potvrda.pdf"))).contains(QStringLiteral("POTVRDA O POZAJMICI")));
+        pult.hide();
+    }
+
+    // Shift+F9 saves the slip F9 would print as a PDF, printer or not: the loan of the
+    // member's selected item (Petar has two loans out), through the save dialog, which asks
+    // before replacing a file; a file that cannot be written is said and nothing is left.
+    void slipToPdfFromTheDesk() {
+        TPult pult(&fx->conn);
+        QVERIFY(pult.Ready());
+        pult.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pult));
+        QTest::keyClicks(child<QLineEdit>(pult, "Unos"), QStringLiteral("K-0001"));
+        QTest::keyClick(child<QLineEdit>(pult, "Unos"), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(pult.OpenMember().has_value());
+        QCOMPARE(pult.OpenMember()->id, qint64(1));
+        auto* items = child<QTableWidget>(pult, "Zaduzenja");
+        QCOMPARE(items->rowCount(), 2);
+        const int seobe = items->findItems(QStringLiteral("Seobe"), Qt::MatchStartsWith).value(0)->row();
+        items->selectRow(seobe);
+        auto* log = child<QListWidget>(pult, "Dnevnik");
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("potvrda.pdf"));
+        // Shift+F9, then steps inside the save dialog once it is up: name the file, accept.
+        QString suggested, chosen;
+        bool asksBeforeReplacing = false;
+        auto save = [&](const QString& name, std::function<void(QFileDialog*)> accept) {
+            pult.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&pult));
+            QTest::keyClick(&pult, Qt::Key_F9, Qt::ShiftModifier);
+            QMetaObject::invokeMethod(qApp, [&, name, accept] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog) {
+                    if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+                    return;
+                }
+                suggested = dialog->selectedFiles().value(0);
+                asksBeforeReplacing = dialog->acceptMode() == QFileDialog::AcceptSave &&
+                                      !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+                // Typed as the user types a whole path (one in a folder not there included).
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+                chosen = dialog->selectedFiles().value(0);
+                accept(dialog);
+            }, Qt::QueuedConnection);
+            QCoreApplication::processEvents();
+        };
+        const auto accept = [](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); };
+
+        save(pdf, accept);
+        QCOMPARE(chosen, pdf);
+        QVERIFY(asksBeforeReplacing);
+        QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("potvrda-4.pdf"));
+        QVERIFY2(QFileInfo::exists(pdf), qPrintable(log->item(log->count() - 1)->text()));
+        QCOMPARE(log->item(log->count() - 1)->text(),
+                 QStringLiteral("Potvrda za revers 4 u PDF: %1").arg(QDir::toNativeSeparators(pdf)));
+        const QString text = testing::PdfText(pdf);
+        for (const char* expected : {"POTVRDA O POZAJMICI", "Narodna biblioteka „Đura Jakšić“", "Petar Petrović", "K-0001",
+                                     "Seobe, knjiga \"prva\"", "C-1", "Ukupno knjiga: 1"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY2(!text.contains(QStringLiteral("Drini")), "the other loan's item");  // loan 1's
+
+        // The same name again: the dialog asks; "No" keeps the file and nothing is written.
+        QFile written(pdf);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray before = written.readAll();
+        written.close();
+        const int lines = log->count();
+        QString question;
+        save(pdf, [&](QFileDialog* dialog) {
+            QMetaObject::invokeMethod(qApp, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                question = box->text();
+                box->button(QMessageBox::No)->click();
+            }, Qt::QueuedConnection);
+            static_cast<QDialog*>(dialog)->accept();  // the question is answered No: the dialog stays
+            if (dialog->isVisible()) dialog->reject();
+        });
+        QVERIFY2(question.contains(QStringLiteral("potvrda.pdf")), qPrintable(question));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), before);
+        written.close();
+        QCOMPARE(log->count(), lines);
+
+        // A folder that is not there (a stick taken out): said in Serbian, nothing written.
+        const QString lost = dir.filePath(QStringLiteral("usb/potvrda.pdf"));
+        testing::AnswerBoxes answers;
+        answers.Expect();
+        save(lost, accept);
+        QCOMPARE(chosen, lost);
+        QVERIFY_BOXES(answers);
+        QVERIFY2(answers.Texts().value(0).contains(
+                     QStringLiteral("PDF se ne može napisati u %1: fascikla %2 ne postoji.")
+                         .arg(QDir::toNativeSeparators(lost), QDir::toNativeSeparators(dir.filePath(QStringLiteral("usb"))))),
+                 qPrintable(answers.Texts().value(0)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("potvrda.pdf")}));
+        QCOMPARE(log->count(), lines);
         pult.hide();
     }
 
