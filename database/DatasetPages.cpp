@@ -27,13 +27,37 @@ bool DatasetImpl::isBound(int visible) const {
     return row >= 0 && storedHere_.count(pages_.KeyOf(row)) == 0;
 }
 
+namespace {
+
+// The end of the unread places from `from` on, in the direction of step: a run of a large
+// table is most of its places, so they are looked at a block at a time.
+int runEnd(const std::vector<int>& rows, int from, int step) {
+    constexpr int kBlock = 16;
+    const int count = static_cast<int>(rows.size());
+    int at = from;
+    const auto unreadBlock = [&](int first) {
+        int any = 0;
+        for (int i = 0; i < kBlock; ++i) any |= rows[static_cast<size_t>(first + i)] != DatasetImpl::kUnread;
+        return any == 0;
+    };
+    if (step > 0)
+        while (at + kBlock <= count && unreadBlock(at)) at += kBlock;
+    else
+        while (at - kBlock >= 0 && unreadBlock(at - kBlock)) at -= kBlock;
+    if (step > 0)
+        while (at < count && rows[static_cast<size_t>(at)] == DatasetImpl::kUnread) ++at;
+    else
+        while (at > 0 && rows[static_cast<size_t>(at - 1)] == DatasetImpl::kUnread) --at;
+    return at;
+}
+
+}  // namespace
+
 DatasetImpl::Gap DatasetImpl::gapAt(int pos) const {
     Gap g;
-    g.first = pos;
-    while (g.first > 0 && rows_[static_cast<size_t>(g.first - 1)] == kUnread) --g.first;
-    g.end = pos + 1;
+    g.first = runEnd(rows_, pos, -1);
+    g.end = runEnd(rows_, pos + 1, 1);
     const int count = RecordCount();
-    while (g.end < count && rows_[static_cast<size_t>(g.end)] == kUnread) ++g.end;
     for (int i = g.first - 1; i >= 0; --i)
         if (isBound(i)) {
             g.lo = pages_.KeyOf(rows_[static_cast<size_t>(i)]);
