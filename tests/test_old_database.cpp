@@ -214,7 +214,7 @@ void TestOldDatabase::nothingChangesWhenItStops_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("damaged");  // a page of titles zeroed in the old file
     QTest::newRow("cancel in the middle") << 0 << true << false << "prekinuto" << false;
-    QTest::newRow("disk full") << 40 << false << false << "disk is full" << false;
+    QTest::newRow("disk full") << 40 << false << false << "Disk je pun" << false;
     QTest::newRow("read-only folder") << 0 << false << true << "Could not create the new database" << false;
     QTest::newRow("a damaged file") << 0 << false << false << "table \"Naslov\": 32 of the 800 rows the file counts could not be read"
                                     << true;

@@ -449,7 +449,9 @@ void TestShell::captionsFitTheirDesignedSizes() {
 // engine's words kept as they are.
 void TestShell::messagesAreSerbianWithEnglishForTheLocale() {
     const auto busy = [] { return db::engine::MessageFor(db::ErrorKind::Busy, QString()); };
+    const auto damaged = [] { return db::engine::MessageFor(db::ErrorKind::Damaged, QStringLiteral("database disk image is malformed")); };
     QCOMPARE(busy(), QStringLiteral("Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo."));
+    QCOMPARE(damaged(), QStringLiteral("Datoteka baze podataka je oštećena (database disk image is malformed)."));
     QTranslator english;
     QVERIFY(english.load(QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("projekat"), QStringLiteral("_"),
                          QStringLiteral(":/i18n")));
@@ -457,10 +459,12 @@ void TestShell::messagesAreSerbianWithEnglishForTheLocale() {
                                 QStringLiteral("_"), QStringLiteral(":/i18n")));
     QCoreApplication::installTranslator(&english);
     const QString translated = busy();
+    const QString damagedInEnglish = damaged();
     const QString lost = QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1). Ovde se nista ne "
                                                                "gubi: sledeci korak se ponovo povezuje; tada ponovo sacuvajte zapis.");
     QCoreApplication::removeTranslator(&english);
     QCOMPARE(translated, QStringLiteral("The database is busy: another program is using it. Try again."));
+    QCOMPARE(damagedInEnglish, QStringLiteral("The database file is damaged (database disk image is malformed)."));
     QVERIFY2(lost.startsWith(QLatin1String("The connection to the database server was lost (%1).")), qPrintable(lost));
 }
 

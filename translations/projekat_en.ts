@@ -11,6 +11,89 @@
         <source>U tabelu &quot;%1&quot; ne moze da se doda nijedan novi zapis: potrosen je njen opseg brojeva (poslednji dati broj je najveci koji postoji).</source>
         <translation>No new record can be added to &quot;%1&quot;: its key range is exhausted (the last key given out is the largest there is).</translation>
     </message>
+    <message>
+        <source>Datoteka baze podataka je samo za čitanje, pa promene ne mogu da se sačuvaju.</source>
+        <translation>The database file is read-only, so changes cannot be stored.</translation>
+    </message>
+    <message>
+        <source>Disk je pun: promena nije sačuvana.</source>
+        <translation>The disk is full: the change could not be stored.</translation>
+    </message>
+    <message>
+        <source>Datoteka nije baza podataka.</source>
+        <translation>The file is not a database.</translation>
+    </message>
+    <message>
+        <source>Datoteka baze podataka je oštećena (%1).</source>
+        <translation>The database file is damaged (%1).</translation>
+    </message>
+    <message>
+        <source>Datoteka baze podataka ili njen dnevnik ne mogu da se otvore (%1).</source>
+        <translation>Could not open the database file or its journal (%1).</translation>
+    </message>
+    <message>
+        <source>Datoteka baze podataka ne može da se čita ili upisuje (%1).</source>
+        <translation>Could not read or write the database file (%1).</translation>
+    </message>
+    <message>
+        <source>Pristup datoteci baze podataka je odbijen (%1).</source>
+        <translation>Access to the database file was denied (%1).</translation>
+    </message>
+    <message>
+        <source>Veza sa bazom podataka nije otvorena.</source>
+        <translation>The connection to the database is not open.</translation>
+    </message>
+    <message>
+        <source>Fascikla datoteke baze podataka je samo za čitanje, pa dnevnik prekinute promene ne može da se poništi i ukloni dok fascikla ne dozvoli upis.</source>
+        <translation>The folder of the database file is read-only, so the journal of an interrupted change cannot be rolled back and removed until the folder is writable.</translation>
+    </message>
+    <message>
+        <source>Datoteka baze podataka je samo za čitanje, pa dnevnik prekinute promene ne može da se poništi dok datoteka ne dozvoli upis.</source>
+        <translation>The database file is read-only, so the journal of an interrupted change cannot be rolled back until the file is writable.</translation>
+    </message>
+    <message>
+        <source>Fascikla datoteke baze podataka je samo za čitanje, pa promene ne mogu da se sačuvaju.</source>
+        <translation>The folder of the database file is read-only, so changes cannot be stored.</translation>
+    </message>
+    <message>
+        <source>Datoteka baze podataka je uklonjena ili zamenjena dok je bila otvorena, pa promene ne mogu da se sačuvaju.</source>
+        <translation>The database file was removed or replaced while it was open, so changes cannot be stored.</translation>
+    </message>
+    <message>
+        <source>Datoteka baze podataka je fascikla.</source>
+        <translation>The database file is a folder.</translation>
+    </message>
+    <message>
+        <source>Datoteka baze podataka je u režimu WAL, kome treba fascikla u koju može da se upisuje, a fascikla je samo za čitanje: datoteka ne može da se otvori dok fascikla ne dozvoli upis.</source>
+        <translation>The database file is in WAL mode, which needs its folder writable, and the folder is read-only: the file cannot be opened until the folder is writable.</translation>
+    </message>
+    <message>
+        <source>Datoteka baze podataka &apos;%1&apos; je uklonjena ili preimenovana dok je bila otvorena. Vratite je i pokušajte ponovo.</source>
+        <translation>The database file &apos;%1&apos; was removed or renamed while it was open. Put it back and try again.</translation>
+    </message>
+    <message>
+        <source>Datoteka baze podataka &apos;%1&apos; je ispražnjena dok je bila otvorena. Vratite bazu podataka i pokušajte ponovo.</source>
+        <translation>The database file &apos;%1&apos; was emptied while it was open. Put the database back and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>&amp;Da</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ne</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>U redu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Otkaži</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OldDatabase</name>
@@ -58,6 +141,13 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     </message>
 </context>
 <context>
+    <name>ScanKeeper</name>
+    <message>
+        <source>Čeka na red posle odgovora: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Server</name>
     <message>
         <source>Veza sa serverom baze podataka je prekinuta (%1). Ovde se nista ne gubi: sledeci korak se ponovo povezuje; tada ponovo sacuvajte zapis.</source>
@@ -85,7 +175,7 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     </message>
     <message>
         <source>Zapis je sacuvan, ali je odgovor servera izgubljen (%1).</source>
-        <translation>The record was stored, but the server's answer was lost (%1).</translation>
+        <translation>The record was stored, but the server&apos;s answer was lost (%1).</translation>
     </message>
 </context>
 <context>
@@ -97,6 +187,203 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     <message>
         <source>Odustani</source>
         <translation>Give up</translation>
+    </message>
+</context>
+<context>
+    <name>TClanForm</name>
+    <message>
+        <source>&amp;Sačuvaj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Odustani</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Novi član</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upišite ime ili prezime člana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TPravila</name>
+    <message>
+        <source>&amp;Sačuvaj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Od&amp;ustani</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TPult</name>
+    <message>
+        <source>Baza na serveru (%1) još nema podatke koje pult koristi (karte članova, rokove, pravila). Korisnik pulta ne sme da menja tabele: vlasnik baze treba jednom da pokrene
+
+projekat-db upgrade &quot;veza do baze&quot;
+
+Pult se do tada ne otvara; ostali prozori rade kao i do sada.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pult koristi podatke koje baza %1 još nema:
+%2.
+
+Da li da se baza dopuni? Pre toga se pravi kopija baze (%3 pored nje). Revers i ostali prozori rade i dalje kao do sada.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Baza je dopunjena za pult; kopija pre dopune: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nema člana sa kartom ili imenom „%1“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član: %1. Skenirajte knjige; Esc završava posetu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član je blokiran: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Šifra knjige:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta ili ime člana:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>skenirajte knjigu koja se izdaje</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>skenirajte kartu ili kucajte ime</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (istekla)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BLOKIRAN: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 dana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+
+Izdati „%1“ ipak?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nije izdata: „%1“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vraćena od člana %1: „%2“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Izdata: „%1“ (%2), rok %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kraj posete: %1, izdato knjiga: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vraćena: „%1“ (%2) — član %3, izdata %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(nepoznat)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>, kasni %1 dana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nema vraćanja koje bi se poništilo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poništeno vraćanje: „%1“ je ponovo kod člana %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Produženje: prvo otvorite člana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član nema knjiga za produženje.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Produžena: „%1“, novi rok %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nije produžena: „%1“ — %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rok: prvo izaberite knjigu člana (strelice gore i dole).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rok za „%1“ promenjen na %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Baza (*.mdb)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Potvrda: nema reversa (izdajte knjige ili izaberite zaduženje člana).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Potvrda za revers %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TRok</name>
+    <message>
+        <source>&amp;Sačuvaj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Odustani</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rok za „%1“:</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -377,6 +664,38 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
         <source>preko 30 dana</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Rezervna kopija baze</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pravi se rezervna kopija…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Otkaži</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija je napravljena i proverena: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija baze još nije napravljena.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poslednja rezervna kopija je starija od nedelju dana (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poslednja rezervna kopija: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Potvrda o pozajmici u PDF (nema štampača)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>desk::Backup</name>
@@ -428,10 +747,6 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Članarina je istekla %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Član već ima %1 knjiga, a granica je %2.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -442,10 +757,6 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     <message>
         <source>Član ima knjige koje kasne:
 %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>„%1“ je kod člana %2 od %3. Vratiti je od njega i izdati ovde?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -492,11 +803,82 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
         <source>Član je u međuvremenu obrisan na drugom pultu: izmene nisu sačuvane.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Članarina je istekla %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je kod člana %2 (od %3). Vratiti je od njega i izdati ovde?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je u međuvremenu vraćena: rok nije promenjen.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>desk::OverdueList</name>
     <message>
         <source>Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni zakasnelih knjiga. Otvorite je jednom u prozoru „Pult“ ili pokrenite „projekat-db upgrade“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>desk::OverdueWindow</name>
+    <message>
+        <source>PDF, sve u jednoj datoteci…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF, datoteka za svakog člana…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pregled pre štampe…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Štampa…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prikazano prvih %1 (još se učitava dok listate)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ukupno: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Izvoz zakašnjenja u CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV se ne može napisati u %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nema zakasnelih knjiga za opomenu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opomene u PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fascikla za opomene</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opomena: %1. Zapisano kao poslato.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -527,6 +909,45 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     <name>desk::SlipSettings</name>
     <message>
         <source>Podešavanje se ne može zapisati u %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>desk::StatisticsWindow</name>
+    <message>
+        <source>Mesec</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reversa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Knjiga</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Naslov</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Šifra</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Puta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Izvoz statistike u CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV se ne može napisati u %1: %2.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -172,21 +172,21 @@ QString MessageFor(ErrorKind kind, const QString& engineText) {
     case ErrorKind::Busy:
         return QCoreApplication::translate("Engine", "Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo.");
     case ErrorKind::ReadOnly:
-        return QStringLiteral("The database file is read-only, so changes cannot be stored.");
+        return QCoreApplication::translate("Engine", "Datoteka baze podataka je samo za čitanje, pa promene ne mogu da se sačuvaju.");
     case ErrorKind::DiskFull:
-        return QStringLiteral("The disk is full: the change could not be stored.");
+        return QCoreApplication::translate("Engine", "Disk je pun: promena nije sačuvana.");
     case ErrorKind::NotADatabase:
-        return QStringLiteral("The file is not a database.");
+        return QCoreApplication::translate("Engine", "Datoteka nije baza podataka.");
     case ErrorKind::Damaged:
-        return QStringLiteral("The database file is damaged (%1).").arg(engineText);
+        return QCoreApplication::translate("Engine", "Datoteka baze podataka je oštećena (%1).").arg(engineText);
     case ErrorKind::CannotOpen:
-        return QStringLiteral("Could not open the database file or its journal (%1).").arg(engineText);
+        return QCoreApplication::translate("Engine", "Datoteka baze podataka ili njen dnevnik ne mogu da se otvore (%1).").arg(engineText);
     case ErrorKind::Io:
-        return QStringLiteral("Could not read or write the database file (%1).").arg(engineText);
+        return QCoreApplication::translate("Engine", "Datoteka baze podataka ne može da se čita ili upisuje (%1).").arg(engineText);
     case ErrorKind::AccessDenied:
-        return QStringLiteral("Access to the database file was denied (%1).").arg(engineText);
+        return QCoreApplication::translate("Engine", "Pristup datoteci baze podataka je odbijen (%1).").arg(engineText);
     case ErrorKind::NotConnected:
-        return QStringLiteral("The connection to the database is not open.");
+        return QCoreApplication::translate("Engine", "Veza sa bazom podataka nije otvorena.");
     default:
         // Constraint failures and SQL errors: the engine's own text names the table and
         // the column, which is the clearest thing to show.

@@ -50,8 +50,8 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("expected");
         QTest::newRow("another program's lock") << Fault::PeerLock << "Baza podataka je zauzeta";
-        QTest::newRow("file removed") << Fault::Removed << "was removed or renamed while it was open";
-        QTest::newRow("file emptied") << Fault::Emptied << "was emptied while it was open";
+        QTest::newRow("file removed") << Fault::Removed << "je uklonjena ili preimenovana dok je bila otvorena";
+        QTest::newRow("file emptied") << Fault::Emptied << "je ispražnjena dok je bila otvorena";
         QTest::newRow("server stopped") << Fault::ServerStopped << "Veza sa serverom baze podataka je prekinuta";
     }
     void okFailsThenStores() {

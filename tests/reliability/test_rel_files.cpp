@@ -98,11 +98,11 @@ void addFileFaultRows() {
     // A part of the message, when the fault meets a store / an open.
     QTest::addColumn<QString>("onStore");
     QTest::addColumn<QString>("onOpen");
-    QTest::newRow("removed") << Kind::Removed << "was removed or renamed while it was open" << "Could not find file";
-    QTest::newRow("garbage written over it") << Kind::GarbageInPlace << "is not a database" << "is not a database";
-    QTest::newRow("replaced by garbage") << Kind::GarbageReplaced << "is not a database" << "is not a database";
-    QTest::newRow("truncated to nothing") << Kind::TruncatedEmpty << "was emptied while it was open" << "is empty";
-    QTest::newRow("truncated to half") << Kind::TruncatedHalf << "is damaged" << "is damaged";
+    QTest::newRow("removed") << Kind::Removed << "je uklonjena ili preimenovana dok je bila otvorena" << "Could not find file";
+    QTest::newRow("garbage written over it") << Kind::GarbageInPlace << "nije baza podataka" << "is not a database";
+    QTest::newRow("replaced by garbage") << Kind::GarbageReplaced << "nije baza podataka" << "is not a database";
+    QTest::newRow("truncated to nothing") << Kind::TruncatedEmpty << "je ispražnjena dok je bila otvorena" << "is empty";
+    QTest::newRow("truncated to half") << Kind::TruncatedHalf << "je oštećena" << "je oštećena";
 }
 
 // A new loan pending in the loans table, as "Novi revers" and the editor leave it.
@@ -303,7 +303,7 @@ private slots:
         members.FieldByName(QStringLiteral("Ime"))->SetText(QStringLiteral("Nova"));
         members.FieldByName(QStringLiteral("Adresa"))->SetText(address);
         const QString message = shown([&] { members.Post(); });
-        QVERIFY2(message.contains(QLatin1String("disk is full")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("Disk je pun")), qPrintable(message));
         QCOMPARE(members.State(), db::DataSetState::Insert);
         QCOMPARE(members.FieldByName(QStringLiteral("Adresa"))->Text(), address);
         QCOMPARE(desk.file.Count(QStringLiteral("Clan")), 3);
@@ -320,9 +320,9 @@ private slots:
         // keeps its right to write when the file's mode changes.
         QTest::addColumn<QString>("expected");
         QTest::newRow("file, while open") << false << false << "";
-        QTest::newRow("file, before open") << false << true << "read-only";
-        QTest::newRow("folder, while open") << true << false << "folder of the database file is read-only";
-        QTest::newRow("folder, before open") << true << true << "folder of the database file is read-only";
+        QTest::newRow("file, before open") << false << true << "samo za čitanje";
+        QTest::newRow("folder, while open") << true << false << "Fascikla datoteke baze podataka je samo za čitanje";
+        QTest::newRow("folder, before open") << true << true << "Fascikla datoteke baze podataka je samo za čitanje";
     }
     void readOnly() {
         if (ranUnprivileged("readOnly")) return;
@@ -353,8 +353,8 @@ private slots:
     void hotJournalInReadOnlyPlace_data() {
         QTest::addColumn<bool>("folder");  // the folder is read-only, else the file
         QTest::addColumn<QString>("expected");
-        QTest::newRow("folder") << true << "The folder of the database file is read-only, so the journal";
-        QTest::newRow("file") << false << "The database file is read-only, so the journal";
+        QTest::newRow("folder") << true << "Fascikla datoteke baze podataka je samo za čitanje, pa dnevnik";
+        QTest::newRow("file") << false << "Datoteka baze podataka je samo za čitanje, pa dnevnik";
     }
     void hotJournalInReadOnlyPlace() {
         if (ranUnprivileged("hotJournalInReadOnlyPlace")) return;
@@ -394,8 +394,8 @@ private slots:
         fault.make();
         const QString message = shown([&] { loans.Open(); });
         fault.remove();
-        QVERIFY2(message.startsWith(QLatin1String("The database file is in WAL mode, which needs its folder writable, and the "
-                                                  "folder is read-only: the file cannot be opened until the folder is writable")),
+        QVERIFY2(message.startsWith(QStringLiteral("Datoteka baze podataka je u režimu WAL, kome treba fascikla u koju može da se upisuje, "
+                                                   "a fascikla je samo za čitanje: datoteka ne može da se otvori dok fascikla ne dozvoli upis")),
                  qPrintable(message));
         QVERIFY(!loans.Active());
         QCOMPARE(shown([&] { loans.Open(); }), QString());

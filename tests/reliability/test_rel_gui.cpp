@@ -84,7 +84,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("another program's lock") << Fault::PeerLock << "Baza podataka je zauzeta";
         QTest::newRow("another program's change") << Fault::PeerChange << "promenio drugi korisnik";
-        QTest::newRow("disk full") << Fault::DiskFull << "The disk is full";
+        QTest::newRow("disk full") << Fault::DiskFull << "Disk je pun";
     }
     void failedStoreShownAndTypingKept() {
         QFETCH(Fault, fault);

@@ -90,21 +90,21 @@ db::Error MakeError(sqlite3* db, int rc) {
     const QString engine = engineText(db, rc);
     const ErrorKind kind = kindOf(rc, engine);
     if ((rc & 0xff) == SQLITE_IOERR && folderReadOnly(db) && leftJournal(db))
-        return db::Error(QStringLiteral("The folder of the database file is read-only, so the journal of an interrupted "
-                                        "change cannot be rolled back and removed until the folder is writable."),
+        return db::Error(QCoreApplication::translate("Engine", "Fascikla datoteke baze podataka je samo za čitanje, pa dnevnik prekinute promene "
+                                                   "ne može da se poništi i ukloni dok fascikla ne dozvoli upis."),
                          ErrorKind::ReadOnly, rc);
     switch (rc) {
     case SQLITE_READONLY_ROLLBACK:
-        return db::Error(QStringLiteral("The database file is read-only, so the journal of an interrupted change cannot "
-                                        "be rolled back until the file is writable."),
+        return db::Error(QCoreApplication::translate("Engine", "Datoteka baze podataka je samo za čitanje, pa dnevnik prekinute promene ne može "
+                                                   "da se poništi dok datoteka ne dozvoli upis."),
                          kind, rc);
     case SQLITE_READONLY_DIRECTORY:
-        return db::Error(QStringLiteral("The folder of the database file is read-only, so changes cannot be stored."), kind, rc);
+        return db::Error(QCoreApplication::translate("Engine", "Fascikla datoteke baze podataka je samo za čitanje, pa promene ne mogu da se sačuvaju."), kind, rc);
     case SQLITE_READONLY_DBMOVED:
-        return db::Error(QStringLiteral("The database file was removed or replaced while it was open, so changes cannot be stored."),
+        return db::Error(QCoreApplication::translate("Engine", "Datoteka baze podataka je uklonjena ili zamenjena dok je bila otvorena, pa promene ne mogu da se sačuvaju."),
                          kind, rc);
     case SQLITE_CANTOPEN_ISDIR:
-        return db::Error(QStringLiteral("The database file is a folder."), kind, rc);
+        return db::Error(QCoreApplication::translate("Engine", "Datoteka baze podataka je fascikla."), kind, rc);
     default:
         return db::Error(MessageFor(kind, engine), kind, rc);
     }
@@ -164,8 +164,8 @@ Database::Database(const QString& path, int busyTimeoutMs) : path_(path), busyTi
         // A file in WAL mode is read through files beside it, which a read-only folder
         // cannot take: it is not only unchangeable but cannot be opened at all.
         if ((e.code() == SQLITE_READONLY_DIRECTORY || (e.code() & 0xff) == SQLITE_CANTOPEN) && walMode(path))
-            throw db::Error(QStringLiteral("The database file is in WAL mode, which needs its folder writable, and the folder "
-                                           "is read-only: the file cannot be opened until the folder is writable."),
+            throw db::Error(QCoreApplication::translate("Engine", "Datoteka baze podataka je u režimu WAL, kome treba fascikla u koju može da se upisuje, "
+                                                      "a fascikla je samo za čitanje: datoteka ne može da se otvori dok fascikla ne dozvoli upis."),
                             ErrorKind::ReadOnly, e.code());
         throw;
     } catch (...) {
@@ -291,12 +291,12 @@ std::unique_ptr<db::engine::Session> Database::Check() {
     struct stat st {};
     if (::stat(QFile::encodeName(path_).constData(), &st) != 0)
         throw db::Error(
-            QStringLiteral("The database file '%1' was removed or renamed while it was open. Put it back and try again.").arg(path_),
+            QCoreApplication::translate("Engine", "Datoteka baze podataka '%1' je uklonjena ili preimenovana dok je bila otvorena. Vratite je i pokušajte ponovo.").arg(path_),
             ErrorKind::ConnectionLost);
     if (static_cast<quint64>(st.st_dev) == device_ && static_cast<quint64>(st.st_ino) == inode_) {
         if (st.st_size == 0)
             throw db::Error(
-                QStringLiteral("The database file '%1' was emptied while it was open. Put the database back and try again.").arg(path_),
+                QCoreApplication::translate("Engine", "Datoteka baze podataka '%1' je ispražnjena dok je bila otvorena. Vratite bazu podataka i pokušajte ponovo.").arg(path_),
                 ErrorKind::ConnectionLost);
         // A file that was read-only when it was opened is opened again once it may be
         // written, or what the user typed could never be stored.
