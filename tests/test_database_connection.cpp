@@ -80,20 +80,20 @@ void TestDatabaseConnection::unusableFileFailsClearlyAndWritesNothing_data() {
     ace.replace(4, 15, "Standard ACE DB");
     ace[0x14] = 2;
     QByteArray damaged = QByteArray("SQLite format 3") + '\0' + QByteArray(84, '\xff') + QByteArray(4000, 'x');
-    QTest::newRow("missing") << QByteArray("-") << "Could not find file '%1'.";
-    QTest::newRow("empty") << QByteArray() << "The file '%1' is empty: it is not a database.";
-    QTest::newRow("text") << QByteArray("Ovo nije baza.\n") << "The file '%1' is not a database.";
+    QTest::newRow("missing") << QByteArray("-") << "Datoteka '%1' nije pronađena.";
+    QTest::newRow("empty") << QByteArray() << "Datoteka '%1' je prazna: nije baza podataka.";
+    QTest::newRow("text") << QByteArray("Ovo nije baza.\n") << "Datoteka '%1' nije baza podataka.";
     QTest::newRow("Jet 4") << jet
-                           << "The file '%1' is an older Jet-format (Jet 4, Microsoft Access 2000-2003) database; "
-                              "this program cannot open it.";
+                           << "Datoteka '%1' je baza starijeg Jet formata (Jet 4, Microsoft Access 2000-2003); "
+                              "ovaj program ne može da je otvori.";
     QByteArray jet3 = jet;
     jet3[0x14] = 0;
     QTest::newRow("Jet 3") << jet3
-                           << "The file '%1' is an older Jet-format (Jet 3, Microsoft Access 97) database; "
-                              "this program cannot open it.";
-    QTest::newRow("ACE") << ace << "The file '%1' is an Access-format (ACCDB) database; this program cannot open it.";
-    QTest::newRow("folder") << QByteArray("/") << "Could not read the file '%1'.";
-    QTest::newRow("damaged SQLite header") << damaged << "The file '%1' is not a database.";
+                           << "Datoteka '%1' je baza starijeg Jet formata (Jet 3, Microsoft Access 97); "
+                              "ovaj program ne može da je otvori.";
+    QTest::newRow("ACE") << ace << "Datoteka '%1' je baza Access formata (ACCDB); ovaj program ne može da je otvori.";
+    QTest::newRow("folder") << QByteArray("/") << "Datoteka '%1' ne može da se pročita.";
+    QTest::newRow("damaged SQLite header") << damaged << "Datoteka '%1' nije baza podataka.";
 }
 
 void TestDatabaseConnection::unusableFileFailsClearlyAndWritesNothing() {

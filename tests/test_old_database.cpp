@@ -180,7 +180,7 @@ void TestOldDatabase::yesBringsItOverAndOpens() {
 void TestOldDatabase::notBroughtOver_data() {
     QTest::addColumn<bool>("server");
     QTest::addColumn<QString>("message");
-    QTest::newRow("No") << false << "older Jet-format";
+    QTest::newRow("No") << false << "starijeg Jet formata";
     QTest::newRow("a desk set to a database server") << true << "database server";
 }
 

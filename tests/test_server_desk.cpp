@@ -927,10 +927,10 @@ void TestServerDesk::deskUserNeedsOnlyRowRights() {
 void TestServerDesk::namedServerIsUsedOrSaidToBeMissing_data() {
     QTest::addColumn<QByteArray>("ini");        // Projekat.ini's text; empty: none
     QTest::addColumn<bool>("fileThere");        // a Projekat.mdb in the folder
-    QTest::addColumn<QString>("failure");       // the start of Open's message; empty: opens
+    QTest::addColumn<QString>("failure");       // the start of Open's message (%1: the file); empty: opens
     const QByteArray down = "[Server]\nConnection=host=" + QDir::tempPath().toUtf8() + "/no-server-here dbname=biblioteka\n";
     QTest::newRow("nothing named: the file") << QByteArray() << true << QString();
-    QTest::newRow("nothing named, no file") << QByteArray() << false << QStringLiteral("Could not find file");
+    QTest::newRow("nothing named, no file") << QByteArray() << false << QStringLiteral("Datoteka '%1' nije pronađena.");
     QTest::newRow("server down") << down << false
                                  << QStringLiteral("Could not connect to the database server (host %1/no-server-here, database biblioteka): ")
                                         .arg(QDir::tempPath());
@@ -948,6 +948,7 @@ void TestServerDesk::namedServerIsUsedOrSaidToBeMissing() {
     QDir::setCurrent(folder.path());
     const QString file = folder.filePath(QStringLiteral("Projekat.mdb"));
     if (fileThere) CreateDatabase(file, kDeskRows);
+    if (failure.contains(QLatin1String("%1"))) failure = failure.arg(QFileInfo(file).absoluteFilePath());
     if (!ini.isEmpty()) {
         QFile f(folder.filePath(QStringLiteral("Projekat.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));

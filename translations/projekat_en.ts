@@ -75,6 +75,30 @@
         <source>Datoteka baze podataka &apos;%1&apos; je ispražnjena dok je bila otvorena. Vratite bazu podataka i pokušajte ponovo.</source>
         <translation>The database file &apos;%1&apos; was emptied while it was open. Put the database back and try again.</translation>
     </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; nije pronađena.</source>
+        <translation>Could not find file &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; je prazna: nije baza podataka.</source>
+        <translation>The file &apos;%1&apos; is empty: it is not a database.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; je baza starijeg Jet formata (%2); ovaj program ne može da je otvori.</source>
+        <translation>The file &apos;%1&apos; is an older Jet-format (%2) database; this program cannot open it.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; je baza Access formata (ACCDB); ovaj program ne može da je otvori.</source>
+        <translation>The file &apos;%1&apos; is an Access-format (ACCDB) database; this program cannot open it.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; nije baza podataka.</source>
+        <translation>The file &apos;%1&apos; is not a database.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; ne može da se pročita.</source>
+        <translation>Could not read the file &apos;%1&apos;.</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>

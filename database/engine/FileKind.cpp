@@ -1,6 +1,7 @@
 #include "database/engine/FileKind.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,18 +24,18 @@ QString jetVersion(const QString& path) {
 QString FileMessage(FileKind kind, const QString& path) {
     switch (kind) {
     case FileKind::Missing:
-        return QStringLiteral("Could not find file '%1'.").arg(path);
+        return QCoreApplication::translate("Engine", "Datoteka '%1' nije pronađena.").arg(path);
     case FileKind::Empty:
-        return QStringLiteral("The file '%1' is empty: it is not a database.").arg(path);
+        return QCoreApplication::translate("Engine", "Datoteka '%1' je prazna: nije baza podataka.").arg(path);
     case FileKind::Jet:
-        return QStringLiteral("The file '%1' is an older Jet-format (%2) database; this program cannot open it.")
+        return QCoreApplication::translate("Engine", "Datoteka '%1' je baza starijeg Jet formata (%2); ovaj program ne može da je otvori.")
             .arg(path, jetVersion(path));
     case FileKind::Ace:
-        return QStringLiteral("The file '%1' is an Access-format (ACCDB) database; this program cannot open it.").arg(path);
+        return QCoreApplication::translate("Engine", "Datoteka '%1' je baza Access formata (ACCDB); ovaj program ne može da je otvori.").arg(path);
     case FileKind::Unknown:
-        return QStringLiteral("The file '%1' is not a database.").arg(path);
+        return QCoreApplication::translate("Engine", "Datoteka '%1' nije baza podataka.").arg(path);
     case FileKind::Unreadable:
-        return QStringLiteral("Could not read the file '%1'.").arg(path);
+        return QCoreApplication::translate("Engine", "Datoteka '%1' ne može da se pročita.").arg(path);
     case FileKind::SQLite:
         break;
     }

@@ -98,10 +98,10 @@ void addFileFaultRows() {
     // A part of the message, when the fault meets a store / an open.
     QTest::addColumn<QString>("onStore");
     QTest::addColumn<QString>("onOpen");
-    QTest::newRow("removed") << Kind::Removed << "je uklonjena ili preimenovana dok je bila otvorena" << "Could not find file";
-    QTest::newRow("garbage written over it") << Kind::GarbageInPlace << "nije baza podataka" << "is not a database";
-    QTest::newRow("replaced by garbage") << Kind::GarbageReplaced << "nije baza podataka" << "is not a database";
-    QTest::newRow("truncated to nothing") << Kind::TruncatedEmpty << "je ispražnjena dok je bila otvorena" << "is empty";
+    QTest::newRow("removed") << Kind::Removed << "je uklonjena ili preimenovana dok je bila otvorena" << "nije pronađena";
+    QTest::newRow("garbage written over it") << Kind::GarbageInPlace << "nije baza podataka" << "nije baza podataka";
+    QTest::newRow("replaced by garbage") << Kind::GarbageReplaced << "nije baza podataka" << "nije baza podataka";
+    QTest::newRow("truncated to nothing") << Kind::TruncatedEmpty << "je ispražnjena dok je bila otvorena" << "je prazna";
     QTest::newRow("truncated to half") << Kind::TruncatedHalf << "je oštećena" << "je oštećena";
 }
 
