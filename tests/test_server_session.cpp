@@ -32,6 +32,7 @@ private slots:
     void networkDefaultsWhereNothingSetsThem_data();
     void networkDefaultsWhereNothingSetsThem();
     void conflictingTransactionRunsOnceMore();
+    void copyInStoresWholeRowsOrNone();
 };
 
 void TestServerSession::initTestCase() {
@@ -271,6 +272,55 @@ void TestServerSession::conflictingTransactionRunsOnceMore() {
                                  }));
         QCOMPARE(runs, 1);
     }
+}
+
+// COPY's rows: every value as it was, and none of them when the copy is aborted, left
+// unended, or refused at its end, even after whole pieces went to the server; the session
+// serves on each time.
+void TestServerSession::copyInStoresWholeRowsOrNone() {
+    ServerDatabase server;
+    server.Exec("CREATE TABLE \"Od \"\"nas\"\"\" (\"ID\" integer PRIMARY KEY, \"Ime i \"\"prezime\"\"\" text, \"Slika\" bytea)");
+    const QString table = QStringLiteral("Od \"nas\"");
+    const QStringList columns{QStringLiteral("ID"), QStringLiteral("Ime i \"prezime\""), QStringLiteral("Slika")};
+    pg::Database session(server.ConnInfo(), 1000);
+    const auto text = [](std::string_view s) { return db::ValueRef{db::ValueType::Text, 0, 0, s}; };
+    const auto integer = [](std::int64_t i) { return db::ValueRef{db::ValueType::Int, i, 0, {}}; };
+    const std::string many(40, 'x');
+    for (const char* end : {"abort", "unended", "refused"}) {
+        {
+            pg::CopyIn copy(session, table, columns);
+            for (int id = 1; id <= 20000; ++id) copy.Put(std::array{integer(id), text(many), db::ValueRef{}});
+            if (qstrcmp(end, "abort") == 0) copy.Abort();
+            if (qstrcmp(end, "refused") == 0) {
+                copy.Put(std::array{integer(1), text("twice"), db::ValueRef{}});
+                QVERIFY_THROWS_EXCEPTION(db::Error, copy.End());
+            }
+        }
+        QCOMPARE(server.Exec("SELECT count(*) FROM \"Od \"\"nas\"\"\""), QStringLiteral("0"));
+    }
+    {
+        pg::CopyIn copy(session, table, columns);
+        try {
+            copy.Put(std::array{integer(1), text(std::string_view("a\0b", 3)), db::ValueRef{}});
+            QFAIL("a text with a NUL was put");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Od \"nas\".Ime i \"prezime\" holds a NUL")), qPrintable(e.message()));
+        }
+    }
+    const std::string tricky("tab\there\nnew line\r\\N back\\slash 'q' \"d\" Đorđe");
+    const std::string bytes("\0\xff\\\t", 4);
+    pg::CopyIn copy(session, table, columns);
+    copy.Put(std::array{integer(1), text(tricky), db::ValueRef{db::ValueType::Blob, 0, 0, bytes}});
+    copy.Put(std::array{integer(2), db::ValueRef{}, db::ValueRef{db::ValueType::Blob, 0, 0, {}}});
+    copy.End();
+    const pg::Result got = session.Server().Exec(
+        "SELECT \"Ime i \"\"prezime\"\"\", encode(\"Slika\", 'hex') FROM \"Od \"\"nas\"\"\" ORDER BY \"ID\"");
+    QCOMPARE(got.Rows(), 2);
+    QCOMPARE(got.Bytes(0, 0), std::string_view(tricky));
+    QCOMPARE(got.Text(0, 1), QStringLiteral("00ff5c09"));
+    QVERIFY(got.IsNull(1, 0));
+    QCOMPARE(got.Text(1, 1), QString());
+    QVERIFY(!got.IsNull(1, 1));
 }
 
 QTEST_GUILESS_MAIN(TestServerSession)

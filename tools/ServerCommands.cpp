@@ -2,11 +2,13 @@
 // rows (SQLite, or an Access file brought over first) moved into them.
 #include "database/DeskSchema.h"
 #include "database/FieldValue.h"
+#include "database/engine/Engine.h"
 #include "database/engine/Error.h"
 #include "database/engine/FileKind.h"
 #include "database/engine/postgres/PostgresClient.h"
 #include "database/engine/postgres/PostgresEngine.h"
 #include "database/engine/postgres/ServerSettings.h"
+#include "database/engine/sqlite/SqliteEngine.h"
 #include "import/Importer.h"
 #include "tools/Command.h"
 #include "tools/DeskRights.h"
@@ -16,11 +18,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -83,14 +84,16 @@ std::string deskGrants(pg::Client& s, const QString& role) {
     const std::string database = pg::QuoteIdentifier(s.Exec("SELECT current_database()").Bytes(0, 0));
     const std::string schema = pg::QuoteIdentifier(s.Exec("SELECT current_schema()").Bytes(0, 0));
     std::string sql = "GRANT CONNECT ON DATABASE " + database + " TO " + who + "; GRANT USAGE ON SCHEMA " + schema +
-                      " TO " + who + "; GRANT SELECT, INSERT, UPDATE, DELETE ON \"Clan\", \"Naslov\", \"Stavke_Reversa\" TO " +
-                      who + "; GRANT SELECT, DELETE, INSERT (\"ID_Clana\", \"Datum\"), UPDATE (\"ID_Clana\", \"Datum\") ON \"Revers\" TO " +
-                      who + ";";
+                      " TO " + who + "; GRANT SELECT, INSERT, UPDATE, DELETE ON " + pg::QuoteIdentifier("Clan") + ", " +
+                      pg::QuoteIdentifier("Naslov") + ", " + pg::QuoteIdentifier("Stavke_Reversa") + " TO " + who + ";";
+    const std::string member = pg::QuoteIdentifier("ID_Clana"), date = pg::QuoteIdentifier("Datum");
+    sql += " GRANT SELECT, DELETE, INSERT (" + member + ", " + date + "), UPDATE (" + member + ", " + date + ") ON " +
+           pg::QuoteIdentifier("Revers") + " TO " + who + ";";
     for (const char* table : {"Pravila", "Neradni_Dani"})
         if (s.Exec("SELECT to_regclass($1) IS NOT NULL", std::array{pg::Param::Text(pg::QuoteIdentifier(table))}).Bytes(0, 0) == "t")
             sql += " GRANT SELECT, INSERT, UPDATE, DELETE ON " + pg::QuoteIdentifier(table) + " TO " + who + ";";
-    if (s.Exec("SELECT to_regclass('\"Opomena\"') IS NOT NULL").Bytes(0, 0) == "t")
-        sql += " GRANT SELECT, INSERT ON \"Opomena\" TO " + who + ";";
+    if (s.Exec("SELECT to_regclass($1) IS NOT NULL", std::array{pg::Param::Text(pg::QuoteIdentifier("Opomena"))}).Bytes(0, 0) == "t")
+        sql += " GRANT SELECT, INSERT ON " + pg::QuoteIdentifier("Opomena") + " TO " + who + ";";
     return sql;
 }
 
@@ -122,39 +125,55 @@ int runInit(const QStringList& args) {
 
 // --- reading the file
 
-struct File {
-    sqlite3* db = nullptr;
-    explicit File(const QString& path) {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw db::Error(QStringLiteral("Could not open %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+// The file, through the file engine's session.
+using File = db::engine::Session;
+
+// One statement reading the file; its failures said as the file's.
+class Query {
+public:
+    Query(File& f, const QString& sql) {
+        try {
+            st_ = f.Prepare(sql.toStdString());
+        } catch (const db::Error& e) {
+            throw db::Error(QStringLiteral("Could not read the file: %1").arg(e.message()));
+        }
     }
-    ~File() { sqlite3_close(db); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
+    void bind(int index, const QString& text) {
+        bound_.push_back(text.toUtf8());
+        db::ValueRef v;
+        v.type = db::ValueType::Text;
+        v.s = std::string_view(bound_.back().constData(), static_cast<std::size_t>(bound_.back().size()));
+        st_->Bind(index, v);
+    }
+    bool step() {
+        try {
+            return st_->Step();
+        } catch (const db::Error& e) {
+            throw db::Error(QStringLiteral("Could not read the file: %1").arg(e.message()));
+        }
+    }
+    QString text(int c) const {
+        const db::ValueRef v = st_->Column(c);
+        if (v.type == db::ValueType::Int) return QString::number(v.i);
+        if (v.type == db::ValueType::Real) return QString::number(v.d, 'g', 17);
+        return QString::fromUtf8(v.s.data(), static_cast<qsizetype>(v.s.size()));
+    }
+    std::int64_t integer(int c) const {
+        const db::ValueRef v = st_->Column(c);
+        return v.type == db::ValueType::Int ? v.i : v.type == db::ValueType::Real ? static_cast<std::int64_t>(v.d) : 0;
+    }
+    void row(int count, db::ValueRef* out) const { st_->Columns(0, count, out); }
+
+private:
+    std::unique_ptr<db::engine::Statement> st_;
+    std::list<QByteArray> bound_;  // the bound texts' bytes, kept while bound
 };
 
-struct Query {
-    sqlite3_stmt* st = nullptr;
-    sqlite3* db;
-    Query(File& f, const QString& sql) : db(f.db) {
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw db::Error(QStringLiteral("Could not read the file: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-    }
-    ~Query() { sqlite3_finalize(st); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    bool step() {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw db::Error(QStringLiteral("Could not read the file: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-    }
-    QString text(int c) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))); }
-};
+QString fileQuoted(File& f, const QString& name) { return QString::fromUtf8(f.SqlDialect().Quote(name)); }
 
 QString fileTableName(File& f, const char* name) {
-    Query q(f, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = '%1' COLLATE NOCASE")
-                   .arg(QLatin1String(name)));
+    Query q(f, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.bind(1, QLatin1String(name));
     return q.step() ? q.text(0) : QString();
 }
 
@@ -162,55 +181,8 @@ std::int64_t fileAutonumber(File& f, const QString& table) {
     Query has(f, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'sqlite_sequence'"));
     if (!has.step()) return 0;
     Query q(f, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
-    const QByteArray t = table.toUtf8();
-    sqlite3_bind_text(q.st, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-    return q.step() ? sqlite3_column_int64(q.st, 0) : 0;
-}
-
-// One value in COPY's text form.
-void appendCopyValue(std::string& out, sqlite3_stmt* st, int c, const QString& table, const QString& column) {
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_NULL:
-        out += "\\N";
-        return;
-    case SQLITE_INTEGER:
-        out += std::to_string(sqlite3_column_int64(st, c));
-        return;
-    case SQLITE_FLOAT: {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.17g", sqlite3_column_double(st, c));
-        out += buf;
-        return;
-    }
-    case SQLITE_BLOB: {
-        static const char hex[] = "0123456789abcdef";
-        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
-        const int n = sqlite3_column_bytes(st, c);
-        out += "\\\\x";
-        for (int i = 0; i < n; ++i) {
-            out += hex[p[i] >> 4];
-            out += hex[p[i] & 15];
-        }
-        return;
-    }
-    default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        const int n = sqlite3_column_bytes(st, c);
-        for (int i = 0; i < n; ++i) {
-            switch (p[i]) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\0':
-                throw db::Error(QStringLiteral("A text in %1.%2 holds a NUL character, which the database server cannot "
-                                               "store: nothing was copied. Remove it in the file first.")
-                                    .arg(table, column));
-            default: out += p[i];
-            }
-        }
-    }
-    }
+    q.bind(1, table);
+    return q.step() ? q.integer(0) : 0;
 }
 
 // The server's type for a column the file has and the server's table lacks, from the
@@ -229,8 +201,6 @@ std::string serverType(const QString& declared) {
     if (t.contains(QLatin1String("BLOB"))) return "bytea";
     return "text";
 }
-
-QString fileQuoted(const QString& name) { return QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'); }
 
 // One column's reference to another table, as the server's table enforces it.
 struct Reference {
@@ -254,8 +224,7 @@ FileTable readFileTable(File& f, const char* name) {
     t.name = fileTableName(f, name);
     if (t.name.isEmpty()) return t;
     Query info(f, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
-    const QByteArray n = t.name.toUtf8();
-    sqlite3_bind_text(info.st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+    info.bind(1, t.name);
     while (info.step()) {
         t.columns.append(info.text(0));
         t.types.append(info.text(1));
@@ -278,14 +247,14 @@ struct Source {
         QStringList parts;
         for (const Reference& r : references.at(table)) {
             const FileTable& parent = tables.at(r.parent);
-            const QString column = alias + QLatin1Char('.') + fileQuoted(r.column);
+            const QString column = alias + QLatin1Char('.') + fileQuoted(file, r.column);
             if (parent.name.isEmpty() || r.parentColumn.isEmpty()) {
                 parts.append(column + QStringLiteral(" IS NULL"));
                 continue;
             }
             const QString p = QStringLiteral("p%1").arg(depth);
             parts.append(QStringLiteral("(%1 IS NULL OR EXISTS (SELECT 1 FROM %2 %3 WHERE %3.%4 = %1 AND %5))")
-                             .arg(column, fileQuoted(parent.name), p, fileQuoted(r.parentColumn),
+                             .arg(column, fileQuoted(file, parent.name), p, fileQuoted(file, r.parentColumn),
                                   Passing(r.parent, p, depth + 1)));
         }
         return parts.isEmpty() ? QStringLiteral("1") : parts.join(QLatin1String(" AND "));
@@ -321,15 +290,15 @@ void refuseOrphans(const Source& source, const char* table) {
     const FileTable& t = source.tables.at(table);
     for (const Reference& r : source.references.at(table)) {
         const FileTable& parent = source.tables.at(r.parent);
-        const QString column = QStringLiteral("t.") + fileQuoted(r.column);
+        const QString column = QStringLiteral("t.") + fileQuoted(source.file, r.column);
         const QString exists = parent.name.isEmpty() || r.parentColumn.isEmpty()
                                    ? QStringLiteral("0")
                                    : QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2 = %3)")
-                                         .arg(fileQuoted(parent.name), fileQuoted(r.parentColumn), column);
+                                         .arg(fileQuoted(source.file, parent.name), fileQuoted(source.file, r.parentColumn), column);
         Query q(source.file, QStringLiteral("SELECT count(*), min(%1) FROM %2 t WHERE %1 IS NOT NULL AND NOT %3")
-                                 .arg(column, fileQuoted(t.name), exists));
+                                 .arg(column, fileQuoted(source.file, t.name), exists));
         q.step();
-        const std::int64_t n = sqlite3_column_int64(q.st, 0);
+        const std::int64_t n = q.integer(0);
         if (n == 0) continue;
         throw db::Error(QStringLiteral("%1 %2 a %3 that is not there (the first: %4 = %5), which the server "
                                        "refuses: nothing was copied. projekat-db copy --leave-out-orphans copies the rest "
@@ -367,8 +336,8 @@ void keepTextSizes(File& f, pg::Client& s, const FileTable& ft, const char* serv
                                        "WHERE attrelid = to_regclass($1) AND attname = $2 AND NOT attisdropped",
                                        std::array{pg::Param::Text(target), pg::Param::Text(column)});
         if (type.Rows() != 1 || type.Bytes(0, 0) != "text") continue;
-        Query longest(f, QStringLiteral("SELECT max(length(t.%1)) FROM %2 t WHERE %3").arg(fileQuoted(ft.columns[i]), fileQuoted(ft.name), passing));
-        const std::int64_t most = longest.step() ? sqlite3_column_int64(longest.st, 0) : 0;
+        Query longest(f, QStringLiteral("SELECT max(length(t.%1)) FROM %2 t WHERE %3").arg(fileQuoted(f, ft.columns[i]), fileQuoted(f, ft.name), passing));
+        const std::int64_t most = longest.step() ? longest.integer(0) : 0;
         if (most > size) {
             copied.unsized.append(QStringLiteral("%1 (%2; it holds a text of %3)").arg(names[i]).arg(size).arg(most));
             continue;
@@ -378,7 +347,8 @@ void keepTextSizes(File& f, pg::Client& s, const FileTable& ft, const char* serv
     }
 }
 
-Copied copyTable(Source& source, pg::Client& s, const char* serverName) {
+Copied copyTable(Source& source, pg::Database& server, const char* serverName) {
+    pg::Client& s = server.Server();
     File& f = source.file;
     const FileTable& ft = source.tables.at(serverName);
     const QString fileName = ft.name;
@@ -411,36 +381,30 @@ Copied copyTable(Source& source, pg::Client& s, const char* serverName) {
     keepTextSizes(f, s, ft, serverName, names, passing, copied);
     std::int64_t total = 0;
     {
-        Query count(f, QStringLiteral("SELECT count(*), sum(%1) FROM %2 t").arg(passing, fileQuoted(fileName)));
+        Query count(f, QStringLiteral("SELECT count(*), sum(%1) FROM %2 t").arg(passing, fileQuoted(f, fileName)));
         if (count.step()) {
-            total = sqlite3_column_int64(count.st, 1);
-            copied.leftOut = sqlite3_column_int64(count.st, 0) - total;
+            total = count.integer(1);
+            copied.leftOut = count.integer(0) - total;
         }
     }
-    QStringList quotedFile, quotedServer;
-    for (int i = 0; i < names.size(); ++i) {
-        quotedFile.append(QStringLiteral("t.") + fileQuoted(ft.columns[i]));
-        quotedServer.append(QString::fromStdString(pg::QuoteIdentifier(names[i].toStdString())));
-    }
+    QStringList quotedFile;
+    for (int i = 0; i < names.size(); ++i) quotedFile.append(QStringLiteral("t.") + fileQuoted(f, ft.columns[i]));
     Query rows(f, QStringLiteral("SELECT %1 FROM %2 t WHERE %3")
-                      .arg(quotedFile.join(QLatin1String(", ")), fileQuoted(fileName), passing));
-    const std::string copy = "COPY " + target + " (" + quotedServer.join(QLatin1String(", ")).toStdString() + ") FROM STDIN";
+                      .arg(quotedFile.join(QLatin1String(", ")), fileQuoted(f, fileName), passing));
     std::int64_t done = 0;
     const bool progress = ProgressShown();
-    s.CopyIn(copy.c_str(), [&](std::string& chunk) {
-        stopIfInterrupted();  // out of the copy, which the server then ends unfinished
-        while (chunk.size() < 256 * 1024) {
-            if (!rows.step()) return false;
-            for (int c = 0; c < names.size(); ++c) {
-                if (c) chunk += '\t';
-                appendCopyValue(chunk, rows.st, c, QLatin1String(serverName), names[c]);
-            }
-            chunk += '\n';
-            if (++done % 4096 == 0 && progress)
-                std::fprintf(stderr, "\r%s: %" PRId64 " of %" PRId64 " rows", serverName, done, total);
-        }
-        return true;
-    });
+    // Interrupted or failed, the copy ends unfinished and the server keeps none of it.
+    pg::CopyIn copy(server, QLatin1String(serverName), names);
+    std::vector<db::ValueRef> row(static_cast<std::size_t>(names.size()));
+    while (rows.step()) {
+        stopIfInterrupted();
+        rows.row(static_cast<int>(row.size()), row.data());
+        copy.Put(row);
+        if (++done % 4096 == 0 && progress)
+            std::fprintf(stderr, "\r%s: %" PRId64 " of %" PRId64 " rows", serverName, done, total);
+    }
+    stopIfInterrupted();
+    copy.End();
     if (progress) std::fprintf(stderr, "\r%s: %" PRId64 " of %" PRId64 " rows\n", serverName, done, total);
     copied.rows = done;
     return copied;
@@ -523,7 +487,9 @@ int copy(const QStringList& args) {
     auto session = connect(conninfo);
     pg::Client* s = &session->Server();
     QTemporaryDir scratch;
-    File file(kind == db::FileKind::SQLite ? path : importFirst(path, codePage, scratch));
+    const std::unique_ptr<File> opened =
+        sqlite::Connect(QFileInfo(kind == db::FileKind::SQLite ? path : importFirst(path, codePage, scratch)).absoluteFilePath(), 5000);
+    File& file = *opened;
     Source source(file);
     source.leaveOutOrphans = leaveOutOrphans;
     bool deskFile = false;
@@ -570,7 +536,7 @@ int copy(const QStringList& args) {
             continue;
         }
         stopIfInterrupted();
-        copied.push_back(copyTable(source, *s, t));
+        copied.push_back(copyTable(source, *session, t));
         continueCounters(file, *s, t, source.tables.at(t).name);
     }
     // The rules' row the upgrade made gives way to the file's.
@@ -580,7 +546,7 @@ int copy(const QStringList& args) {
         for (const db::desk::Step& step : db::desk::Steps())
             if (step.kind == db::desk::Step::Row && step.table.toUtf8() == t)
                 s->Exec(("DELETE FROM " + pg::QuoteIdentifier(t.toStdString())).c_str());
-        copied.push_back(copyTable(source, *s, t.constData()));
+        copied.push_back(copyTable(source, *session, t.constData()));
     }
     stopIfInterrupted();
     tx.Commit();

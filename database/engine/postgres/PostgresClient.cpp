@@ -582,27 +582,23 @@ Result Client::outcome(const std::optional<std::string>& xid, Result statement, 
     throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, *xid);
 }
 
-void Client::CopyIn(const char* sql, const std::function<bool(std::string& chunk)>& next) {
+void Client::CopyBegin(const std::string& sql) {
     ensure();
-    PGresult* start = PQexec(conn_, sql);
+    copyBroken_ = false;
+    PGresult* start = PQexec(conn_, sql.c_str());
     if (!start || PQresultStatus(start) != PGRES_COPY_IN) {
         check(start);
-        return;
+        throw db::Error(QStringLiteral("The server did not take the rows of a copy."));
     }
     PQclear(start);
-    std::string chunk;
-    try {
-        bool more = true;
-        while (more) {
-            chunk.clear();
-            more = next(chunk);
-            if (!chunk.empty() && PQputCopyData(conn_, chunk.data(), static_cast<int>(chunk.size())) != 1) break;
-        }
-    } catch (...) {
-        PQputCopyEnd(conn_, "stopped by the client");
-        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
-        throw;
-    }
+}
+
+void Client::CopyPut(std::string_view rows) {
+    if (copyBroken_ || rows.empty()) return;
+    if (PQputCopyData(conn_, rows.data(), static_cast<int>(rows.size())) != 1) copyBroken_ = true;
+}
+
+void Client::CopyEnd() {
     PQputCopyEnd(conn_, nullptr);
     // The copy's own result, then the end of the command.
     PGresult* failed = nullptr;
@@ -614,6 +610,11 @@ void Client::CopyIn(const char* sql, const std::function<bool(std::string& chunk
         PQclear(r);
     }
     if (failed) fail(failed);
+}
+
+void Client::CopyAbort() noexcept {
+    PQputCopyEnd(conn_, "stopped by the client");
+    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
 }
 
 std::string QuoteIdentifier(std::string_view name) {

@@ -114,9 +114,13 @@ public:
     // How long the server may stay silent in any wait before the wait is given up (the
     // statement cancelled, the connection dropped and ConnectionLost thrown); 0 for none.
     void SetWaitLimit(int milliseconds) { waitLimitMs_ = milliseconds; }
-    // COPY ... FROM STDIN: next fills the chunk with rows in COPY's text form and says
-    // whether there was more. An exception from next ends the copy unfinished.
-    void CopyIn(const char* sql, const std::function<bool(std::string& chunk)>& next);
+    // COPY ... FROM STDIN, in steps (pg::CopyIn puts them together): CopyBegin sends the
+    // statement, CopyPut rows in COPY's text form, CopyEnd finishes it and throws what the
+    // server refused, CopyAbort ends it unfinished, so the server stores none of its rows.
+    void CopyBegin(const std::string& sql);
+    void CopyPut(std::string_view rows);
+    void CopyEnd();
+    void CopyAbort() noexcept;
 
 private:
     void connect();
@@ -145,6 +149,7 @@ private:
     bool gaveUp_ = false;  // the last wait was given up
     int backend_ = 0;      // the server's process of the connection made last
     bool idPrepared_ = false;  // the read of a store's transaction id, on this connection
+    bool copyBroken_ = false;  // a put of the copy failed: its end tells the server's reason
 
 public:
     static constexpr int kDefaultWaitLimitMs = 30000;

@@ -542,6 +542,108 @@ ValueRef ResultRows::Decode(int row, int column) const {
     }
 }
 
+// --- COPY
+
+namespace {
+// Rows go to the server in pieces of about this size: few round trips, little memory.
+constexpr std::size_t kCopyPiece = 256 * 1024;
+}  // namespace
+
+CopyIn::CopyIn(Database& db, const QString& table, const QStringList& columns)
+    : client_(db.Server()), table_(table), columns_(columns) {
+    std::string sql = "COPY " + QuoteIdentifier(table.toStdString()) + " (";
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (c) sql += ", ";
+        sql += QuoteIdentifier(columns[c].toStdString());
+    }
+    sql += ") FROM STDIN";
+    client_.CopyBegin(sql);
+}
+
+void CopyIn::Put(std::span<const db::ValueRef> row) {
+    if (!open_) throw db::Error(QStringLiteral("A row was put into a copy that has ended."));
+    if (row.size() != static_cast<std::size_t>(columns_.size()))
+        throw db::Error(QStringLiteral("A row of %1 values was put into a copy of %2 columns.").arg(row.size()).arg(columns_.size()));
+    const std::size_t start = pending_.size();
+    try {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c) pending_ += '\t';
+            append(row[c], static_cast<int>(c));
+        }
+    } catch (...) {
+        pending_.resize(start);  // no half row goes out
+        throw;
+    }
+    pending_ += '\n';
+    if (pending_.size() >= kCopyPiece) {
+        client_.CopyPut(pending_);
+        pending_.clear();
+    }
+}
+
+void CopyIn::End() {
+    if (!open_) throw db::Error(QStringLiteral("A copy that has ended was ended again."));
+    open_ = false;
+    try {
+        client_.CopyPut(pending_);
+        pending_.clear();
+    } catch (...) {
+        client_.CopyAbort();
+        throw;
+    }
+    client_.CopyEnd();
+}
+
+void CopyIn::Abort() noexcept {
+    if (!open_) return;
+    open_ = false;
+    pending_.clear();
+    client_.CopyAbort();
+}
+
+// One value in COPY's text form.
+void CopyIn::append(const db::ValueRef& v, int column) {
+    switch (v.type) {
+    case ValueType::Null:
+        pending_ += "\\N";
+        return;
+    case ValueType::Int:
+        pending_ += std::to_string(v.i);
+        return;
+    case ValueType::Real: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", v.d);
+        pending_ += buf;
+        return;
+    }
+    case ValueType::Blob: {
+        static const char hex[] = "0123456789abcdef";
+        pending_ += "\\\\x";
+        for (const char ch : v.s) {
+            const auto b = static_cast<unsigned char>(ch);
+            pending_ += hex[b >> 4];
+            pending_ += hex[b & 15];
+        }
+        return;
+    }
+    case ValueType::Text:
+        for (const char ch : v.s) {
+            switch (ch) {
+            case '\\': pending_ += "\\\\"; break;
+            case '\t': pending_ += "\\t"; break;
+            case '\n': pending_ += "\\n"; break;
+            case '\r': pending_ += "\\r"; break;
+            case '\0':
+                throw db::Error(QStringLiteral("A text in %1.%2 holds a NUL character, which the database server cannot "
+                                               "store: nothing was copied. Remove it in the file first.")
+                                    .arg(table_, columns_[column]));
+            default: pending_ += ch;
+            }
+        }
+        return;
+    }
+}
+
 std::unique_ptr<db::engine::Session> Connect(const QString& conninfo, int busyTimeoutMs) {
     return std::make_unique<Database>(conninfo, busyTimeoutMs);
 }

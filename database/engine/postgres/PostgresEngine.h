@@ -15,10 +15,12 @@
 #include "database/engine/postgres/PostgresClient.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -154,6 +156,37 @@ private:
     bool ran_ = false;
     int row_ = -1;
     int runs_ = 0;
+};
+
+// Rows written into one table with COPY, the server's fastest way in: for moving a whole
+// file's rows, never for a desk's stores. The table and column names go into the
+// statement quoted, as identifiers. States: open from construction (the statement sent)
+// until End, Abort or destruction; Put only while open. End sends what is left and
+// throws what the server refused (the rows then in no table); Abort, and destruction
+// while open, end it unfinished: the server stores none of its rows, and the session
+// serves again (inside a transaction, one the server has marked failed).
+class CopyIn {
+public:
+    CopyIn(Database& db, const QString& table, const QStringList& columns);
+    ~CopyIn() { Abort(); }
+    CopyIn(const CopyIn&) = delete;
+    CopyIn& operator=(const CopyIn&) = delete;
+
+    // One row, a value per column in their order. A text holding a NUL, which the
+    // server cannot store, throws db::Error naming the table and column; the copy is
+    // then still open, to be aborted.
+    void Put(std::span<const db::ValueRef> row);
+    void End();
+    void Abort() noexcept;
+
+private:
+    void append(const db::ValueRef& value, int column);
+
+    Client& client_;
+    QString table_;
+    QStringList columns_;
+    std::string pending_;  // rows not yet sent, in COPY's text form
+    bool open_ = true;
 };
 
 // A session on the server the connection string names; throws db::Error saying which
