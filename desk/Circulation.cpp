@@ -112,7 +112,7 @@ std::vector<OutItem> Circulation::ItemsOut(qint64 member) {
     db::engine::Session& s = connection_.Handle();
     sql::Query q(s,
                  "SELECT s.\"ID_Reversa\", s.\"ID_Naslova\", r.\"Datum\", s.\"Datum_Dospeca\", s.\"Broj_Produzenja\", "
-                 "n.\"Sifra_Naslova\", n.\"Naziv\", n.\"Ime_Autora\" FROM \"Revers\" r "
+                 "n.\"Sifra_Naslova\", n.\"Naziv\", n.\"Ime_Autora\", r.\"Izdao\" FROM \"Revers\" r "
                  "JOIN \"Stavke_Reversa\" s ON s.\"ID_Reversa\" = r.\"ID\" LEFT JOIN \"Naslov\" n ON n.\"ID\" = s.\"ID_Naslova\" "
                  "WHERE r.\"ID_Clana\" = ? AND s.\"Datum_Vracanja\" IS NULL");
     q.Int(member);
@@ -128,6 +128,7 @@ std::vector<OutItem> Circulation::ItemsOut(qint64 member) {
         item.title.code = q.StrAt(5);
         item.title.name = q.StrAt(6);
         item.title.author = q.StrAt(7);
+        item.issuedBy = q.StrAt(8);
         out.push_back(std::move(item));
     }
     std::sort(out.begin(), out.end(), [](const OutItem& a, const OutItem& b) {

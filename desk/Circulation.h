@@ -49,6 +49,7 @@ struct OutItem {
     QDate loanDate;
     QDate due;  // invalid: stored before the desk's due dates
     int renewals = 0;
+    QString issuedBy;  // the loan's "Izdao" (ItemsOut only): empty for loans stored before it
 
     int DaysLate(const QDate& today) const { return due.isValid() && due < today ? static_cast<int>(due.daysTo(today)) : 0; }
 };

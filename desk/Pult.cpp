@@ -293,7 +293,8 @@ void TPult::refreshMember() {
                                 desk::DateText(item.loanDate),
                                 desk::DateText(item.due),
                                 late > 0 ? tr("%1 dana").arg(late) : QString(),
-                                QString::number(item.renewals)};
+                                QString::number(item.renewals),
+                                item.issuedBy.isEmpty() ? QStringLiteral("—") : item.issuedBy};
         for (int c = 0; c < cells.size(); ++c) {
             auto* cell = new QTableWidgetItem(cells[c]);
             if (late > 0) cell->setForeground(kBad);

@@ -27,6 +27,9 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using testing::AnswerBoxes;
 using testing::Child;
 using testing::Key;
@@ -204,6 +207,10 @@ void TstPult::upgradeAskedFirst() {
 
 void TstPult::visitByScanner() {
     Library lib;
+    QString login = qEnvironmentVariable("USER");
+    if (login.isEmpty()) login = QString::fromLocal8Bit(getpwuid(getuid())->pw_name);
+    if (testing::OnServer()) login = lib.Stored(QStringLiteral("SELECT session_user"));
+    QVERIFY(!login.isEmpty());
     AnswerBoxes boxes;
     boxes.Expect(QMessageBox::Yes);  // "Seobe" is Saša's: take it back and issue it here
     QVERIFY(Library::Work([&] {
@@ -216,6 +223,11 @@ void TstPult::visitByScanner() {
         QCOMPARE(lastLine("Dnevnik"), QStringLiteral("Izdata: „Derviš i smrt“ (S-1), rok 18.01.2027."));
         QCOMPARE(Desk<QTableWidget>("Zaduzenja")->rowCount(), 2);
         QCOMPARE(Desk<QTableWidget>("Zaduzenja")->item(1, 3)->text(), QStringLiteral("18.01.2027."));
+        // Who issued each loan: the login the engine recorded for the desk's, "—" for the
+        // loan stored before the column was there.
+        QCOMPARE(Desk<QTableWidget>("Zaduzenja")->horizontalHeaderItem(6)->text(), QStringLiteral("Izdao"));
+        QCOMPARE(Desk<QTableWidget>("Zaduzenja")->item(0, 6)->text(), QStringLiteral("—"));
+        QCOMPARE(Desk<QTableWidget>("Zaduzenja")->item(1, 6)->text(), login);
         scan(QStringLiteral("S-1"));
         QVERIFY(lastLine("Dnevnik").contains(QStringLiteral("ponovljeni sken je preskočen")));
         scan(QStringLiteral("X-9"));
