@@ -181,7 +181,7 @@ void TestOldDatabase::notBroughtOver_data() {
     QTest::addColumn<bool>("server");
     QTest::addColumn<QString>("message");
     QTest::newRow("No") << false << "starijeg Jet formata";
-    QTest::newRow("a desk set to a database server") << true << "database server";
+    QTest::newRow("a desk set to a database server") << true << "serverom baze podataka";
 }
 
 // No: the message of today. A desk that uses a server is not asked: the file is not its

@@ -298,7 +298,7 @@ void TestServerDesk::nulIsRefusedAndTheRecordKept() {
     const QString withNul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
     d.members.FieldByName("Ime")->SetText(withNul);
     const QString message = failureOf([&] { d.members.Post(); });
-    QVERIFY2(message.contains(QLatin1String("NUL character")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("znak NUL")), qPrintable(message));
     QCOMPARE(d.members.State(), db::DataSetState::Edit);
     QCOMPARE(d.members.FieldByName("Ime")->Text(), withNul);
     QCOMPARE(s.server.Exec("SELECT Ime FROM Clan WHERE ID = 1"), QStringLiteral("Petar"));
@@ -892,7 +892,7 @@ void TestServerDesk::deskUserNeedsOnlyRowRights() {
         // A loan's key typed by hand is refused, with the loan pending as typed.
         d.reversi.Append();
         d.reversi.FieldByName("ID")->SetValue(2147483647);
-        QCOMPARE(failureOf([&] { d.reversi.Post(); }).startsWith(QLatin1String("Access to the database was denied")), true);
+        QCOMPARE(failureOf([&] { d.reversi.Post(); }).startsWith(QLatin1String("Pristup bazi podataka je odbijen")), true);
         QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
         d.reversi.Cancel();
     }
@@ -932,11 +932,11 @@ void TestServerDesk::namedServerIsUsedOrSaidToBeMissing_data() {
     QTest::newRow("nothing named: the file") << QByteArray() << true << QString();
     QTest::newRow("nothing named, no file") << QByteArray() << false << QStringLiteral("Datoteka '%1' nije pronađena.");
     QTest::newRow("server down") << down << false
-                                 << QStringLiteral("Could not connect to the database server (host %1/no-server-here, database biblioteka): ")
+                                 << QStringLiteral("Veza sa serverom baze podataka nije uspostavljena (server %1/no-server-here, baza biblioteka): ")
                                         .arg(QDir::tempPath());
-    QTest::newRow("server down, a file there too") << down << true << QStringLiteral("Could not connect to the database server");
+    QTest::newRow("server down, a file there too") << down << true << QStringLiteral("Veza sa serverom baze podataka nije uspostavljena");
     QTest::newRow("password in our file") << QByteArray("[Server]\nConnection=host=db1 password=secret\n") << true
-                                          << QStringLiteral("The database server connection string in ");
+                                          << QStringLiteral("Niska za vezu sa serverom baze podataka (");
 }
 
 void TestServerDesk::namedServerIsUsedOrSaidToBeMissing() {
@@ -1001,7 +1001,7 @@ void TestServerDesk::tlsSettingsAreLibpqs() {
         message = failureOf([&] { d.conn.Open(); });
     }
     QDir::setCurrent(old);
-    QVERIFY2(message.startsWith(QLatin1String("Could not connect to the database server (host 127.0.0.1, database biblioteka): ")),
+    QVERIFY2(message.startsWith(QLatin1String("Veza sa serverom baze podataka nije uspostavljena (server 127.0.0.1, baza biblioteka): ")),
              qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QCOMPARE(server.Heard(), heard);

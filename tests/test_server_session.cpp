@@ -120,7 +120,7 @@ void TestServerSession::nulIsRefusedBeforeItCutsAValue() {
         s.Exec("INSERT INTO \"Clan\" (\"Ime\") VALUES ($1)", std::array{pg::Param::Text(withNul)});
         QFAIL("a text with a NUL was sent");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().contains(QLatin1String("NUL character")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QLatin1String("znak NUL")), qPrintable(e.message()));
     }
     QCOMPARE(server.Count("Clan"), 0);
 }
@@ -177,7 +177,7 @@ void TestServerSession::unreachableServerNamesHostAndReason() {
         pg::Client s(QStringLiteral("host=%1 dbname=biblioteka").arg(nowhere).toStdString(), 1000);
         QFAIL("connected to no server");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Could not connect to the database server (host %1, database biblioteka): ").arg(nowhere)),
+        QVERIFY2(e.message().startsWith(QStringLiteral("Veza sa serverom baze podataka nije uspostavljena (server %1, baza biblioteka): ").arg(nowhere)),
                  qPrintable(e.message()));
         // libpq's reason follows: the socket it looked for.
         QVERIFY2(e.message().contains(QLatin1String(".s.PGSQL.")), qPrintable(e.message()));
@@ -206,7 +206,7 @@ void TestServerSession::passwordFileOthersMayReadIsSaid() {
     const QString own = message();
     qunsetenv("PGPASSFILE");
     QVERIFY2(readable.contains(QStringLiteral("chmod 600 %1").arg(file.fileName())), qPrintable(readable));
-    QVERIFY2(!own.contains(QLatin1String("password file")), qPrintable(own));
+    QVERIFY2(!own.contains(QLatin1String("Datoteka lozinki")), qPrintable(own));
 }
 
 void TestServerSession::networkDefaultsWhereNothingSetsThem_data() {

@@ -76,12 +76,12 @@ void TestServerSettings::passwordIsRefused_data() {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QByteArray>("env");
     QTest::addColumn<QStringList>("places");  // where the message says it belongs instead
-    const QStringList login{"password file", "service file", "PGPASSWORD"};
+    const QStringList login{"datoteku lozinki", "datoteku servisa", "PGPASSWORD"};
     QTest::newRow("key") << QByteArray("[Server]\nConnection=host=db1 password=secret\n") << QByteArray() << login;
     QTest::newRow("uri") << QByteArray("[Server]\nConnection=postgresql://desk:secret@db1/biblioteka\n") << QByteArray() << login;
     QTest::newRow("environment") << QByteArray() << QByteArray("host=db1 password='s e'") << login;
     QTest::newRow("client key's pass phrase") << QByteArray("[Server]\nConnection=host=db1 sslkey=/k sslpassword=secret\n")
-                                              << QByteArray() << QStringList{"service file"};
+                                              << QByteArray() << QStringList{"datoteku servisa"};
 }
 
 void TestServerSettings::passwordIsRefused() {
@@ -96,7 +96,7 @@ void TestServerSettings::passwordIsRefused() {
         QFAIL("a password was taken");
     } catch (const db::Error& e) {
         const QString m = e.message();
-        QVERIFY2(m.contains(QLatin1String("holds a password")), qPrintable(m));
+        QVERIFY2(m.contains(QStringLiteral("sadrži lozinku")), qPrintable(m));
         QVERIFY2(m.contains(ini.isEmpty() ? QStringLiteral("PROJEKAT_SERVER") : dir.filePath(QStringLiteral("Projekat.ini"))), qPrintable(m));
         // Where it belongs instead.
         for (const QString& place : places) QVERIFY2(m.contains(place), qPrintable(m));
@@ -113,7 +113,7 @@ void TestServerSettings::unreadableStringIsRefused() {
         db::ChooseServer(dir.path());
         QFAIL("a string libpq cannot read was taken");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().contains(QLatin1String("cannot be read")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("ne može da se pročita")), qPrintable(e.message()));
         QVERIFY2(e.message().contains(QLatin1String("nosuchkey")), qPrintable(e.message()));
     }
 }
@@ -137,7 +137,7 @@ void TestServerSettings::unreadableStringIsNeverShown() {
         db::ChooseServer(QDir::tempPath());
         QFAIL("an unreadable string was taken");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().contains(QLatin1String("cannot be read")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("ne može da se pročita")), qPrintable(e.message()));
         QVERIFY2(!e.message().contains(secret), qPrintable(e.message()));
     }
 }

@@ -195,7 +195,7 @@ void TestServerTool::copyIsAllOrNothing_data() {
     QTest::newRow("NUL in a text") << "INSERT INTO Clan VALUES (1,'a','b','c'),(2,'x' || char(0) || 'y',NULL,NULL);" << QString()
                                    << "A text in Clan.Ime holds a NUL character";
     QTest::newRow("no date") << "INSERT INTO Clan VALUES (1,'a','b','c'); INSERT INTO Revers VALUES (1,1,'5.3.2024');" << QString()
-                             << "The value is not a valid date";
+                             << "Vrednost nije ispravan datum";
     QTest::newRow("broken link") << "PRAGMA foreign_keys = OFF; INSERT INTO Revers VALUES (1,9,NULL);" << QString()
                                  << "1 row of Revers names a Clan.ID that is not there (the first: ID_Clana = 9)";
 }
@@ -253,7 +253,7 @@ void TestServerTool::accessFileIsBroughtOver() {
     // A server that is not there is found out before the file is brought over.
     const Run down = tool({"copy", path, QStringLiteral("host=%1/no-server-here dbname=b").arg(QDir::tempPath())});
     QCOMPARE(down.code, 1);
-    QVERIFY2(down.err.contains(QLatin1String("Could not connect to the database server")), qPrintable(down.err));
+    QVERIFY2(down.err.contains(QLatin1String("Veza sa serverom baze podataka nije uspostavljena")), qPrintable(down.err));
     QVERIFY2(!down.out.contains(QLatin1String("Imported")), qPrintable(down.out));
     // One item names a title that is not there: refused, with nothing left behind.
     ServerDatabase refused(QString(), false);
@@ -373,7 +373,7 @@ void TestServerTool::wrongUseIsTold() {
     QCOMPARE(tool({"copy", "--frobnicate", "a", "b"}).code, 2);
     r = tool({"init", "host=db1 password=secret"});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(QLatin1String("holds a password")) && !r.err.contains(QLatin1String("secret")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("sadrži lozinku")) && !r.err.contains(QLatin1String("secret")), qPrintable(r.err));
     QTemporaryDir dir;
     r = tool({"copy", dir.filePath("none.mdb"), "host=/nowhere"});
     QCOMPARE(r.code, 1);

@@ -776,7 +776,7 @@ private slots:
         f.Click("Button1");
         QVERIFY_BOXES(boxes);
         const QString text = boxes.Texts().value(0);
-        QVERIFY2(text.startsWith(QStringLiteral("Could not connect to the database server (host %1, database biblioteka): ").arg(down)),
+        QVERIFY2(text.startsWith(QStringLiteral("Veza sa serverom baze podataka nije uspostavljena (server %1, baza biblioteka): ").arg(down)),
                  qPrintable(text));
         QVERIFY2(text.contains(QLatin1String(".s.PGSQL.")), qPrintable(text));
         for (auto* t : {Form2->tblReversi, Form2->tblClanovi, Form2->tblStavkeReversa, Form2->tblNaslovi}) QVERIFY(!t->Active());

@@ -201,6 +201,86 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
         <source>Zapis je sacuvan, ali je odgovor servera izgubljen (%1).</source>
         <translation>The record was stored, but the server&apos;s answer was lost (%1).</translation>
     </message>
+    <message>
+        <source>Tekst za %1 sadrži znak NUL, koji server baze podataka ne može da sačuva. Uklonite ga i sačuvajte ponovo.</source>
+        <translation>The text for %1 holds a NUL character, which the database server cannot store. Remove it and store again.</translation>
+    </message>
+    <message>
+        <source>Veza sa serverom baze podataka nije uspostavljena: nema dovoljno memorije.</source>
+        <translation>Could not connect to the database server: out of memory.</translation>
+    </message>
+    <message>
+        <source>Veza sa serverom baze podataka nije uspostavljena (%1): %2</source>
+        <translation>Could not connect to the database server (%1): %2</translation>
+    </message>
+    <message>
+        <source>lokalni server</source>
+        <translation>the local server</translation>
+    </message>
+    <message>
+        <source>server %1</source>
+        <translation>host %1</translation>
+    </message>
+    <message>
+        <source>, baza %1</source>
+        <translation>, database %1</translation>
+    </message>
+    <message>
+        <source>Vrednost nije ispravan datum: %1</source>
+        <translation>The value is not a valid date: %1</translation>
+    </message>
+    <message>
+        <source>Server baze podataka sada ne prima promene (%1).</source>
+        <translation>The database server takes no changes now (%1).</translation>
+    </message>
+    <message>
+        <source>Pristup bazi podataka je odbijen (%1).</source>
+        <translation>Access to the database was denied (%1).</translation>
+    </message>
+    <message>
+        <source>vrednost</source>
+        <translation>a value</translation>
+    </message>
+    <message>
+        <source>ovo polje</source>
+        <translation>this field</translation>
+    </message>
+    <message>
+        <source>libpq ne poznaje ključ &quot;%1&quot;</source>
+        <translation>libpq knows no key &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nije ispravan URI (svaki %-escape je % i dve heksadecimalne cifre; parametar je ključ=vrednost)</source>
+        <translation>it is not a valid URI (each %-escape is % and two hexadecimal digits; a parameter is key=value)</translation>
+    </message>
+    <message>
+        <source>nije niz podešavanja ključ=vrednost (vrednost sa razmacima ide u jednostruke navodnike, a navodnik i obrnuta kosa crta u njoj kao \&apos; i \\)</source>
+        <translation>it is not a list of key=value settings (a value holding spaces goes in single quotes, with \&apos; and \\ for a quote and a backslash inside)</translation>
+    </message>
+    <message>
+        <source>Niska za vezu sa serverom baze podataka (%1) ne može da se pročita: %2. Ovde se ne prikazuje, jer može da sadrži tajnu.</source>
+        <translation>The database server connection string in %1 cannot be read: %2. It is not shown here, since it may hold a secret.</translation>
+    </message>
+    <message>
+        <source>Niska za vezu sa serverom baze podataka (%1) sadrži lozinku. Lozinki tu nije mesto: stavite je u datoteku lozinki biblioteke libpq (~/.pgpass ili datoteku koju navodi PGPASSFILE), u datoteku servisa (~/.pg_service.conf) ili u okruženje (PGPASSWORD), i uklonite je iz niske.</source>
+        <translation>The database server connection string in %1 holds a password. A password does not belong there: put it in libpq&apos;s password file (~/.pgpass, or the file PGPASSFILE names), in a service file (~/.pg_service.conf) or in the environment (PGPASSWORD), and take it out of %1.</translation>
+    </message>
+    <message>
+        <source>Niska za vezu sa serverom baze podataka (%1) sadrži lozinku ključa klijenta (sslpassword). Njoj tu nije mesto: stavite je u datoteku servisa (~/.pg_service.conf) ili koristite ključ bez nje, i uklonite je iz niske.</source>
+        <translation>The database server connection string in %1 holds a password, the client key&apos;s pass phrase (sslpassword). It does not belong there: put it in a service file (~/.pg_service.conf), or use a key without one, and take it out of %1.</translation>
+    </message>
+    <message>
+        <source>Datoteka lozinki %1 se ne koristi: nije obična datoteka.</source>
+        <translation>The password file %1 is not used: it is not a plain file.</translation>
+    </message>
+    <message>
+        <source>Datoteka lozinki %1 se ne koristi: mogu da je čitaju i drugi. Neka bude samo vaša (chmod 600 %1).</source>
+        <translation>The password file %1 is not used: others may read it. Make it yours alone (chmod 600 %1).</translation>
+    </message>
+    <message>
+        <source>Datoteka podešavanja %1 ne može da se pročita.</source>
+        <translation>The settings file %1 cannot be read.</translation>
+    </message>
 </context>
 <context>
     <name>ServerWait</name>
@@ -255,13 +335,6 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
 projekat-db upgrade &quot;veza do baze&quot;
 
 Pult se do tada ne otvara; ostali prozori rade kao i do sada.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Pult koristi podatke koje baza %1 još nema:
-%2.
-
-Da li da se baza dopuni? Pre toga se pravi kopija baze (%3 pored nje). Revers i ostali prozori rade i dalje kao do sada.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -394,6 +467,22 @@ Izdati „%1“ ipak?</source>
         <source>Potvrda za revers %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Pult koristi podatke koje baza %1 još nema. Dodaju se:
+- %2
+
+Da li da se baza dopuni? Pre toga se pravi kopija baze, %3, pored nje. Revers i ostali prozori rade i dalje kao do sada.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dodaje se:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Potvrda za revers %1 u PDF: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TRok</name>
@@ -474,6 +563,10 @@ Izdati „%1“ ipak?</source>
         <source>Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>brža pretraga</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>db::desk::Step</name>
@@ -495,6 +588,34 @@ Izdati „%1“ ipak?</source>
     </message>
     <message>
         <source>%1 na serveru</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>karte članova i njihovi podaci (članarina, telefon, e-pošta, napomena)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>rokovi vraćanja i produženja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pravila pozajmice i neradni dani</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>opomene</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ko je izdao revers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>zaštita brojača na serveru</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>brža pretraga</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -718,6 +839,18 @@ Izdati „%1“ ipak?</source>
     </message>
     <message>
         <source>Potvrda o pozajmici u PDF (nema štampača)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Potvrda o pozajmici u PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>fascikla %1 ne postoji</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 nije fascikla</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -90,8 +90,8 @@ QString lostMessage(const QString& reason) {
 
 void CheckNoNul(std::string_view text, const QString& what) {
     if (text.find('\0') != std::string_view::npos)
-        throw db::Error(QStringLiteral("The text for %1 holds a NUL character, which the database server cannot store. "
-                                       "Remove it and store again.")
+        throw db::Error(QCoreApplication::translate("Server", "Tekst za %1 sadrži znak NUL, koji server baze podataka ne može da sačuva. "
+                                                  "Uklonite ga i sačuvajte ponovo.")
                             .arg(what));
 }
 
@@ -157,14 +157,14 @@ void Client::connect() {
     keys.push_back(nullptr);
     values.push_back(nullptr);
     PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
-    if (!c) throw db::Error(QStringLiteral("Could not connect to the database server: out of memory."), ErrorKind::CannotOpen);
+    if (!c) throw db::Error(QCoreApplication::translate("Server", "Veza sa serverom baze podataka nije uspostavljena: nema dovoljno memorije."), ErrorKind::CannotOpen);
     if (PQstatus(c) != CONNECTION_OK) {
         PQfinish(conn_);
         conn_ = c;
         QString reason = firstLine(PQerrorMessage(c));
         const QString passwords = db::PasswordFileIgnored();
         if (!passwords.isEmpty()) reason += QLatin1Char(' ') + passwords;
-        throw ServerError(QStringLiteral("Could not connect to the database server (%1): %2").arg(Where(), reason),
+        throw ServerError(QCoreApplication::translate("Server", "Veza sa serverom baze podataka nije uspostavljena (%1): %2").arg(Where(), reason),
                           ErrorKind::CannotOpen, "08001");
     }
     PQfinish(conn_);
@@ -182,8 +182,8 @@ QString Client::Where() const {
     if (!conn_) return QString();
     const QString host = QString::fromUtf8(PQhost(conn_) ? PQhost(conn_) : "");
     const QString db = QString::fromUtf8(PQdb(conn_) ? PQdb(conn_) : "");
-    QString where = host.isEmpty() ? QStringLiteral("the local server") : QStringLiteral("host %1").arg(host);
-    if (!db.isEmpty()) where += QStringLiteral(", database %1").arg(db);
+    QString where = host.isEmpty() ? QCoreApplication::translate("Server", "lokalni server") : QCoreApplication::translate("Server", "server %1").arg(host);
+    if (!db.isEmpty()) where += QCoreApplication::translate("Server", ", baza %1").arg(db);
     return where;
 }
 
@@ -252,7 +252,7 @@ void Client::fail(pg_result* raw) {
     if (state == "55P03" || state == "40001" || state == "40P01")
         throw ServerError(db::engine::MessageFor(ErrorKind::Busy, text), ErrorKind::Busy, state);
     if (state == "22007" || state == "22008")
-        throw ServerError(QStringLiteral("The value is not a valid date: %1").arg(text), ErrorKind::Other, state);
+        throw ServerError(QCoreApplication::translate("Server", "Vrednost nije ispravan datum: %1").arg(text), ErrorKind::Other, state);
     if (state == "2200H")
         throw ServerError(QCoreApplication::translate("Server", "Tabela je potrosila svoj opseg brojeva za nove zapise (%1).").arg(text),
                           ErrorKind::KeyRangeExhausted, state);
@@ -262,9 +262,9 @@ void Client::fail(pg_result* raw) {
                               .arg(primary),
                           ErrorKind::KeyRangeExhausted, state);
     if (state == "25006")
-        throw ServerError(QStringLiteral("The database server takes no changes now (%1).").arg(text), ErrorKind::ReadOnly, state);
+        throw ServerError(QCoreApplication::translate("Server", "Server baze podataka sada ne prima promene (%1).").arg(text), ErrorKind::ReadOnly, state);
     if (state == "42501" || state.rfind("28", 0) == 0)
-        throw ServerError(QStringLiteral("Access to the database was denied (%1).").arg(text), ErrorKind::AccessDenied, state);
+        throw ServerError(QCoreApplication::translate("Server", "Pristup bazi podataka je odbijen (%1).").arg(text), ErrorKind::AccessDenied, state);
     if (state == "42P01") throw ServerError(text, ErrorKind::NoSuchTable, state);
     if (state == "53100") throw ServerError(db::engine::MessageFor(ErrorKind::DiskFull, text), ErrorKind::DiskFull, state);
     throw ServerError(text, ErrorKind::Other, state);
@@ -376,7 +376,7 @@ struct Bound {
                 texts.emplace_back();
                 continue;
             }
-            CheckNoNul(p.text, QStringLiteral("a value"));
+            CheckNoNul(p.text, QCoreApplication::translate("Server", "vrednost"));
             texts.emplace_back(p.text);
         }
         for (size_t i = 0; i < params.size(); ++i) values.push_back(params[i].null ? nullptr : texts[i].c_str());

@@ -1,5 +1,7 @@
 #include "database/engine/postgres/PostgresEngine.h"
 
+#include <QCoreApplication>
+
 #include <libpq-fe.h>
 
 #include <arpa/inet.h>
@@ -247,7 +249,7 @@ void Statement::bind(int index, const ValueRef& value) {
         break;
     }
     case ValueType::Text:
-        CheckNoNul(value.s, QStringLiteral("this field"));
+        CheckNoNul(value.s, QCoreApplication::translate("Server", "ovo polje"));
         p = std::string(value.s);
         break;
     case ValueType::Blob: {

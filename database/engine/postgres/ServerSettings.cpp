@@ -2,6 +2,7 @@
 
 #include "database/engine/Error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -24,13 +25,13 @@ void CheckConnectionString(const QString& conninfo, const QString& origin) {
         const QRegularExpressionMatch key = unknownKey.match(said);
         const bool uri = conninfo.startsWith(QLatin1String("postgres://")) || conninfo.startsWith(QLatin1String("postgresql://"));
         const QString reason =
-            key.hasMatch() ? QStringLiteral("libpq knows no key \"%1\"").arg(key.captured(1))
-            : uri ? QStringLiteral("it is not a valid URI (each %-escape is % and two hexadecimal digits; "
-                                   "a parameter is key=value)")
-                  : QStringLiteral("it is not a list of key=value settings (a value holding spaces goes in single "
-                                   "quotes, with \\' and \\\\ for a quote and a backslash inside)");
-        throw Error(QStringLiteral("The database server connection string in %1 cannot be read: %2. It is not shown "
-                                   "here, since it may hold a secret.")
+            key.hasMatch() ? QCoreApplication::translate("Server", "libpq ne poznaje ključ \"%1\"").arg(key.captured(1))
+            : uri ? QCoreApplication::translate("Server", "nije ispravan URI (svaki %-escape je % i dve heksadecimalne cifre; "
+                                              "parametar je ključ=vrednost)")
+                  : QCoreApplication::translate("Server", "nije niz podešavanja ključ=vrednost (vrednost sa razmacima ide u jednostruke "
+                                              "navodnike, a navodnik i obrnuta kosa crta u njoj kao \\' i \\\\)");
+        throw Error(QCoreApplication::translate("Server", "Niska za vezu sa serverom baze podataka (%1) ne može da se pročita: %2. Ovde se ne "
+                                              "prikazuje, jer može da sadrži tajnu.")
                         .arg(origin, reason));
     }
     // The client key's pass phrase is as much a password as the login's, but only a
@@ -43,15 +44,14 @@ void CheckConnectionString(const QString& conninfo, const QString& origin) {
     }
     PQconninfoFree(options);
     if (password)
-        throw Error(QStringLiteral("The database server connection string in %1 holds a password. A password does not "
-                                   "belong there: put it in libpq's password file (~/.pgpass, or the file PGPASSFILE names), "
-                                   "in a service file (~/.pg_service.conf) or in the environment (PGPASSWORD), and take it "
-                                   "out of %1.")
+        throw Error(QCoreApplication::translate("Server", "Niska za vezu sa serverom baze podataka (%1) sadrži lozinku. Lozinki tu nije mesto: "
+                                              "stavite je u datoteku lozinki biblioteke libpq (~/.pgpass ili datoteku koju navodi PGPASSFILE), "
+                                              "u datoteku servisa (~/.pg_service.conf) ili u okruženje (PGPASSWORD), i uklonite je iz niske.")
                         .arg(origin));
     if (passPhrase)
-        throw Error(QStringLiteral("The database server connection string in %1 holds a password, the client key's pass "
-                                   "phrase (sslpassword). It does not belong there: put it in a service file "
-                                   "(~/.pg_service.conf), or use a key without one, and take it out of %1.")
+        throw Error(QCoreApplication::translate("Server", "Niska za vezu sa serverom baze podataka (%1) sadrži lozinku ključa klijenta "
+                                              "(sslpassword). Njoj tu nije mesto: stavite je u datoteku servisa "
+                                              "(~/.pg_service.conf) ili koristite ključ bez nje, i uklonite je iz niske.")
                         .arg(origin));
 }
 
@@ -96,12 +96,12 @@ QString PasswordFileIgnored() {
     const QFileInfo file(path);
     if (!file.exists()) return QString();
     if (!file.isFile())
-        return QStringLiteral("The password file %1 is not used: it is not a plain file.").arg(path);
+        return QCoreApplication::translate("Server", "Datoteka lozinki %1 se ne koristi: nije obična datoteka.").arg(path);
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (file.permissions() & others)
-        return QStringLiteral("The password file %1 is not used: others may read it. Make it yours alone "
-                              "(chmod 600 %1).").arg(path);
+        return QCoreApplication::translate("Server", "Datoteka lozinki %1 se ne koristi: mogu da je čitaju i drugi. Neka bude samo "
+                                         "vaša (chmod 600 %1).").arg(path);
     return QString();
 }
 
@@ -141,7 +141,7 @@ ServerChoice ChooseServer(const QString& folder) {
         if (!QFileInfo(path).isFile()) return choice;
         const QSettings settings(path, QSettings::IniFormat);
         if (settings.status() != QSettings::NoError)
-            throw Error(QStringLiteral("The settings file %1 cannot be read.").arg(path));
+            throw Error(QCoreApplication::translate("Server", "Datoteka podešavanja %1 ne može da se pročita.").arg(path));
         const QVariant value = settings.value(QStringLiteral("Server/Connection"));
         // An unquoted value with commas comes back as a list; its parts are put back together.
         const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
