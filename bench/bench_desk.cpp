@@ -19,6 +19,7 @@
 #include "bench/BenchDatabase.h"
 #include "bench/BenchReport.h"
 #include "bench/DeskData.h"
+#include "bench/DeskFile.h"
 #include "database/Connection.h"
 #include "database/DeskSchema.h"
 #include "database/engine/sqlite/SqliteEngine.h"
@@ -73,16 +74,7 @@ struct Statement {
     }
 };
 
-struct Fixture {
-    db::Connection conn;
-    sqlite3* raw = nullptr;
-    Fixture() {
-        conn.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
-        conn.Open();
-        sqlite3_open_v2("Projekat.mdb", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_busy_timeout(raw, 5000);
-    }
-    ~Fixture() { sqlite3_close(raw); }
+struct Fixture : bench::DeskFile {
     // Codes of titles with an open item (out) or none (free).
     std::vector<std::pair<long long, std::string>> Titles(bool out, int count) {
         Statement q(raw, std::string("SELECT n.ID, n.Sifra_Naslova FROM Naslov n WHERE ") + (out ? "" : "NOT ") +

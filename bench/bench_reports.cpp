@@ -14,6 +14,7 @@
 
 #include "bench/BenchDatabase.h"
 #include "bench/BenchReport.h"
+#include "bench/DeskFile.h"
 #include "database/Connection.h"
 #include "database/DeskSchema.h"
 #include "database/engine/sqlite/SqliteEngine.h"
@@ -94,16 +95,7 @@ long long capi(sqlite3* db, const std::string& sql, const std::vector<std::strin
     return sum;
 }
 
-struct Fixture {
-    db::Connection conn;
-    sqlite3* raw = nullptr;
-    Fixture() {
-        conn.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Projekat.mdb"));
-        conn.Open();
-        sqlite3_open_v2("Projekat.mdb", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    }
-    ~Fixture() { sqlite3_close(raw); }
-};
+using Fixture = bench::DeskFile;
 
 std::string cutoff() { return kToday.toString(Qt::ISODate).toStdString(); }
 
