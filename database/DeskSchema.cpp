@@ -18,7 +18,10 @@ namespace db::desk {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("DeskSchema", text); }
+// Named, so that lupdate files the texts under the context they are looked up in.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(DeskSchema)
+};
 
 QByteArray quote(const QString& name) {
     QByteArray out = name.toUtf8();
@@ -175,9 +178,9 @@ QString typeName(Type type, bool server) {
 
 QString kindWord(Type type) {
     switch (type) {
-    case Type::Text: return tr("tekst");
-    case Type::Date: return tr("datum");
-    case Type::Integer: return tr("ceo broj");
+    case Type::Text: return Texts::tr("tekst");
+    case Type::Date: return Texts::tr("datum");
+    case Type::Integer: return Texts::tr("ceo broj");
     }
     return QString();
 }
@@ -267,11 +270,11 @@ void check(Schemas& schemas) {
         const QString table = QLatin1String(name);
         const engine::TableInfo* t = schemas.Table(table);
         if (!t)
-            throw Error(tr("Baza nema tabelu %1, pa joj se ne mogu dodati podaci pulta.").arg(table));
+            throw Error(Texts::tr("Baza nema tabelu %1, pa joj se ne mogu dodati podaci pulta.").arg(table));
         if (table == QLatin1String("Naslov")) continue;
         for (const engine::ColumnInfo& c : t->columns) {
             if (!c.notNull || c.hasDefault || c.engineAssigned || deskFills(table, c.name)) continue;
-            throw Error(tr("Kolona %1.%2 je obavezna, a pult je ne popunjava: baza nije dopunjena. "
+            throw Error(Texts::tr("Kolona %1.%2 je obavezna, a pult je ne popunjava: baza nije dopunjena. "
                            "Neka je dozvoli praznu ili joj da podrazumevanu vrednost.")
                             .arg(table, c.name));
         }
@@ -281,7 +284,7 @@ void check(Schemas& schemas) {
         const engine::TableInfo* t = schemas.Table(step.table);
         const engine::ColumnInfo* c = t ? findColumn(*t, step.name) : nullptr;
         if (!c || fits(step.type, c->declaredType, server)) continue;
-        throw Error(tr("Kolona %1.%2 već postoji, ali je tipa %3, a pultu treba %4: baza nije dopunjena.")
+        throw Error(Texts::tr("Kolona %1.%2 već postoji, ali je tipa %3, a pultu treba %4: baza nije dopunjena.")
                         .arg(step.table, c->name, c->declaredType, kindWord(step.type)));
     }
 }
@@ -303,7 +306,7 @@ void run(engine::Session& s, const Step& step) {
         s.Exec(sql.toStdString());
     } catch (const Error& e) {
         if (step.kind == Step::Index && e.kind() == ErrorKind::Unique)
-            throw Error(tr("U tabeli %1 ima ponovljenih vrednosti, pa se indeks %2 ne može napraviti: baza nije dopunjena. "
+            throw Error(Texts::tr("U tabeli %1 ima ponovljenih vrednosti, pa se indeks %2 ne može napraviti: baza nije dopunjena. "
                            "(%3)")
                             .arg(step.table, step.name, e.message()),
                         e.kind(), e.code());
@@ -368,24 +371,24 @@ void PrepareSession(engine::Session& s) {
 
 QString Step::Description() const {
     switch (kind) {
-    case Column: return tr("kolona %1.%2").arg(table, name);
-    case Table: return tr("tabela %1").arg(table);
-    case Index: return tr("indeks %1").arg(name);
-    case Row: return tr("početni red tabele %1").arg(table);
-    case Server: return tr("%1 na serveru").arg(name);
+    case Column: return Texts::tr("kolona %1.%2").arg(table, name);
+    case Table: return Texts::tr("tabela %1").arg(table);
+    case Index: return Texts::tr("indeks %1").arg(name);
+    case Row: return Texts::tr("početni red tabele %1").arg(table);
+    case Server: return Texts::tr("%1 na serveru").arg(name);
     }
     return QString();
 }
 
 QString Step::Plain() const {
     const auto is = [this](const char* t) { return table == QLatin1String(t); };
-    if (is("Clan")) return tr("karte članova i njihovi podaci (članarina, telefon, e-pošta, napomena)");
-    if (is("Stavke_Reversa")) return tr("rokovi vraćanja i produženja");
-    if (is("Pravila") || is("Neradni_Dani")) return tr("pravila pozajmice i neradni dani");
-    if (is("Opomena")) return tr("opomene");
-    if (name == QLatin1String("Izdao") || name == QLatin1String("Revers_Izdao")) return tr("ko je izdao revers");
-    if (kind == Server) return tr("zaštita brojača na serveru");
-    return tr("brža pretraga");
+    if (is("Clan")) return Texts::tr("karte članova i njihovi podaci (članarina, telefon, e-pošta, napomena)");
+    if (is("Stavke_Reversa")) return Texts::tr("rokovi vraćanja i produženja");
+    if (is("Pravila") || is("Neradni_Dani")) return Texts::tr("pravila pozajmice i neradni dani");
+    if (is("Opomena")) return Texts::tr("opomene");
+    if (name == QLatin1String("Izdao") || name == QLatin1String("Revers_Izdao")) return Texts::tr("ko je izdao revers");
+    if (kind == Server) return Texts::tr("zaštita brojača na serveru");
+    return Texts::tr("brža pretraga");
 }
 
 const std::vector<Step>& Steps() {
@@ -416,7 +419,7 @@ QStringList MissingInPlainWords(engine::Session& s) {
     for (const Step& step : Steps())
         if (!present(schemas, step) && !out.contains(step.Plain())) out.append(step.Plain());
     // The indexes alone say least to the staff: last.
-    const QString faster = tr("brža pretraga");
+    const QString faster = Texts::tr("brža pretraga");
     if (out.removeAll(faster)) out.append(faster);
     return out;
 }
@@ -451,7 +454,7 @@ QStringList Upgrade(engine::Session& s, bool ownTransaction) {
 
 QString BackUp(engine::Session& s) {
     auto* file = dynamic_cast<sqlite::Database*>(&s.Own());
-    if (!file) throw Error(tr("Kopija se pravi samo od baze u datoteci."));
+    if (!file) throw Error(Texts::tr("Kopija se pravi samo od baze u datoteci."));
     const QFileInfo source(file->Location());
     // A name nobody has, taken at once so that no other desk takes it meanwhile.
     QFile target;
@@ -460,7 +463,7 @@ QString BackUp(engine::Session& s) {
         if (target.exists()) continue;
         if (target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
         if (target.exists()) continue;
-        throw Error(tr("Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.")
+        throw Error(Texts::tr("Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.")
                         .arg(QDir::toNativeSeparators(target.fileName()), target.errorString()),
                     ErrorKind::ReadOnly);
     }
@@ -488,7 +491,7 @@ QString BackUp(engine::Session& s) {
     sqlite3_close(copy);
     if (!reason.isEmpty()) {
         QFile::remove(path);
-        throw Error(tr("Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.")
+        throw Error(Texts::tr("Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.")
                         .arg(QDir::toNativeSeparators(path), reason),
                     (rc & 0xff) == SQLITE_FULL ? ErrorKind::DiskFull : ErrorKind::Io);
     }

@@ -15,7 +15,10 @@ using namespace sql;
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Overdue", text); }
+// Named, so that lupdate files the texts under the context they are looked up in.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(Overdue)
+};
 
 std::string text(const char* column) { return std::string("coalesce(") + column + ", '')"; }
 
@@ -31,16 +34,16 @@ QString OverdueRow::MemberName() const {
 
 QString OverdueHeader(OverdueColumn column) {
     switch (column) {
-    case OverdueColumn::Member: return tr("Član");
-    case OverdueColumn::Card: return tr("Karta");
-    case OverdueColumn::Phone: return tr("Telefon");
-    case OverdueColumn::Email: return tr("E-pošta");
-    case OverdueColumn::Address: return tr("Adresa");
-    case OverdueColumn::Title: return tr("Naslov");
-    case OverdueColumn::Code: return tr("Šifra");
-    case OverdueColumn::Due: return tr("Rok");
-    case OverdueColumn::DaysLate: return tr("Dana kašnjenja");
-    case OverdueColumn::Reminders: return tr("Opomena poslato");
+    case OverdueColumn::Member: return Texts::tr("Član");
+    case OverdueColumn::Card: return Texts::tr("Karta");
+    case OverdueColumn::Phone: return Texts::tr("Telefon");
+    case OverdueColumn::Email: return Texts::tr("E-pošta");
+    case OverdueColumn::Address: return Texts::tr("Adresa");
+    case OverdueColumn::Title: return Texts::tr("Naslov");
+    case OverdueColumn::Code: return Texts::tr("Šifra");
+    case OverdueColumn::Due: return Texts::tr("Rok");
+    case OverdueColumn::DaysLate: return Texts::tr("Dana kašnjenja");
+    case OverdueColumn::Reminders: return Texts::tr("Opomena poslato");
     case OverdueColumn::Count: break;
     }
     return QString();
@@ -72,7 +75,7 @@ OverdueSchema OverdueList::Inspect(db::engine::Session& session) {
         if (e.kind() != db::ErrorKind::NoSuchTable) throw;
     }
     if (!HasColumn(items, "Datum_Dospeca") || !HasColumn(items, "Datum_Vracanja"))
-        throw db::Error(tr("Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni "
+        throw db::Error(Texts::tr("Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni "
                            "zakasnelih knjiga. Otvorite je jednom u prozoru „Pult“ ili pokrenite „projekat-db upgrade“.")
                             .arg(session.Location()));
     OverdueSchema schema;

@@ -21,7 +21,10 @@
 namespace desk {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("Printing", text); }
+// Named, so that lupdate files the texts under the context they are looked up in.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(Printing)
+};
 }  // namespace
 
 QString Html(const QString& text) {
@@ -66,7 +69,7 @@ int PaintDocuments(QPainter& painter, QPagedPaintDevice& device, const QStringLi
                 end = next;
             }
             if (pages > 0 && !device.newPage())
-                throw db::Error(tr("Nova strana se ne može započeti: štampa nije uspela."));
+                throw db::Error(Texts::tr("Nova strana se ne može započeti: štampa nije uspela."));
             painter.save();
             painter.translate(0, -start);
             // Half a dot in from either end, so that the lines beside the page's are not drawn
@@ -82,9 +85,9 @@ int PaintDocuments(QPainter& painter, QPagedPaintDevice& device, const QStringLi
 
 int PrintDocuments(QPagedPaintDevice& device, const QStringList& documents) {
     QPainter painter;
-    if (!painter.begin(&device)) throw db::Error(tr("Štampač nije prihvatio posao: ništa nije odštampano."));
+    if (!painter.begin(&device)) throw db::Error(Texts::tr("Štampač nije prihvatio posao: ništa nije odštampano."));
     const int pages = PaintDocuments(painter, device, documents);
-    if (!painter.end()) throw db::Error(tr("Štampa nije završena: štampač je prijavio grešku."));
+    if (!painter.end()) throw db::Error(Texts::tr("Štampa nije završena: štampač je prijavio grešku."));
     return pages;
 }
 
@@ -92,15 +95,15 @@ int WritePdf(const QString& path, const QPageLayout& layout, const QStringList& 
              const std::function<void()>& beforeCommit) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (!overwrite && QFileInfo(path).exists())
-        throw db::Error(tr("%1 već postoji; izaberite drugo ime (na primer s današnjim datumom).").arg(shown));
+        throw db::Error(Texts::tr("%1 već postoji; izaberite drugo ime (na primer s današnjim datumom).").arg(shown));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         // The usual causes in the user's words; the system's own otherwise.
         const QFileInfo folder(QFileInfo(path).absolutePath());
-        const QString why = !folder.exists()  ? tr("fascikla %1 ne postoji").arg(QDir::toNativeSeparators(folder.filePath()))
-                            : !folder.isDir() ? tr("%1 nije fascikla").arg(QDir::toNativeSeparators(folder.filePath()))
+        const QString why = !folder.exists()  ? Texts::tr("fascikla %1 ne postoji").arg(QDir::toNativeSeparators(folder.filePath()))
+                            : !folder.isDir() ? Texts::tr("%1 nije fascikla").arg(QDir::toNativeSeparators(folder.filePath()))
                                               : file.errorString();
-        throw db::Error(tr("PDF se ne može napisati u %1: %2.").arg(shown, why));
+        throw db::Error(Texts::tr("PDF se ne može napisati u %1: %2.").arg(shown, why));
     }
     int pages = 0;
     {
@@ -109,14 +112,14 @@ int WritePdf(const QString& path, const QPageLayout& layout, const QStringList& 
         writer.setResolution(300);
         writer.setPageLayout(layout);
         QPainter painter;
-        if (!painter.begin(&writer)) throw db::Error(tr("PDF se ne može napisati u %1.").arg(shown));
+        if (!painter.begin(&writer)) throw db::Error(Texts::tr("PDF se ne može napisati u %1.").arg(shown));
         pages = PaintDocuments(painter, writer, documents);
-        if (!painter.end()) throw db::Error(tr("PDF se ne može napisati u %1.").arg(shown));
+        if (!painter.end()) throw db::Error(Texts::tr("PDF se ne može napisati u %1.").arg(shown));
     }
     if (file.error() != QFileDevice::NoError)
-        throw db::Error(tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
+        throw db::Error(Texts::tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
     if (beforeCommit) beforeCommit();
-    if (!file.commit()) throw db::Error(tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
+    if (!file.commit()) throw db::Error(Texts::tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
     return pages;
 }
 

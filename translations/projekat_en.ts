@@ -2,6 +2,267 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="sr_Latn">
 <context>
+    <name>Backup</name>
+    <message>
+        <source>Rezervna kopija nije napravljena: fascikla %1 ne postoji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija je otkazana; ništa nije napisano.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: baza je predugo zauzeta drugim programom. Pokušajte ponovo.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: provera kopije nije prošla (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Baza je na serveru (%1): rezervnu kopiju pravi server. Vlasnik baze je pravi alatom pg_dump, na primer „pg_dump -Fc -f biblioteka.dump …“; ovde ništa nije napisano.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kopija je napravljena, ali se datum kopije ne može zapisati u %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: %1 već postoji, a postojeća datoteka se nikad ne zamenjuje. Izaberite drugo ime.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: na disku nema mesta za nju (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: u tu fasciklu se ne može pisati (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija nije napravljena: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Circulation</name>
+    <message>
+        <source>Nepoznata šifra „%1“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je već izdata u ovoj poseti: ponovljeni sken je preskočen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član je blokiran.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član je blokiran: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je već kod ovog člana, od %2 (rok %3). Za produženje: F5.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Članarina je istekla %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član već ima %1 knjiga, a granica je %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  „%1“, rok %2 (kasni %3 dana)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član ima knjige koje kasne:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je kod člana %2 (od %3). Vratiti je od njega i izdati ovde?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(nepoznat)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je u međuvremenu izdata na drugom pultu (član %2): nije izdata ovde.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ (%2) nije izdata: nema šta da se vrati.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je u međuvremenu ponovo izdata (član %2): vraćanje ostaje.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vraćanje „%1“ je u međuvremenu izmenjeno: ostaje kako jeste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>već produžena %1 put(a), koliko pravila dozvoljavaju</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>kasni %1 dana: prvo se vraća</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>rok %1 se produženjem danas ne bi pomerio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>u međuvremenu vraćena ili produžena na drugom pultu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>„%1“ je u međuvremenu vraćena: rok nije promenjen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta %1 je već data članu %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član je u međuvremenu obrisan na drugom pultu: izmene nisu sačuvane.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DeskActions</name>
+    <message>
+        <source>Rezervna kopija baze</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pravi se rezervna kopija…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Otkaži</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija je napravljena i proverena: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija baze još nije napravljena.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poslednja rezervna kopija je starija od nedelju dana (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poslednja rezervna kopija: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Potvrda o pozajmici u PDF (nema štampača)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Potvrda o pozajmici u PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DeskSchema</name>
+    <message>
+        <source>tekst</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>datum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ceo broj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Baza nema tabelu %1, pa joj se ne mogu dodati podaci pulta.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kolona %1.%2 je obavezna, a pult je ne popunjava: baza nije dopunjena. Neka je dozvoli praznu ili joj da podrazumevanu vrednost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kolona %1.%2 već postoji, ali je tipa %3, a pultu treba %4: baza nije dopunjena.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>U tabeli %1 ima ponovljenih vrednosti, pa se indeks %2 ne može napraviti: baza nije dopunjena. (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>kolona %1.%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tabela %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>indeks %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>početni red tabele %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 na serveru</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>karte članova i njihovi podaci (članarina, telefon, e-pošta, napomena)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>rokovi vraćanja i produženja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pravila pozajmice i neradni dani</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>opomene</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ko je izdao revers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>zaštita brojača na serveru</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>brža pretraga</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kopija se pravi samo od baze u datoteci.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Engine</name>
     <message>
         <source>Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo.</source>
@@ -101,6 +362,85 @@
     </message>
 </context>
 <context>
+    <name>Letters</name>
+    <message>
+        <source>prva</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>druga</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>treća</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>četvrta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>peta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Datum: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Broj članske karte: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OPOMENA (%1 opomena)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poštovani/a %1,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>prema našoj evidenciji niste vratili sledeće knjige, kojima je rok vraćanja istekao:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Naslov</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Šifra</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rok vraćanja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dana kašnjenja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Molimo Vas da knjige vratite što pre. Ako ste ih vratili u međuvremenu, smatrajte ovu opomenu bespredmetnom.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>S poštovanjem,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nema zakasnelih knjiga za opomenu: nijedna opomena nije napisana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fascikla %1 ne postoji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nema zakasnelih knjiga za opomenu: nijedna opomena nije odštampana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>&amp;Da</source>
@@ -138,6 +478,123 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     </message>
 </context>
 <context>
+    <name>Overdue</name>
+    <message>
+        <source>Član</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Telefon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-pošta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adresa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Naslov</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Šifra</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dana kašnjenja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opomena poslato</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni zakasnelih knjiga. Otvorite je jednom u prozoru „Pult“ ili pokrenite „projekat-db upgrade“.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OverdueWindow</name>
+    <message>
+        <source>Zakašnjenja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kasni &amp;najmanje:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> dana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Traži:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>član, karta, telefon, naslov, šifra…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Opomene…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Izvoz u CSV…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Zatvori</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Printing</name>
+    <message>
+        <source>Nova strana se ne može započeti: štampa nije uspela.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Štampač nije prihvatio posao: ništa nije odštampano.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Štampa nije završena: štampač je prijavio grešku.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 već postoji; izaberite drugo ime (na primer s današnjim datumom).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>fascikla %1 ne postoji</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 nije fascikla</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF se ne može napisati u %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF se ne može napisati u %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RecordWriter</name>
     <message>
         <source>Zapis je promenio drugi korisnik otkako je procitan. Zatvorite i otvorite tabele da vidite sadasnje vrednosti.</source>
@@ -162,6 +619,29 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     <message>
         <source>Zapis se poziva na zapis koji ne postoji (%1).</source>
         <translation>The record refers to a record that does not exist (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>Rules</name>
+    <message>
+        <source>Rok pozajmice mora biti od 1 do 365 dana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najviše knjiga mora biti od 1 do 1000.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najviše produženja mora biti od 0 do 100.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Članarina mora trajati od 1 do 120 meseci.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bar jedan dan u nedelji mora biti radni.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -294,6 +774,219 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     </message>
 </context>
 <context>
+    <name>Slip</name>
+    <message>
+        <source>Podešavanje se ne može zapisati u %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revers %1 ne postoji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>POTVRDA O POZAJMICI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Datum: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Šifra: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vratiti do: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ukupno knjiga: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Štampač ne prima papir %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Statistics</name>
+    <message>
+        <source>januar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>februar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>april</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>maj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>jun</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>jul</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>avgust</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>septembar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>oktobar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>novembar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>decembar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pozajmice po mesecima %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reversa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Knjiga</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najčitaniji naslovi %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Šifra</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Puta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najmanje čitani naslovi %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktivni članovi %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zakasnele knjige</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Primeraka</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1–7 dana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8–30 dana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>preko 30 dana</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsWindow</name>
+    <message>
+        <source>Statistika</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Godina:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Period &amp;od:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;do:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pozajmice po mesecima</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Naslovi</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najčitaniji</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najmanje čitani</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Članovi i zakašnjenja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aktivni članovi u periodu:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kasni 1–7 dana:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kasni 8–30 dana:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kasni preko 30 dana:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Izvoz u CSV…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Zatvori</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TClanForm</name>
     <message>
         <source>&amp;Sačuvaj</source>
@@ -315,6 +1008,58 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
         <source>Upišite ime ili prezime člana.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Član</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ime:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Prezime:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Adresa:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Telefon:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;E-pošta:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Karta:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>skenirajte ili upišite broj karte</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Članarina &amp;do:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>bez datuma</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Blokiran</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Napomena:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TPravila</name>
@@ -324,6 +1069,106 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     </message>
     <message>
         <source>Od&amp;ustani</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pravila</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Rok pozajmice (dana):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najviše &amp;knjiga kod člana:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Najviše &amp;produženja:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Članarina &amp;traje (meseci):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Naziv &amp;biblioteke:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Adresa biblioteke:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Neradni dani u nedelji</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>uto</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sre</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>čet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sub</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Istekla članarina &amp;odbija izdavanje (inače pita)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dostignuta &amp;granica odbija izdavanje (inače pita)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Knjige koje &amp;kasne se ne produžuju</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Neradni datumi:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opis</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>opis (npr. Božić)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Dodaj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ukloni</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -483,6 +1328,122 @@ Da li da se baza dopuni? Pre toga se pravi kopija baze, %3, pored nje. Revers i 
         <source>Potvrda za revers %1 u PDF: %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Pult</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Izdavanje</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Član</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ime:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adresa:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Članarina do:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Napomena:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Šifra</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Naslov</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Izdato</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kasni</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Produženja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Izdao</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Novi član (F4)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Izmeni člana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Produži (F5)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rok… (Ctrl+D)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kraj posete (Esc, F12)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pravila…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Vraćanje</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>skenirajte knjigu koja se vraća</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ctrl+Z poništava poslednje vraćanje.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zakašnjenja (F6)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Statistika (F7)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Potvrda (F9)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Potvrda u PDF… (Shift+F9)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rezervna kopija (F8)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TRok</name>
@@ -498,23 +1459,16 @@ Da li da se baza dopuni? Pre toga se pravi kopija baze, %3, pored nje. Revers i 
         <source>Rok za „%1“:</source>
         <translation type="unfinished"></translation>
     </message>
-</context>
-<context>
-    <name>db</name>
     <message>
-        <source>Rezervna kopija nije napravljena: %1 već postoji, a postojeća datoteka se nikad ne zamenjuje. Izaberite drugo ime.</source>
+        <source>Rok vraćanja</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Rezervna kopija nije napravljena: na disku nema mesta za nju (%1).</source>
+        <source>&amp;Novi rok:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Rezervna kopija nije napravljena: u tu fasciklu se ne može pisati (%1).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rezervna kopija nije napravljena: %1.</source>
+        <source>dd.MM.yyyy.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -522,461 +1476,6 @@ Da li da se baza dopuni? Pre toga se pravi kopija baze, %3, pored nje. Revers i 
     <name>db::Field</name>
     <message>
         <source>Polje &quot;%1&quot; prima najvise %2 znakova, a tekst ih ima %3: tekst nije upisan.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>db::desk</name>
-    <message>
-        <source>tekst</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>datum</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ceo broj</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Baza nema tabelu %1, pa joj se ne mogu dodati podaci pulta.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Kolona %1.%2 je obavezna, a pult je ne popunjava: baza nije dopunjena. Neka je dozvoli praznu ili joj da podrazumevanu vrednost.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Kolona %1.%2 već postoji, ali je tipa %3, a pultu treba %4: baza nije dopunjena.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>U tabeli %1 ima ponovljenih vrednosti, pa se indeks %2 ne može napraviti: baza nije dopunjena. (%3)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Kopija se pravi samo od baze u datoteci.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>brža pretraga</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>db::desk::Step</name>
-    <message>
-        <source>kolona %1.%2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>tabela %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>indeks %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>početni red tabele %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 na serveru</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>karte članova i njihovi podaci (članarina, telefon, e-pošta, napomena)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>rokovi vraćanja i produženja</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>pravila pozajmice i neradni dani</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>opomene</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ko je izdao revers</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>zaštita brojača na serveru</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>brža pretraga</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>desk</name>
-    <message>
-        <source>Datum: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Broj članske karte: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OPOMENA (%1 opomena)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Poštovani/a %1,</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>prema našoj evidenciji niste vratili sledeće knjige, kojima je rok vraćanja istekao:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Naslov</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Šifra</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rok vraćanja</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Dana kašnjenja</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Molimo Vas da knjige vratite što pre. Ako ste ih vratili u međuvremenu, smatrajte ovu opomenu bespredmetnom.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>S poštovanjem,</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nema zakasnelih knjiga za opomenu: nijedna opomena nije napisana.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Fascikla %1 ne postoji.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nema zakasnelih knjiga za opomenu: nijedna opomena nije odštampana.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Član</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Karta</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Telefon</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>E-pošta</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Adresa</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rok</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Opomena poslato</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nova strana se ne može započeti: štampa nije uspela.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Štampač nije prihvatio posao: ništa nije odštampano.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Štampa nije završena: štampač je prijavio grešku.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 već postoji; izaberite drugo ime (na primer s današnjim datumom).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>PDF se ne može napisati u %1: %2.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>PDF se ne može napisati u %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Revers %1 ne postoji.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>POTVRDA O POZAJMICI</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Član: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Karta: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Šifra: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Vratiti do: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ukupno knjiga: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Štampač ne prima papir %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Pozajmice po mesecima %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reversa</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Knjiga</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Najčitaniji naslovi %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Puta</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Najmanje čitani naslovi %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Aktivni članovi %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Zakasnele knjige</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Primeraka</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>1–7 dana</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>8–30 dana</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>preko 30 dana</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rezervna kopija baze</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Pravi se rezervna kopija…</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Otkaži</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rezervna kopija je napravljena i proverena: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rezervna kopija baze još nije napravljena.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Poslednja rezervna kopija je starija od nedelju dana (%1).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Poslednja rezervna kopija: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Potvrda o pozajmici u PDF (nema štampača)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Potvrda o pozajmici u PDF</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>fascikla %1 ne postoji</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 nije fascikla</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>desk::Backup</name>
-    <message>
-        <source>Rezervna kopija nije napravljena: fascikla %1 ne postoji.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rezervna kopija je otkazana; ništa nije napisano.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rezervna kopija nije napravljena: baza je predugo zauzeta drugim programom. Pokušajte ponovo.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rezervna kopija nije napravljena: provera kopije nije prošla (%1).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Baza je na serveru (%1): rezervnu kopiju pravi server. Vlasnik baze je pravi alatom pg_dump, na primer „pg_dump -Fc -f biblioteka.dump …“; ovde ništa nije napisano.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Kopija je napravljena, ali se datum kopije ne može zapisati u %1.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>desk::Circulation</name>
-    <message>
-        <source>Nepoznata šifra „%1“.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>„%1“ je već izdata u ovoj poseti: ponovljeni sken je preskočen.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Član je blokiran.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Član je blokiran: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>„%1“ je već kod ovog člana, od %2 (rok %3). Za produženje: F5.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Član već ima %1 knjiga, a granica je %2.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>  „%1“, rok %2 (kasni %3 dana)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Član ima knjige koje kasne:
-%1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>(nepoznat)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>„%1“ je u međuvremenu izdata na drugom pultu (član %2): nije izdata ovde.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>„%1“ (%2) nije izdata: nema šta da se vrati.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>„%1“ je u međuvremenu ponovo izdata (član %2): vraćanje ostaje.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Vraćanje „%1“ je u međuvremenu izmenjeno: ostaje kako jeste.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>već produžena %1 put(a), koliko pravila dozvoljavaju</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>kasni %1 dana: prvo se vraća</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>rok %1 se produženjem danas ne bi pomerio</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>u međuvremenu vraćena ili produžena na drugom pultu</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Karta %1 je već data članu %2.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Član je u međuvremenu obrisan na drugom pultu: izmene nisu sačuvane.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Članarina je istekla %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>„%1“ je kod člana %2 (od %3). Vratiti je od njega i izdati ovde?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>„%1“ je u međuvremenu vraćena: rok nije promenjen.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>desk::OverdueList</name>
-    <message>
-        <source>Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni zakasnelih knjiga. Otvorite je jednom u prozoru „Pult“ ili pokrenite „projekat-db upgrade“.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1036,36 +1535,6 @@ Da li da se baza dopuni? Pre toga se pravi kopija baze, %3, pored nje. Revers i 
     </message>
     <message>
         <source>Opomena: %1. Zapisano kao poslato.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>desk::Rules</name>
-    <message>
-        <source>Rok pozajmice mora biti od 1 do 365 dana.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Najviše knjiga mora biti od 1 do 1000.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Najviše produženja mora biti od 0 do 100.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Članarina mora trajati od 1 do 120 meseci.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bar jedan dan u nedelji mora biti radni.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>desk::SlipSettings</name>
-    <message>
-        <source>Podešavanje se ne može zapisati u %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
