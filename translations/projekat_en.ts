@@ -5,261 +5,262 @@
     <name>Backup</name>
     <message>
         <source>Rezervna kopija nije napravljena: fascikla %1 ne postoji.</source>
-        <translation type="unfinished"></translation>
+        <translation>No backup was made: the folder %1 does not exist.</translation>
     </message>
     <message>
         <source>Rezervna kopija je otkazana; ništa nije napisano.</source>
-        <translation type="unfinished"></translation>
+        <translation>The backup was cancelled; nothing was written.</translation>
     </message>
     <message>
         <source>Rezervna kopija nije napravljena: baza je predugo zauzeta drugim programom. Pokušajte ponovo.</source>
-        <translation type="unfinished"></translation>
+        <translation>No backup was made: another program kept the database busy for too long. Try again.</translation>
     </message>
     <message>
         <source>Rezervna kopija nije napravljena: provera kopije nije prošla (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>No backup was made: the check of the copy failed (%1).</translation>
     </message>
     <message>
         <source>Baza je na serveru (%1): rezervnu kopiju pravi server. Vlasnik baze je pravi alatom pg_dump, na primer „pg_dump -Fc -f biblioteka.dump …“; ovde ništa nije napisano.</source>
-        <translation type="unfinished"></translation>
+        <translation>The database is on a server (%1): the server makes its backups. The database owner makes them with pg_dump, for example “pg_dump -Fc -f biblioteka.dump …”; nothing was written here.</translation>
     </message>
     <message>
         <source>Kopija je napravljena, ali se datum kopije ne može zapisati u %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>The copy was made, but the date of the copy cannot be written to %1.</translation>
     </message>
     <message>
         <source>Rezervna kopija nije napravljena: %1 već postoji, a postojeća datoteka se nikad ne zamenjuje. Izaberite drugo ime.</source>
-        <translation type="unfinished"></translation>
+        <translation>No backup was made: %1 already exists, and an existing file is never replaced. Choose another name.</translation>
     </message>
     <message>
         <source>Rezervna kopija nije napravljena: na disku nema mesta za nju (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>No backup was made: there is no room for it on the disk (%1).</translation>
     </message>
     <message>
         <source>Rezervna kopija nije napravljena: u tu fasciklu se ne može pisati (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>No backup was made: that folder cannot be written to (%1).</translation>
     </message>
     <message>
         <source>Rezervna kopija nije napravljena: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>No backup was made: %1.</translation>
     </message>
 </context>
 <context>
     <name>Circulation</name>
     <message>
         <source>Nepoznata šifra „%1“.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unknown code “%1”.</translation>
     </message>
     <message>
         <source>„%1“ je već izdata u ovoj poseti: ponovljeni sken je preskočen.</source>
-        <translation type="unfinished"></translation>
+        <translation>“%1” was already issued in this visit: the repeated scan was skipped.</translation>
     </message>
     <message>
         <source>Član je blokiran.</source>
-        <translation type="unfinished"></translation>
+        <translation>The member is blocked.</translation>
     </message>
     <message>
         <source>Član je blokiran: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The member is blocked: %1</translation>
     </message>
     <message>
         <source>„%1“ je već kod ovog člana, od %2 (rok %3). Za produženje: F5.</source>
-        <translation type="unfinished"></translation>
+        <translation>“%1” is already with this member, since %2 (due %3). To renew: F5.</translation>
     </message>
     <message>
         <source>Članarina je istekla %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The membership expired on %1</translation>
     </message>
     <message>
         <source>Član već ima %1 knjiga, a granica je %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>The member already has %1 books, and the limit is %2.</translation>
     </message>
     <message>
         <source>  „%1“, rok %2 (kasni %3 dana)</source>
-        <translation type="unfinished"></translation>
+        <translation>  “%1”, due %2 (%3 days late)</translation>
     </message>
     <message>
         <source>Član ima knjige koje kasne:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The member has overdue books:
+%1</translation>
     </message>
     <message>
         <source>„%1“ je kod člana %2 (od %3). Vratiti je od njega i izdati ovde?</source>
-        <translation type="unfinished"></translation>
+        <translation>“%1” is with the member %2 (since %3). Return it from them and issue it here?</translation>
     </message>
     <message>
         <source>(nepoznat)</source>
-        <translation type="unfinished"></translation>
+        <translation>(unknown)</translation>
     </message>
     <message>
         <source>„%1“ je u međuvremenu izdata na drugom pultu (član %2): nije izdata ovde.</source>
-        <translation type="unfinished"></translation>
+        <translation>“%1” was meanwhile issued at another desk (member %2): it was not issued here.</translation>
     </message>
     <message>
         <source>„%1“ (%2) nije izdata: nema šta da se vrati.</source>
-        <translation type="unfinished"></translation>
+        <translation>“%1” (%2) is not on loan: there is nothing to return.</translation>
     </message>
     <message>
         <source>„%1“ je u međuvremenu ponovo izdata (član %2): vraćanje ostaje.</source>
-        <translation type="unfinished"></translation>
+        <translation>“%1” was meanwhile issued again (member %2): the return stays.</translation>
     </message>
     <message>
         <source>Vraćanje „%1“ je u međuvremenu izmenjeno: ostaje kako jeste.</source>
-        <translation type="unfinished"></translation>
+        <translation>The return of “%1” was meanwhile changed: it stays as it is.</translation>
     </message>
     <message>
         <source>već produžena %1 put(a), koliko pravila dozvoljavaju</source>
-        <translation type="unfinished"></translation>
+        <translation>already renewed %1 time(s), as many as the rules allow</translation>
     </message>
     <message>
         <source>kasni %1 dana: prvo se vraća</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 days late: it is returned first</translation>
     </message>
     <message>
         <source>rok %1 se produženjem danas ne bi pomerio</source>
-        <translation type="unfinished"></translation>
+        <translation>renewing today would not move the due date %1</translation>
     </message>
     <message>
         <source>u međuvremenu vraćena ili produžena na drugom pultu</source>
-        <translation type="unfinished"></translation>
+        <translation>meanwhile returned or renewed at another desk</translation>
     </message>
     <message>
         <source>„%1“ je u međuvremenu vraćena: rok nije promenjen.</source>
-        <translation type="unfinished"></translation>
+        <translation>“%1” was meanwhile returned: the due date was not changed.</translation>
     </message>
     <message>
         <source>Karta %1 je već data članu %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card %1 is already given to the member %2.</translation>
     </message>
     <message>
         <source>Član je u međuvremenu obrisan na drugom pultu: izmene nisu sačuvane.</source>
-        <translation type="unfinished"></translation>
+        <translation>The member was meanwhile deleted at another desk: the changes were not saved.</translation>
     </message>
 </context>
 <context>
     <name>DeskActions</name>
     <message>
         <source>Rezervna kopija baze</source>
-        <translation type="unfinished"></translation>
+        <translation>Database backup</translation>
     </message>
     <message>
         <source>Pravi se rezervna kopija…</source>
-        <translation type="unfinished"></translation>
+        <translation>Making a backup…</translation>
     </message>
     <message>
         <source>Otkaži</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Rezervna kopija je napravljena i proverena: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The backup was made and checked: %1</translation>
     </message>
     <message>
         <source>Rezervna kopija baze još nije napravljena.</source>
-        <translation type="unfinished"></translation>
+        <translation>No backup of the database has been made yet.</translation>
     </message>
     <message>
         <source>Poslednja rezervna kopija je starija od nedelju dana (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>The last backup is older than a week (%1).</translation>
     </message>
     <message>
         <source>Poslednja rezervna kopija: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Last backup: %1</translation>
     </message>
     <message>
         <source>Potvrda o pozajmici u PDF (nema štampača)</source>
-        <translation type="unfinished"></translation>
+        <translation>Loan slip as PDF (no printer)</translation>
     </message>
     <message>
         <source>Potvrda o pozajmici u PDF</source>
-        <translation type="unfinished"></translation>
+        <translation>Loan slip as PDF</translation>
     </message>
 </context>
 <context>
     <name>DeskSchema</name>
     <message>
         <source>tekst</source>
-        <translation type="unfinished"></translation>
+        <translation>text</translation>
     </message>
     <message>
         <source>datum</source>
-        <translation type="unfinished"></translation>
+        <translation>date</translation>
     </message>
     <message>
         <source>ceo broj</source>
-        <translation type="unfinished"></translation>
+        <translation>integer</translation>
     </message>
     <message>
         <source>Baza nema tabelu %1, pa joj se ne mogu dodati podaci pulta.</source>
-        <translation type="unfinished"></translation>
+        <translation>The database has no table %1, so the desk&apos;s data cannot be added to it.</translation>
     </message>
     <message>
         <source>Kolona %1.%2 je obavezna, a pult je ne popunjava: baza nije dopunjena. Neka je dozvoli praznu ili joj da podrazumevanu vrednost.</source>
-        <translation type="unfinished"></translation>
+        <translation>The column %1.%2 is required, and the desk does not fill it in: the database was not upgraded. Let it be empty or give it a default value.</translation>
     </message>
     <message>
         <source>Kolona %1.%2 već postoji, ali je tipa %3, a pultu treba %4: baza nije dopunjena.</source>
-        <translation type="unfinished"></translation>
+        <translation>The column %1.%2 already exists, but its type is %3, and the desk needs %4: the database was not upgraded.</translation>
     </message>
     <message>
         <source>U tabeli %1 ima ponovljenih vrednosti, pa se indeks %2 ne može napraviti: baza nije dopunjena. (%3)</source>
-        <translation type="unfinished"></translation>
+        <translation>The table %1 holds repeated values, so the index %2 cannot be made: the database was not upgraded. (%3)</translation>
     </message>
     <message>
         <source>kolona %1.%2</source>
-        <translation type="unfinished"></translation>
+        <translation>column %1.%2</translation>
     </message>
     <message>
         <source>tabela %1</source>
-        <translation type="unfinished"></translation>
+        <translation>table %1</translation>
     </message>
     <message>
         <source>indeks %1</source>
-        <translation type="unfinished"></translation>
+        <translation>index %1</translation>
     </message>
     <message>
         <source>početni red tabele %1</source>
-        <translation type="unfinished"></translation>
+        <translation>first row of the table %1</translation>
     </message>
     <message>
         <source>%1 na serveru</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 on the server</translation>
     </message>
     <message>
         <source>karte članova i njihovi podaci (članarina, telefon, e-pošta, napomena)</source>
-        <translation type="unfinished"></translation>
+        <translation>members&apos; cards and their details (membership, phone, e-mail, note)</translation>
     </message>
     <message>
         <source>rokovi vraćanja i produženja</source>
-        <translation type="unfinished"></translation>
+        <translation>due dates and renewals</translation>
     </message>
     <message>
         <source>pravila pozajmice i neradni dani</source>
-        <translation type="unfinished"></translation>
+        <translation>loan rules and closed days</translation>
     </message>
     <message>
         <source>opomene</source>
-        <translation type="unfinished"></translation>
+        <translation>reminders</translation>
     </message>
     <message>
         <source>ko je izdao revers</source>
-        <translation type="unfinished"></translation>
+        <translation>who issued the loan</translation>
     </message>
     <message>
         <source>zaštita brojača na serveru</source>
-        <translation type="unfinished"></translation>
+        <translation>protection of the counter on the server</translation>
     </message>
     <message>
         <source>brža pretraga</source>
-        <translation type="unfinished"></translation>
+        <translation>faster search</translation>
     </message>
     <message>
         <source>Kopija se pravi samo od baze u datoteci.</source>
-        <translation type="unfinished"></translation>
+        <translation>A copy is made only of a database in a file.</translation>
     </message>
     <message>
         <source>Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.</source>
-        <translation type="unfinished"></translation>
+        <translation>The copy of the database cannot be made (%1): %2. The database was not upgraded.</translation>
     </message>
 </context>
 <context>
@@ -365,98 +366,98 @@
     <name>Letters</name>
     <message>
         <source>prva</source>
-        <translation type="unfinished"></translation>
+        <translation>first</translation>
     </message>
     <message>
         <source>druga</source>
-        <translation type="unfinished"></translation>
+        <translation>second</translation>
     </message>
     <message>
         <source>treća</source>
-        <translation type="unfinished"></translation>
+        <translation>third</translation>
     </message>
     <message>
         <source>četvrta</source>
-        <translation type="unfinished"></translation>
+        <translation>fourth</translation>
     </message>
     <message>
         <source>peta</source>
-        <translation type="unfinished"></translation>
+        <translation>fifth</translation>
     </message>
     <message>
         <source>Datum: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Date: %1</translation>
     </message>
     <message>
         <source>Broj članske karte: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Membership card number: %1</translation>
     </message>
     <message>
         <source>OPOMENA (%1 opomena)</source>
-        <translation type="unfinished"></translation>
+        <translation>REMINDER (%1 reminder)</translation>
     </message>
     <message>
         <source>Poštovani/a %1,</source>
-        <translation type="unfinished"></translation>
+        <translation>Dear %1,</translation>
     </message>
     <message>
         <source>prema našoj evidenciji niste vratili sledeće knjige, kojima je rok vraćanja istekao:</source>
-        <translation type="unfinished"></translation>
+        <translation>according to our records you have not returned the following books, whose due date has passed:</translation>
     </message>
     <message>
         <source>Naslov</source>
-        <translation type="unfinished"></translation>
+        <translation>Title</translation>
     </message>
     <message>
         <source>Šifra</source>
-        <translation type="unfinished"></translation>
+        <translation>Code</translation>
     </message>
     <message>
         <source>Rok vraćanja</source>
-        <translation type="unfinished"></translation>
+        <translation>Due date</translation>
     </message>
     <message>
         <source>Dana kašnjenja</source>
-        <translation type="unfinished"></translation>
+        <translation>Days late</translation>
     </message>
     <message>
         <source>Molimo Vas da knjige vratite što pre. Ako ste ih vratili u međuvremenu, smatrajte ovu opomenu bespredmetnom.</source>
-        <translation type="unfinished"></translation>
+        <translation>Please return the books as soon as possible. If you have returned them in the meantime, please disregard this reminder.</translation>
     </message>
     <message>
         <source>S poštovanjem,</source>
-        <translation type="unfinished"></translation>
+        <translation>Yours sincerely,</translation>
     </message>
     <message>
         <source>Nema zakasnelih knjiga za opomenu: nijedna opomena nije napisana.</source>
-        <translation type="unfinished"></translation>
+        <translation>There are no overdue books to remind of: no reminder was written.</translation>
     </message>
     <message>
         <source>Fascikla %1 ne postoji.</source>
-        <translation type="unfinished"></translation>
+        <translation>The folder %1 does not exist.</translation>
     </message>
     <message>
         <source>Nema zakasnelih knjiga za opomenu: nijedna opomena nije odštampana.</source>
-        <translation type="unfinished"></translation>
+        <translation>There are no overdue books to remind of: no reminder was printed.</translation>
     </message>
 </context>
 <context>
     <name>Messages</name>
     <message>
         <source>&amp;Da</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Yes</translation>
     </message>
     <message>
         <source>&amp;Ne</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;No</translation>
     </message>
     <message>
         <source>U redu</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Otkaži</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -464,134 +465,137 @@
     <message>
         <source>Baza %1 nije prebacena u novi oblik: deo podataka u njoj ne moze da se procita (datoteka je verovatno ostecena). Datoteka %1 je ostala kakva je bila i nista novo nije sacuvano.
 Nije procitano:</source>
-        <translation type="unfinished"></translation>
+        <translation>The database %1 was not brought over to the new form: part of its data cannot be read (the file is probably damaged). The file %1 is left as it was and nothing new was saved.
+Not read:</translation>
     </message>
     <message>
         <source>
   ... (jos %1)</source>
-        <translation type="unfinished"></translation>
+        <translation>
+  ... (%1 more)</translation>
     </message>
     <message>
         <source>
 Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1 NOVA.mdb</source>
-        <translation type="unfinished"></translation>
+        <translation>
+What can be read is brought over by the tool: projekat-db import --accept-losses %1 NOVA.mdb</translation>
     </message>
 </context>
 <context>
     <name>Overdue</name>
     <message>
         <source>Član</source>
-        <translation type="unfinished"></translation>
+        <translation>Member</translation>
     </message>
     <message>
         <source>Karta</source>
-        <translation type="unfinished"></translation>
+        <translation>Card</translation>
     </message>
     <message>
         <source>Telefon</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone</translation>
     </message>
     <message>
         <source>E-pošta</source>
-        <translation type="unfinished"></translation>
+        <translation>E-mail</translation>
     </message>
     <message>
         <source>Adresa</source>
-        <translation type="unfinished"></translation>
+        <translation>Address</translation>
     </message>
     <message>
         <source>Naslov</source>
-        <translation type="unfinished"></translation>
+        <translation>Title</translation>
     </message>
     <message>
         <source>Šifra</source>
-        <translation type="unfinished"></translation>
+        <translation>Code</translation>
     </message>
     <message>
         <source>Rok</source>
-        <translation type="unfinished"></translation>
+        <translation>Due</translation>
     </message>
     <message>
         <source>Dana kašnjenja</source>
-        <translation type="unfinished"></translation>
+        <translation>Days late</translation>
     </message>
     <message>
         <source>Opomena poslato</source>
-        <translation type="unfinished"></translation>
+        <translation>Reminder sent</translation>
     </message>
     <message>
         <source>Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni zakasnelih knjiga. Otvorite je jednom u prozoru „Pult“ ili pokrenite „projekat-db upgrade“.</source>
-        <translation type="unfinished"></translation>
+        <translation>This database has no due dates: the desk has not yet added its data to it (%1), so there are no overdue books either. Open it once in the “Desk” window or run “projekat-db upgrade”.</translation>
     </message>
 </context>
 <context>
     <name>OverdueWindow</name>
     <message>
         <source>Zakašnjenja</source>
-        <translation type="unfinished"></translation>
+        <translation>Overdue books</translation>
     </message>
     <message>
         <source>Kasni &amp;najmanje:</source>
-        <translation type="unfinished"></translation>
+        <translation>Late at &amp;least:</translation>
     </message>
     <message>
         <source> dana</source>
-        <translation type="unfinished"></translation>
+        <translation> days</translation>
     </message>
     <message>
         <source>&amp;Traži:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Search:</translation>
     </message>
     <message>
         <source>član, karta, telefon, naslov, šifra…</source>
-        <translation type="unfinished"></translation>
+        <translation>member, card, phone, title, code…</translation>
     </message>
     <message>
         <source>&amp;Opomene…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Reminders…</translation>
     </message>
     <message>
         <source>&amp;Izvoz u CSV…</source>
-        <translation type="unfinished"></translation>
+        <translation>E&amp;xport to CSV…</translation>
     </message>
     <message>
         <source>&amp;Zatvori</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Close</translation>
     </message>
 </context>
 <context>
     <name>Printing</name>
     <message>
         <source>Nova strana se ne može započeti: štampa nije uspela.</source>
-        <translation type="unfinished"></translation>
+        <translation>A new page cannot be started: printing failed.</translation>
     </message>
     <message>
         <source>Štampač nije prihvatio posao: ništa nije odštampano.</source>
-        <translation type="unfinished"></translation>
+        <translation>The printer did not accept the job: nothing was printed.</translation>
     </message>
     <message>
         <source>Štampa nije završena: štampač je prijavio grešku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Printing did not finish: the printer reported an error.</translation>
     </message>
     <message>
         <source>%1 već postoji; izaberite drugo ime (na primer s današnjim datumom).</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 already exists; choose another name (for example with today&apos;s date).</translation>
     </message>
     <message>
         <source>fascikla %1 ne postoji</source>
-        <translation type="unfinished"></translation>
+        <translation>the folder %1 does not exist</translation>
     </message>
     <message>
         <source>%1 nije fascikla</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 is not a folder</translation>
     </message>
     <message>
         <source>PDF se ne može napisati u %1: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>The PDF cannot be written to %1: %2.</translation>
     </message>
     <message>
         <source>PDF se ne može napisati u %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>The PDF cannot be written to %1.</translation>
     </message>
 </context>
 <context>
@@ -625,30 +629,30 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     <name>Rules</name>
     <message>
         <source>Rok pozajmice mora biti od 1 do 365 dana.</source>
-        <translation type="unfinished"></translation>
+        <translation>The loan period must be from 1 to 365 days.</translation>
     </message>
     <message>
         <source>Najviše knjiga mora biti od 1 do 1000.</source>
-        <translation type="unfinished"></translation>
+        <translation>The most books must be from 1 to 1000.</translation>
     </message>
     <message>
         <source>Najviše produženja mora biti od 0 do 100.</source>
-        <translation type="unfinished"></translation>
+        <translation>The most renewals must be from 0 to 100.</translation>
     </message>
     <message>
         <source>Članarina mora trajati od 1 do 120 meseci.</source>
-        <translation type="unfinished"></translation>
+        <translation>A membership must last from 1 to 120 months.</translation>
     </message>
     <message>
         <source>Bar jedan dan u nedelji mora biti radni.</source>
-        <translation type="unfinished"></translation>
+        <translation>At least one day of the week must be a working day.</translation>
     </message>
 </context>
 <context>
     <name>ScanKeeper</name>
     <message>
         <source>Čeka na red posle odgovora: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Waiting in line after the answer: %1</translation>
     </message>
 </context>
 <context>
@@ -777,399 +781,399 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
     <name>Slip</name>
     <message>
         <source>Podešavanje se ne može zapisati u %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>The setting cannot be written to %1.</translation>
     </message>
     <message>
         <source>Revers %1 ne postoji.</source>
-        <translation type="unfinished"></translation>
+        <translation>The loan %1 does not exist.</translation>
     </message>
     <message>
         <source>POTVRDA O POZAJMICI</source>
-        <translation type="unfinished"></translation>
+        <translation>LOAN SLIP</translation>
     </message>
     <message>
         <source>Član: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Member: %1</translation>
     </message>
     <message>
         <source>Karta: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Card: %1</translation>
     </message>
     <message>
         <source>Datum: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Date: %1</translation>
     </message>
     <message>
         <source>Šifra: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Code: %1</translation>
     </message>
     <message>
         <source>Vratiti do: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Return by: %1</translation>
     </message>
     <message>
         <source>Ukupno knjiga: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Books in all: %1</translation>
     </message>
     <message>
         <source>Štampač ne prima papir %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>The printer does not take the paper %1.</translation>
     </message>
 </context>
 <context>
     <name>Statistics</name>
     <message>
         <source>januar</source>
-        <translation type="unfinished"></translation>
+        <translation>January</translation>
     </message>
     <message>
         <source>februar</source>
-        <translation type="unfinished"></translation>
+        <translation>February</translation>
     </message>
     <message>
         <source>mart</source>
-        <translation type="unfinished"></translation>
+        <translation>March</translation>
     </message>
     <message>
         <source>april</source>
-        <translation type="unfinished"></translation>
+        <translation>April</translation>
     </message>
     <message>
         <source>maj</source>
-        <translation type="unfinished"></translation>
+        <translation>May</translation>
     </message>
     <message>
         <source>jun</source>
-        <translation type="unfinished"></translation>
+        <translation>June</translation>
     </message>
     <message>
         <source>jul</source>
-        <translation type="unfinished"></translation>
+        <translation>July</translation>
     </message>
     <message>
         <source>avgust</source>
-        <translation type="unfinished"></translation>
+        <translation>August</translation>
     </message>
     <message>
         <source>septembar</source>
-        <translation type="unfinished"></translation>
+        <translation>September</translation>
     </message>
     <message>
         <source>oktobar</source>
-        <translation type="unfinished"></translation>
+        <translation>October</translation>
     </message>
     <message>
         <source>novembar</source>
-        <translation type="unfinished"></translation>
+        <translation>November</translation>
     </message>
     <message>
         <source>decembar</source>
-        <translation type="unfinished"></translation>
+        <translation>December</translation>
     </message>
     <message>
         <source>Pozajmice po mesecima %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Loans by month %1</translation>
     </message>
     <message>
         <source>Reversa</source>
-        <translation type="unfinished"></translation>
+        <translation>Loans</translation>
     </message>
     <message>
         <source>Knjiga</source>
-        <translation type="unfinished"></translation>
+        <translation>Books</translation>
     </message>
     <message>
         <source>Najčitaniji naslovi %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Most read titles %1</translation>
     </message>
     <message>
         <source>Šifra</source>
-        <translation type="unfinished"></translation>
+        <translation>Code</translation>
     </message>
     <message>
         <source>Puta</source>
-        <translation type="unfinished"></translation>
+        <translation>Times</translation>
     </message>
     <message>
         <source>Najmanje čitani naslovi %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Least read titles %1</translation>
     </message>
     <message>
         <source>Aktivni članovi %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Active members %1</translation>
     </message>
     <message>
         <source>Zakasnele knjige</source>
-        <translation type="unfinished"></translation>
+        <translation>Overdue books</translation>
     </message>
     <message>
         <source>Primeraka</source>
-        <translation type="unfinished"></translation>
+        <translation>Copies</translation>
     </message>
     <message>
         <source>1–7 dana</source>
-        <translation type="unfinished"></translation>
+        <translation>1–7 days</translation>
     </message>
     <message>
         <source>8–30 dana</source>
-        <translation type="unfinished"></translation>
+        <translation>8–30 days</translation>
     </message>
     <message>
         <source>preko 30 dana</source>
-        <translation type="unfinished"></translation>
+        <translation>over 30 days</translation>
     </message>
 </context>
 <context>
     <name>StatisticsWindow</name>
     <message>
         <source>Statistika</source>
-        <translation type="unfinished"></translation>
+        <translation>Statistics</translation>
     </message>
     <message>
         <source>&amp;Godina:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Year:</translation>
     </message>
     <message>
         <source>Period &amp;od:</source>
-        <translation type="unfinished"></translation>
+        <translation>Period &amp;from:</translation>
     </message>
     <message>
         <source>dd.MM.yyyy.</source>
-        <translation type="unfinished"></translation>
+        <translation>dd.MM.yyyy.</translation>
     </message>
     <message>
         <source>&amp;do:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;to:</translation>
     </message>
     <message>
         <source>Pozajmice po mesecima</source>
-        <translation type="unfinished"></translation>
+        <translation>Loans by month</translation>
     </message>
     <message>
         <source>Naslovi</source>
-        <translation type="unfinished"></translation>
+        <translation>Titles</translation>
     </message>
     <message>
         <source>Najčitaniji</source>
-        <translation type="unfinished"></translation>
+        <translation>Most read</translation>
     </message>
     <message>
         <source>Najmanje čitani</source>
-        <translation type="unfinished"></translation>
+        <translation>Least read</translation>
     </message>
     <message>
         <source>Članovi i zakašnjenja</source>
-        <translation type="unfinished"></translation>
+        <translation>Members and overdue books</translation>
     </message>
     <message>
         <source>Aktivni članovi u periodu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Active members in the period:</translation>
     </message>
     <message>
         <source>Kasni 1–7 dana:</source>
-        <translation type="unfinished"></translation>
+        <translation>Late 1–7 days:</translation>
     </message>
     <message>
         <source>Kasni 8–30 dana:</source>
-        <translation type="unfinished"></translation>
+        <translation>Late 8–30 days:</translation>
     </message>
     <message>
         <source>Kasni preko 30 dana:</source>
-        <translation type="unfinished"></translation>
+        <translation>Late over 30 days:</translation>
     </message>
     <message>
         <source>&amp;Izvoz u CSV…</source>
-        <translation type="unfinished"></translation>
+        <translation>E&amp;xport to CSV…</translation>
     </message>
     <message>
         <source>&amp;Zatvori</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Close</translation>
     </message>
 </context>
 <context>
     <name>TClanForm</name>
     <message>
         <source>&amp;Sačuvaj</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <source>&amp;Odustani</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Cancel</translation>
     </message>
     <message>
         <source>Novi član</source>
-        <translation type="unfinished"></translation>
+        <translation>New member</translation>
     </message>
     <message>
         <source>Član: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Member: %1</translation>
     </message>
     <message>
         <source>Upišite ime ili prezime člana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Type the member&apos;s first or last name.</translation>
     </message>
     <message>
         <source>Član</source>
-        <translation type="unfinished"></translation>
+        <translation>Member</translation>
     </message>
     <message>
         <source>&amp;Ime:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;First name:</translation>
     </message>
     <message>
         <source>&amp;Prezime:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Last name:</translation>
     </message>
     <message>
         <source>&amp;Adresa:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Address:</translation>
     </message>
     <message>
         <source>&amp;Telefon:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Phone:</translation>
     </message>
     <message>
         <source>&amp;E-pošta:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;E-mail:</translation>
     </message>
     <message>
         <source>&amp;Karta:</source>
-        <translation type="unfinished"></translation>
+        <translation>Car&amp;d:</translation>
     </message>
     <message>
         <source>skenirajte ili upišite broj karte</source>
-        <translation type="unfinished"></translation>
+        <translation>scan or type the card number</translation>
     </message>
     <message>
         <source>Članarina &amp;do:</source>
-        <translation type="unfinished"></translation>
+        <translation>Membership &amp;until:</translation>
     </message>
     <message>
         <source>dd.MM.yyyy.</source>
-        <translation type="unfinished"></translation>
+        <translation>dd.MM.yyyy.</translation>
     </message>
     <message>
         <source>bez datuma</source>
-        <translation type="unfinished"></translation>
+        <translation>no date</translation>
     </message>
     <message>
         <source>&amp;Blokiran</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Blocked</translation>
     </message>
     <message>
         <source>&amp;Napomena:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Note:</translation>
     </message>
 </context>
 <context>
     <name>TPravila</name>
     <message>
         <source>&amp;Sačuvaj</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <source>Od&amp;ustani</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Cancel</translation>
     </message>
     <message>
         <source>Pravila</source>
-        <translation type="unfinished"></translation>
+        <translation>Rules</translation>
     </message>
     <message>
         <source>&amp;Rok pozajmice (dana):</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Loan period (days):</translation>
     </message>
     <message>
         <source>Najviše &amp;knjiga kod člana:</source>
-        <translation type="unfinished"></translation>
+        <translation>Most &amp;books per member:</translation>
     </message>
     <message>
         <source>Najviše &amp;produženja:</source>
-        <translation type="unfinished"></translation>
+        <translation>Most &amp;renewals:</translation>
     </message>
     <message>
         <source>Članarina &amp;traje (meseci):</source>
-        <translation type="unfinished"></translation>
+        <translation>Membership las&amp;ts (months):</translation>
     </message>
     <message>
         <source>Naziv &amp;biblioteke:</source>
-        <translation type="unfinished"></translation>
+        <translation>Library &amp;name:</translation>
     </message>
     <message>
         <source>&amp;Adresa biblioteke:</source>
-        <translation type="unfinished"></translation>
+        <translation>Library a&amp;ddress:</translation>
     </message>
     <message>
         <source>Neradni dani u nedelji</source>
-        <translation type="unfinished"></translation>
+        <translation>Closed days of the week</translation>
     </message>
     <message>
         <source>pon</source>
-        <translation type="unfinished"></translation>
+        <translation>Mon</translation>
     </message>
     <message>
         <source>uto</source>
-        <translation type="unfinished"></translation>
+        <translation>Tue</translation>
     </message>
     <message>
         <source>sre</source>
-        <translation type="unfinished"></translation>
+        <translation>Wed</translation>
     </message>
     <message>
         <source>čet</source>
-        <translation type="unfinished"></translation>
+        <translation>Thu</translation>
     </message>
     <message>
         <source>pet</source>
-        <translation type="unfinished"></translation>
+        <translation>Fri</translation>
     </message>
     <message>
         <source>sub</source>
-        <translation type="unfinished"></translation>
+        <translation>Sat</translation>
     </message>
     <message>
         <source>ned</source>
-        <translation type="unfinished"></translation>
+        <translation>Sun</translation>
     </message>
     <message>
         <source>Istekla članarina &amp;odbija izdavanje (inače pita)</source>
-        <translation type="unfinished"></translation>
+        <translation>An &amp;expired membership refuses the loan (otherwise asks)</translation>
     </message>
     <message>
         <source>Dostignuta &amp;granica odbija izdavanje (inače pita)</source>
-        <translation type="unfinished"></translation>
+        <translation>Reaching the li&amp;mit refuses the loan (otherwise asks)</translation>
     </message>
     <message>
         <source>Knjige koje &amp;kasne se ne produžuju</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Overdue books are not renewed</translation>
     </message>
     <message>
         <source>Neradni datumi:</source>
-        <translation type="unfinished"></translation>
+        <translation>Closed dates:</translation>
     </message>
     <message>
         <source>Datum</source>
-        <translation type="unfinished"></translation>
+        <translation>Date</translation>
     </message>
     <message>
         <source>Opis</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>dd.MM.yyyy.</source>
-        <translation type="unfinished"></translation>
+        <translation>dd.MM.yyyy.</translation>
     </message>
     <message>
         <source>opis (npr. Božić)</source>
-        <translation type="unfinished"></translation>
+        <translation>description (e.g. Christmas)</translation>
     </message>
     <message>
         <source>&amp;Dodaj</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Add</translation>
     </message>
     <message>
         <source>&amp;Ukloni</source>
-        <translation type="unfinished"></translation>
+        <translation>Remo&amp;ve</translation>
     </message>
 </context>
 <context>
@@ -1180,401 +1184,411 @@ Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1
 projekat-db upgrade &quot;veza do baze&quot;
 
 Pult se do tada ne otvara; ostali prozori rade kao i do sada.</source>
-        <translation type="unfinished"></translation>
+        <translation>The database on the server (%1) does not yet have the data the desk uses (members&apos; cards, due dates, rules). A desk user may not change the tables: the database owner runs once
+
+projekat-db upgrade &quot;connection to the database&quot;
+
+Until then the desk does not open; the other windows work as before.</translation>
     </message>
     <message>
         <source>Baza je dopunjena za pult; kopija pre dopune: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The database was upgraded for the desk; the copy from before the upgrade: %1</translation>
     </message>
     <message>
         <source>Nema člana sa kartom ili imenom „%1“.</source>
-        <translation type="unfinished"></translation>
+        <translation>No member has the card or name “%1”.</translation>
     </message>
     <message>
         <source>Član: %1. Skenirajte knjige; Esc završava posetu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Member: %1. Scan the books; Esc ends the visit.</translation>
     </message>
     <message>
         <source>Član je blokiran: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>The member is blocked: %1</translation>
     </message>
     <message>
         <source>Šifra knjige:</source>
-        <translation type="unfinished"></translation>
+        <translation>Book code:</translation>
     </message>
     <message>
         <source>Karta ili ime člana:</source>
-        <translation type="unfinished"></translation>
+        <translation>Member&apos;s card or name:</translation>
     </message>
     <message>
         <source>skenirajte knjigu koja se izdaje</source>
-        <translation type="unfinished"></translation>
+        <translation>scan the book being issued</translation>
     </message>
     <message>
         <source>skenirajte kartu ili kucajte ime</source>
-        <translation type="unfinished"></translation>
+        <translation>scan the card or type the name</translation>
     </message>
     <message>
         <source>%1 (istekla)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (expired)</translation>
     </message>
     <message>
         <source>BLOKIRAN: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>BLOCKED: %1</translation>
     </message>
     <message>
         <source>%1 dana</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 days</translation>
     </message>
     <message>
         <source>
 
 Izdati „%1“ ipak?</source>
-        <translation type="unfinished"></translation>
+        <translation>
+
+Issue “%1” anyway?</translation>
     </message>
     <message>
         <source>Nije izdata: „%1“.</source>
-        <translation type="unfinished"></translation>
+        <translation>Not issued: “%1”.</translation>
     </message>
     <message>
         <source>Vraćena od člana %1: „%2“.</source>
-        <translation type="unfinished"></translation>
+        <translation>Returned from the member %1: “%2”.</translation>
     </message>
     <message>
         <source>Izdata: „%1“ (%2), rok %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Issued: “%1” (%2), due %3</translation>
     </message>
     <message>
         <source>Kraj posete: %1, izdato knjiga: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>End of the visit: %1, books issued: %2.</translation>
     </message>
     <message>
         <source>Vraćena: „%1“ (%2) — član %3, izdata %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Returned: “%1” (%2) — member %3, issued %4</translation>
     </message>
     <message>
         <source>(nepoznat)</source>
-        <translation type="unfinished"></translation>
+        <translation>(unknown)</translation>
     </message>
     <message>
         <source>, kasni %1 dana.</source>
-        <translation type="unfinished"></translation>
+        <translation>, %1 days late.</translation>
     </message>
     <message>
         <source>Nema vraćanja koje bi se poništilo.</source>
-        <translation type="unfinished"></translation>
+        <translation>There is no return to undo.</translation>
     </message>
     <message>
         <source>Poništeno vraćanje: „%1“ je ponovo kod člana %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Return undone: “%1” is with the member %2 again.</translation>
     </message>
     <message>
         <source>Produženje: prvo otvorite člana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Renewal: open the member first.</translation>
     </message>
     <message>
         <source>Član nema knjiga za produženje.</source>
-        <translation type="unfinished"></translation>
+        <translation>The member has no books to renew.</translation>
     </message>
     <message>
         <source>Produžena: „%1“, novi rok %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Renewed: “%1”, new due date %2</translation>
     </message>
     <message>
         <source>Nije produžena: „%1“ — %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Not renewed: “%1” — %2.</translation>
     </message>
     <message>
         <source>Rok: prvo izaberite knjigu člana (strelice gore i dole).</source>
-        <translation type="unfinished"></translation>
+        <translation>Due date: first choose a book of the member (up and down arrows).</translation>
     </message>
     <message>
         <source>Rok za „%1“ promenjen na %2</source>
-        <translation type="unfinished"></translation>
+        <translation>The due date of “%1” changed to %2</translation>
     </message>
     <message>
         <source>Baza (*.mdb)</source>
-        <translation type="unfinished"></translation>
+        <translation>Database (*.mdb)</translation>
     </message>
     <message>
         <source>Rezervna kopija: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup: %1</translation>
     </message>
     <message>
         <source>Potvrda: nema reversa (izdajte knjige ili izaberite zaduženje člana).</source>
-        <translation type="unfinished"></translation>
+        <translation>Slip: there is no loan (issue books or choose one of the member&apos;s loans).</translation>
     </message>
     <message>
         <source>PDF (*.pdf)</source>
-        <translation type="unfinished"></translation>
+        <translation>PDF (*.pdf)</translation>
     </message>
     <message>
         <source>Potvrda za revers %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Slip for the loan %1.</translation>
     </message>
     <message>
         <source>Pult koristi podatke koje baza %1 još nema. Dodaju se:
 - %2
 
 Da li da se baza dopuni? Pre toga se pravi kopija baze, %3, pored nje. Revers i ostali prozori rade i dalje kao do sada.</source>
-        <translation type="unfinished"></translation>
+        <translation>The desk uses data that the database %1 does not have yet. To be added:
+- %2
+
+Shall the database be upgraded? First a copy of the database, %3, is made beside it. The loans and the other windows go on working as before.</translation>
     </message>
     <message>
         <source>Dodaje se:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>To be added:
+%1</translation>
     </message>
     <message>
         <source>Potvrda za revers %1 u PDF: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Slip for the loan %1 as PDF: %2</translation>
     </message>
     <message>
         <source>Pult</source>
-        <translation type="unfinished"></translation>
+        <translation>Desk</translation>
     </message>
     <message>
         <source>&amp;Izdavanje</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Issue</translation>
     </message>
     <message>
         <source>Član</source>
-        <translation type="unfinished"></translation>
+        <translation>Member</translation>
     </message>
     <message>
         <source>Ime:</source>
-        <translation type="unfinished"></translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>Adresa:</source>
-        <translation type="unfinished"></translation>
+        <translation>Address:</translation>
     </message>
     <message>
         <source>Karta:</source>
-        <translation type="unfinished"></translation>
+        <translation>Card:</translation>
     </message>
     <message>
         <source>Članarina do:</source>
-        <translation type="unfinished"></translation>
+        <translation>Membership until:</translation>
     </message>
     <message>
         <source>Napomena:</source>
-        <translation type="unfinished"></translation>
+        <translation>Note:</translation>
     </message>
     <message>
         <source>Šifra</source>
-        <translation type="unfinished"></translation>
+        <translation>Code</translation>
     </message>
     <message>
         <source>Naslov</source>
-        <translation type="unfinished"></translation>
+        <translation>Title</translation>
     </message>
     <message>
         <source>Izdato</source>
-        <translation type="unfinished"></translation>
+        <translation>Issued</translation>
     </message>
     <message>
         <source>Rok</source>
-        <translation type="unfinished"></translation>
+        <translation>Due</translation>
     </message>
     <message>
         <source>Kasni</source>
-        <translation type="unfinished"></translation>
+        <translation>Late</translation>
     </message>
     <message>
         <source>Produženja</source>
-        <translation type="unfinished"></translation>
+        <translation>Renewals</translation>
     </message>
     <message>
         <source>Izdao</source>
-        <translation type="unfinished"></translation>
+        <translation>Issued by</translation>
     </message>
     <message>
         <source>Novi član (F4)</source>
-        <translation type="unfinished"></translation>
+        <translation>New member (F4)</translation>
     </message>
     <message>
         <source>Izmeni člana</source>
-        <translation type="unfinished"></translation>
+        <translation>Change member</translation>
     </message>
     <message>
         <source>Produži (F5)</source>
-        <translation type="unfinished"></translation>
+        <translation>Renew (F5)</translation>
     </message>
     <message>
         <source>Rok… (Ctrl+D)</source>
-        <translation type="unfinished"></translation>
+        <translation>Due date… (Ctrl+D)</translation>
     </message>
     <message>
         <source>Kraj posete (Esc, F12)</source>
-        <translation type="unfinished"></translation>
+        <translation>End of visit (Esc, F12)</translation>
     </message>
     <message>
         <source>Pravila…</source>
-        <translation type="unfinished"></translation>
+        <translation>Rules…</translation>
     </message>
     <message>
         <source>&amp;Vraćanje</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Return</translation>
     </message>
     <message>
         <source>skenirajte knjigu koja se vraća</source>
-        <translation type="unfinished"></translation>
+        <translation>scan the book being returned</translation>
     </message>
     <message>
         <source>Ctrl+Z poništava poslednje vraćanje.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Z undoes the last return.</translation>
     </message>
     <message>
         <source>Zakašnjenja (F6)</source>
-        <translation type="unfinished"></translation>
+        <translation>Overdue (F6)</translation>
     </message>
     <message>
         <source>Statistika (F7)</source>
-        <translation type="unfinished"></translation>
+        <translation>Statistics (F7)</translation>
     </message>
     <message>
         <source>Potvrda (F9)</source>
-        <translation type="unfinished"></translation>
+        <translation>Slip (F9)</translation>
     </message>
     <message>
         <source>Potvrda u PDF… (Shift+F9)</source>
-        <translation type="unfinished"></translation>
+        <translation>Slip as PDF… (Shift+F9)</translation>
     </message>
     <message>
         <source>Rezervna kopija (F8)</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup (F8)</translation>
     </message>
 </context>
 <context>
     <name>TRok</name>
     <message>
         <source>&amp;Sačuvaj</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <source>&amp;Odustani</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Cancel</translation>
     </message>
     <message>
         <source>Rok za „%1“:</source>
-        <translation type="unfinished"></translation>
+        <translation>Due date of “%1”:</translation>
     </message>
     <message>
         <source>Rok vraćanja</source>
-        <translation type="unfinished"></translation>
+        <translation>Due date</translation>
     </message>
     <message>
         <source>&amp;Novi rok:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;New due date:</translation>
     </message>
     <message>
         <source>dd.MM.yyyy.</source>
-        <translation type="unfinished"></translation>
+        <translation>dd.MM.yyyy.</translation>
     </message>
 </context>
 <context>
     <name>db::Field</name>
     <message>
         <source>Polje &quot;%1&quot; prima najvise %2 znakova, a tekst ih ima %3: tekst nije upisan.</source>
-        <translation type="unfinished"></translation>
+        <translation>The field &quot;%1&quot; takes at most %2 characters, and the text has %3: the text was not written.</translation>
     </message>
 </context>
 <context>
     <name>desk::OverdueWindow</name>
     <message>
         <source>PDF, sve u jednoj datoteci…</source>
-        <translation type="unfinished"></translation>
+        <translation>PDF, all in one file…</translation>
     </message>
     <message>
         <source>PDF, datoteka za svakog člana…</source>
-        <translation type="unfinished"></translation>
+        <translation>PDF, a file for each member…</translation>
     </message>
     <message>
         <source>Pregled pre štampe…</source>
-        <translation type="unfinished"></translation>
+        <translation>Print preview…</translation>
     </message>
     <message>
         <source>Štampa…</source>
-        <translation type="unfinished"></translation>
+        <translation>Print…</translation>
     </message>
     <message>
         <source>Prikazano prvih %1 (još se učitava dok listate)</source>
-        <translation type="unfinished"></translation>
+        <translation>The first %1 shown (more are read as you scroll)</translation>
     </message>
     <message>
         <source>Ukupno: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>In all: %1</translation>
     </message>
     <message>
         <source>Izvoz zakašnjenja u CSV</source>
-        <translation type="unfinished"></translation>
+        <translation>Export of overdue books to CSV</translation>
     </message>
     <message>
         <source>CSV (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV (*.csv)</translation>
     </message>
     <message>
         <source>CSV se ne može napisati u %1: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>The CSV cannot be written to %1: %2.</translation>
     </message>
     <message>
         <source>Nema zakasnelih knjiga za opomenu.</source>
-        <translation type="unfinished"></translation>
+        <translation>There are no overdue books to remind of.</translation>
     </message>
     <message>
         <source>Opomene u PDF</source>
-        <translation type="unfinished"></translation>
+        <translation>Reminders as PDF</translation>
     </message>
     <message>
         <source>PDF (*.pdf)</source>
-        <translation type="unfinished"></translation>
+        <translation>PDF (*.pdf)</translation>
     </message>
     <message>
         <source>Fascikla za opomene</source>
-        <translation type="unfinished"></translation>
+        <translation>Folder for the reminders</translation>
     </message>
     <message>
         <source>Opomena: %1. Zapisano kao poslato.</source>
-        <translation type="unfinished"></translation>
+        <translation>Reminder: %1. Recorded as sent.</translation>
     </message>
 </context>
 <context>
     <name>desk::StatisticsWindow</name>
     <message>
         <source>Mesec</source>
-        <translation type="unfinished"></translation>
+        <translation>Month</translation>
     </message>
     <message>
         <source>Reversa</source>
-        <translation type="unfinished"></translation>
+        <translation>Loans</translation>
     </message>
     <message>
         <source>Knjiga</source>
-        <translation type="unfinished"></translation>
+        <translation>Books</translation>
     </message>
     <message>
         <source>Naslov</source>
-        <translation type="unfinished"></translation>
+        <translation>Title</translation>
     </message>
     <message>
         <source>Šifra</source>
-        <translation type="unfinished"></translation>
+        <translation>Code</translation>
     </message>
     <message>
         <source>Puta</source>
-        <translation type="unfinished"></translation>
+        <translation>Times</translation>
     </message>
     <message>
         <source>CSV (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV (*.csv)</translation>
     </message>
     <message>
         <source>Izvoz statistike u CSV</source>
-        <translation type="unfinished"></translation>
+        <translation>Export of statistics to CSV</translation>
     </message>
     <message>
         <source>CSV se ne može napisati u %1: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>The CSV cannot be written to %1: %2.</translation>
     </message>
 </context>
 </TS>
