@@ -12,6 +12,7 @@
 #include "tests/LinkedTables.h"
 #include "tests/ServerSupport.h"
 #include "tests/TestSupport.h"
+#include "tests/TextWatch.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -51,6 +52,7 @@ QList<qint64> ids(const desk::MemberSearch& m) {
 
 class TestCirculation : public QObject {
     Q_OBJECT
+    testing::TextWatch texts_;
 private slots:
     void dueDates_data();
     void dueDates();
@@ -66,6 +68,8 @@ private slots:
     void rulesShared();
     void twoDesksIssueOneTitle();
     void deskLoginDoesTheDesksWork();
+    // Last: every text the tests above looked up has its English.
+    void everyTextHasItsEnglish() { testing::VerifyEnglish(texts_); }
 };
 
 void TestCirculation::dueDates_data() {

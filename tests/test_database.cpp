@@ -2,6 +2,7 @@
 // failures, the static cursor, values stored verbatim.
 #include "tests/AwkwardTexts.h"
 #include "tests/DeskFixture.h"
+#include "tests/TextWatch.h"
 #include "database/DeskSchema.h"
 #include "database/KeyedList.h"
 #include "database/engine/Engine.h"
@@ -26,6 +27,7 @@ Q_DECLARE_METATYPE(db::DataSetState)
 
 class TestDatabase : public QObject {
     Q_OBJECT
+    testing::TextWatch texts_;
 private slots:
     void stateTable_data();
     void stateTable();
@@ -57,6 +59,8 @@ private slots:
     void keyedListFindsByTextAndKey_data();
     void keyedListFindsByTextAndKey();
     void keyedListPagesInKeyOrder();
+    // Last: every text the tests above looked up has its English.
+    void everyTextHasItsEnglish() { testing::VerifyEnglish(texts_); }
 };
 
 // --- the state table

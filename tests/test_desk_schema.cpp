@@ -10,6 +10,7 @@
 #include "tests/LinkedTables.h"
 #include "tests/ServerSupport.h"
 #include "tests/TestSupport.h"
+#include "tests/TextWatch.h"
 
 #include <QFile>
 #include <QProcess>
@@ -71,6 +72,7 @@ Run tool(const QStringList& args, qint64 fileSizeLimit = 0) {
 
 class TestDeskSchema : public QObject {
     Q_OBJECT
+    testing::TextWatch texts_;
 private slots:
     void init() { qunsetenv("PROJEKAT_SERVER"); }
     void addsWhatIsMissingOnce();
@@ -83,6 +85,8 @@ private slots:
     void toolUpgradesFileAndServer();
     void toolOnFullDiskChangesNothing();
     void serverCopyCarriesTheAdditions();
+    // Last: every text the tests above looked up has its English.
+    void everyTextHasItsEnglish() { testing::VerifyEnglish(texts_); }
 };
 
 void TestDeskSchema::addsWhatIsMissingOnce() {

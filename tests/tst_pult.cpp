@@ -15,6 +15,7 @@
 #include "tests/LinkedTables.h"
 #include "tests/ProgramFixture.h"
 #include "tests/TestSupport.h"
+#include "tests/TextWatch.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -115,6 +116,7 @@ struct Library : testing::Program {
 
 class TstPult : public QObject {
     Q_OBJECT
+    testing::TextWatch texts_;
 private slots:
     void initTestCase() { ui::SetToday(testing::kToday); }
     void cleanupTestCase() { ui::SetToday(QDate()); }
@@ -128,6 +130,8 @@ private slots:
     void returnsInARowWithUndo();
     void renewalsAndMemberForm();
     void rulesDialog();
+    // Last: every text the tests above looked up has its English.
+    void everyTextHasItsEnglish() { testing::VerifyEnglish(texts_); }
 };
 
 void TstPult::mainWindowButton() {

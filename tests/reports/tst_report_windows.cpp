@@ -10,6 +10,7 @@
 #include "desk/StatisticsWindow.h"
 #include "tests/reports/PdfText.h"
 #include "tests/reports/ReportsFixture.h"
+#include "tests/TextWatch.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -40,6 +41,7 @@ T* child(QWidget& window, const char* name) {
 
 class TstReportWindows : public QObject {
     Q_OBJECT
+    testing::TextWatch texts_;
 
     std::unique_ptr<testing::ReportsDesk> fx;
     QString first(desk::OverdueWindow& w, desk::OverdueColumn c) {
@@ -342,6 +344,8 @@ private slots:
         QVERIFY(answers.Texts().value(0).contains(QLatin1String("pg_dump")));
         QVERIFY(desk::BackupStatus(fx->conn).isEmpty());
     }
+    // Last: every text the tests above looked up has its English.
+    void everyTextHasItsEnglish() { testing::VerifyEnglish(texts_); }
 };
 
 QTEST_MAIN(TstReportWindows)
