@@ -60,3 +60,14 @@ BEGIN
     END LOOP;
   END LOOP;
 END $$;
+
+-- What each desk last stored, so that a desk whose answer was lost can ask whether its
+-- store committed: a row per desk session (its key made by the desk), rewritten by each
+-- of its stores in the store's own transaction. Rows of sessions idle for a week are
+-- swept by the desks.
+CREATE TABLE "Projekat_Cuvanja" (
+  "Kljuc"       text PRIMARY KEY,
+  "Broj"        bigint NOT NULL,
+  "Transakcija" xid8 NOT NULL,
+  "Vreme"       timestamptz NOT NULL DEFAULT now()
+);

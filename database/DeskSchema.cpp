@@ -149,6 +149,12 @@ std::vector<Step> makeSteps() {
     s.push_back(Step::OnServer(QStringLiteral("Projekat_ID_past"),
                                QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = $1 AND prosrc LIKE '%PJ001%'"),
                                QString::fromLatin1(kCounterFunction)));
+    // Each desk's last store, asked for when its answer was lost (data/schema-pg.sql).
+    s.push_back(Step::OnServer(QStringLiteral("Projekat_Cuvanja"),
+                               QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident($1)) IS NOT NULL"),
+                               QStringLiteral("CREATE TABLE \"Projekat_Cuvanja\" (\"Kljuc\" text PRIMARY KEY, "
+                                              "\"Broj\" bigint NOT NULL, \"Transakcija\" xid8 NOT NULL, "
+                                              "\"Vreme\" timestamptz NOT NULL DEFAULT now())")));
     return s;
 }
 
@@ -387,6 +393,7 @@ QString Step::Plain() const {
     if (is("Pravila") || is("Neradni_Dani")) return Texts::tr("pravila pozajmice i neradni dani");
     if (is("Opomena")) return Texts::tr("opomene");
     if (name == QLatin1String("Izdao") || name == QLatin1String("Revers_Izdao")) return Texts::tr("ko je izdao revers");
+    if (name == QLatin1String("Projekat_Cuvanja")) return Texts::tr("potvrde sačuvanih zapisa na serveru");
     if (kind == Server) return Texts::tr("zaštita brojača na serveru");
     return Texts::tr("brža pretraga");
 }

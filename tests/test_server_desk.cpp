@@ -158,6 +158,7 @@ private slots:
     void lostUpdateIsFoundBothWays();
     void lostAnswerIsAskedForNeverStoredTwice_data();
     void lostAnswerIsAskedForNeverStoredTwice();
+    void storesAreNotedInARowPerDeskAndOldOnesSwept();
     void postTakesAtMostTwoRoundTrips_data();
     void postTakesAtMostTwoRoundTrips();
     void stalledLinkIsGivenUpWithTheRecordKept_data();
@@ -596,15 +597,21 @@ void TestServerDesk::lostAnswerIsAskedForNeverStoredTwice_data() {
     QTest::addColumn<int>("cut");    // -1: the request is lost; n: the answer is cut after its n-th command
     QTest::addColumn<bool>("done");  // the server holds the change
     QTest::addColumn<QString>("shown");
-    // The answer's commands: the transaction's id, then the statement, then the end.
+    QTest::addColumn<bool>("notes");  // the database has the desks' notes of their stores
+    // The answer's commands: the store's note (its transaction's id), then the statement,
+    // then the end.
     for (const char* action : {"new loan", "changed loan", "deleted loan"}) {
-        const bool insert = QByteArray(action) == "new loan";
-        QTest::addRow("%s, request lost", action) << action << -1 << false << (insert ? "unknown" : "pending");
-        // Without the id a new row cannot be told from any other: the desk says so.
-        QTest::addRow("%s, no answer", action) << action << 0 << true << (insert ? "unknown" : "stored");
-        QTest::addRow("%s, answer lost after the id", action) << action << 1 << true << "stored";
-        QTest::addRow("%s, answer lost after the statement", action) << action << 2 << true << "stored";
+        QTest::addRow("%s, request lost", action) << action << -1 << false << "pending" << true;
+        QTest::addRow("%s, no answer", action) << action << 0 << true << "stored" << true;
+        QTest::addRow("%s, answer lost after the id", action) << action << 1 << true << "stored" << true;
+        QTest::addRow("%s, answer lost after the statement", action) << action << 2 << true << "stored" << true;
     }
+    // A server never upgraded has no notes: without the id a new row cannot be told from
+    // any other, and the desk says so.
+    QTest::addRow("new loan, request lost, no notes") << "new loan" << -1 << false << "unknown" << false;
+    QTest::addRow("new loan, no answer, no notes") << "new loan" << 0 << true << "unknown" << false;
+    QTest::addRow("new loan, answer lost after the id, no notes") << "new loan" << 1 << true << "stored" << false;
+    QTest::addRow("changed loan, no answer, no notes") << "changed loan" << 0 << true << "stored" << false;
 }
 
 // A store whose answer is lost is asked for on a new connection before the desk says
@@ -616,7 +623,9 @@ void TestServerDesk::lostAnswerIsAskedForNeverStoredTwice() {
     QFETCH(int, cut);
     QFETCH(bool, done);
     QFETCH(QString, shown);
+    QFETCH(bool, notes);
     ServerDesk s;
+    if (!notes) s.server.Exec(QStringLiteral("DROP TABLE \"Projekat_Cuvanja\""));
     Relay link(s.server.ConnInfo());
     qputenv("PROJEKAT_SERVER", link.ConnInfo().toUtf8());
     Station d;
@@ -676,13 +685,39 @@ void TestServerDesk::lostAnswerIsAskedForNeverStoredTwice() {
     // Not stored: pending as it was, and stored once when stored again, with no word of
     // another user.
     QCOMPARE(*failure, db::ErrorKind::ConnectionLost);
-    if (action == "changed loan") {
+    if (action == "new loan") {
+        QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
+        d.reversi.Post();
+        QCOMPARE(d.reversi.FieldByName("ID")->Value(), QVariant(qlonglong(4)));
+    } else if (action == "changed loan") {
         QCOMPARE(d.reversi.State(), db::DataSetState::Edit);
         d.reversi.Post();
     } else {
         d.reversi.Delete();
     }
     QVERIFY(held());
+}
+
+// The notes of stores stay as many as the desks: each desk rewrites its own row, and
+// rows not written for a week go with a desk's first store on its connection.
+void TestServerDesk::storesAreNotedInARowPerDeskAndOldOnesSwept() {
+    ServerDesk s;
+    s.server.Exec("INSERT INTO \"Projekat_Cuvanja\" VALUES ('week old', 1, '1', now() - interval '8 days'), "
+                  "('day old', 1, '1', now() - interval '1 day')");
+    Station a, b;
+    a.reversi.Open();
+    b.reversi.Open();
+    for (int i = 0; i < 3; ++i) {
+        a.reversi.Edit();
+        a.reversi.FieldByName("Datum")->SetText(QStringLiteral("%1.8.2024").arg(i + 1));
+        a.reversi.Post();
+    }
+    b.reversi.Last();
+    b.reversi.Delete();
+    QCOMPARE(s.server.Exec("SELECT string_agg(who || ' ' || \"Broj\", ',' ORDER BY \"Broj\", who) FROM "
+                           "(SELECT CASE WHEN \"Kljuc\" LIKE '%old' THEN \"Kljuc\" ELSE 'desk' END who, \"Broj\" "
+                           "FROM \"Projekat_Cuvanja\") t"),
+             QStringLiteral("day old 1,desk 1,desk 3"));
 }
 
 void TestServerDesk::postTakesAtMostTwoRoundTrips_data() {
@@ -865,7 +900,8 @@ void TestServerDesk::deskUserNeedsOnlyRowRights() {
     s.server.Exec(QStringLiteral("CREATE ROLE %1 LOGIN; REVOKE ALL ON DATABASE %2 FROM PUBLIC; GRANT CONNECT ON DATABASE %2 TO %1;"
                                  "GRANT USAGE ON SCHEMA public TO %1;"
                                  "GRANT SELECT, INSERT, UPDATE, DELETE ON Clan, Naslov, Stavke_Reversa TO %1;"
-                                 "GRANT SELECT, DELETE, INSERT (ID_Clana, Datum), UPDATE (ID_Clana, Datum) ON Revers TO %1")
+                                 "GRANT SELECT, DELETE, INSERT (ID_Clana, Datum), UPDATE (ID_Clana, Datum) ON Revers TO %1;"
+                                 "GRANT SELECT, INSERT, UPDATE, DELETE ON \"Projekat_Cuvanja\" TO %1")
                       .arg(role, s.server.Name()));
     const QString desk = s.server.ConnInfo() + QStringLiteral(" user=") + role;
     qputenv("PROJEKAT_SERVER", desk.toUtf8());
@@ -899,6 +935,8 @@ void TestServerDesk::deskUserNeedsOnlyRowRights() {
     QCOMPARE(s.server.Exec("SELECT string_agg(ID || ' ' || coalesce(Datum || '', '-') || ' ' || Izdao, ',' ORDER BY ID) "
                            "FROM Revers WHERE ID > 3"),
              QStringLiteral("4 - %1,5 2025-02-02 %1").arg(role));
+    // Its stores were noted, in one row of its own.
+    QCOMPARE(s.server.Exec("SELECT count(*) || ' ' || max(\"Broj\") FROM \"Projekat_Cuvanja\""), QStringLiteral("1 6"));
     QCOMPARE(s.server.Count("Stavke_Reversa"), 3);
     QCOMPARE(s.server.Count("Clan"), 2);
     pg::Client raw(desk.toStdString(), 1000);

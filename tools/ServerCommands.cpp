@@ -94,6 +94,9 @@ std::string deskGrants(pg::Client& s, const QString& role) {
             sql += " GRANT SELECT, INSERT, UPDATE, DELETE ON " + pg::QuoteIdentifier(table) + " TO " + who + ";";
     if (s.Exec("SELECT to_regclass($1) IS NOT NULL", std::array{pg::Param::Text(pg::QuoteIdentifier("Opomena"))}).Bytes(0, 0) == "t")
         sql += " GRANT SELECT, INSERT ON " + pg::QuoteIdentifier("Opomena") + " TO " + who + ";";
+    // Where each desk notes its stores, to ask after a lost answer (and sweeps old notes).
+    if (s.Exec("SELECT to_regclass($1) IS NOT NULL", std::array{pg::Param::Text(pg::QuoteIdentifier("Projekat_Cuvanja"))}).Bytes(0, 0) == "t")
+        sql += " GRANT SELECT, INSERT, UPDATE, DELETE ON " + pg::QuoteIdentifier("Projekat_Cuvanja") + " TO " + who + ";";
     return sql;
 }
 

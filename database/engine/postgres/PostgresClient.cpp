@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QUuid>
+
+#include <array>
 
 #include <poll.h>
 
@@ -127,7 +130,10 @@ long Result::Affected() const {
 
 // --- Client
 
-Client::Client(std::string conninfo, int lockTimeoutMs) : conninfo_(std::move(conninfo)), lockTimeoutMs_(lockTimeoutMs) {
+Client::Client(std::string conninfo, int lockTimeoutMs)
+    : conninfo_(std::move(conninfo)),
+      lockTimeoutMs_(lockTimeoutMs),
+      storeKey_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {
     // A failed connection is kept for its message; no destructor runs when we throw.
     try {
         connect();
@@ -170,7 +176,7 @@ void Client::connect() {
     PQfinish(conn_);
     conn_ = c;
     backend_ = PQbackendPID(conn_);
-    idPrepared_ = false;
+    idPrepared_ = notePrepared_ = swept_ = false;
     // The server's notices (a shutdown's warning) are no business of the desk's user.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     prepared_.clear();
@@ -189,9 +195,14 @@ QString Client::Where() const {
 
 void Client::applySettings() {
     // ISO dates whatever the server's default; a row lock waited for as long as the
-    // file engine waits for its lock.
-    const std::string sql = "SET datestyle = 'ISO, YMD'; SET lock_timeout = " + std::to_string(lockTimeoutMs_);
-    Exec(sql.c_str());
+    // file engine waits for its lock; and whether stores can be noted here (each right
+    // asked on its own: asked together, any one would do).
+    const std::string sql = "SET datestyle = 'ISO, YMD'; SET lock_timeout = " + std::to_string(lockTimeoutMs_) +
+                            "; SELECT coalesce(bool_and(has_table_privilege(c.oid, p)), false) FROM pg_class c, "
+                            "unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) p "
+                            "WHERE c.oid = to_regclass('\"Projekat_Cuvanja\"')";
+    const Result notes = Exec(sql.c_str());
+    notes_ = notes.Rows() == 1 && notes.Bytes(0, 0) == "t";
 }
 
 void Client::SetLockTimeout(int milliseconds) {
@@ -386,6 +397,17 @@ struct Bound {
 // The store's transaction id, read in its pipeline.
 const char kTransactionId[] = "SELECT pg_current_xact_id()::text";
 const char kTransactionIdName[] = "projekat_xact_id";
+// The same read by noting the store: the client's key, the store's number.
+const char kNote[] =
+    "INSERT INTO \"Projekat_Cuvanja\" (\"Kljuc\", \"Broj\", \"Transakcija\") VALUES ($1, $2, pg_current_xact_id()) "
+    "ON CONFLICT (\"Kljuc\") DO UPDATE SET \"Broj\" = EXCLUDED.\"Broj\", \"Transakcija\" = EXCLUDED.\"Transakcija\", "
+    "\"Vreme\" = now() RETURNING \"Transakcija\"::text";
+const char kNoteName[] = "projekat_note";
+// Notes of clients not heard of for a week, whose answers nobody waits for any more;
+// those another desk is sweeping or rewriting now are left to it.
+const char kSweep[] =
+    "DELETE FROM \"Projekat_Cuvanja\" WHERE \"Kljuc\" IN (SELECT \"Kljuc\" FROM \"Projekat_Cuvanja\" "
+    "WHERE \"Vreme\" < now() - interval '7 days' FOR UPDATE SKIP LOCKED)";
 }  // namespace
 
 Result Client::Exec(std::string_view sql, std::span<const Param> params, bool binaryResult) {
@@ -472,26 +494,43 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
         prepareNow = it == prepared_.end();
         name = prepareNow ? "p" + std::to_string(++nextName_) : it->second;
     }
-    // Sent at once, a transaction of its own up to the sync: the id, then the statement;
-    // what is prepared once per connection goes first the first time.
-    enum class Part { Preparing, PreparingId, Id, Statement };
+    // Sent at once, a transaction of its own up to the sync: the id (or the note), then
+    // the statement; what is prepared once per connection goes first the first time, the
+    // sweep of old notes after the statement the first time.
+    enum class Part { Preparing, PreparingId, PreparingNote, Id, Statement, Sweep };
     std::vector<Part> parts;
+    const bool note = notes_ && noteStores_;
+    const std::string number = note ? std::to_string(++stores_) : std::string();
     if (!PQenterPipelineMode(conn_)) sendFailed();
     bool sent = true;
     if (prepareNow) {
         sent = sent && PQsendPrepare(conn_, name.c_str(), text.c_str(), n, nullptr);
         parts.push_back(Part::Preparing);
     }
-    if (!idPrepared_) {
-        sent = sent && PQsendPrepare(conn_, kTransactionIdName, kTransactionId, 0, nullptr);
-        parts.push_back(Part::PreparingId);
+    if (note) {
+        if (!notePrepared_) {
+            sent = sent && PQsendPrepare(conn_, kNoteName, kNote, 2, nullptr);
+            parts.push_back(Part::PreparingNote);
+        }
+        const std::array<const char*, 2> noted{storeKey_.c_str(), number.c_str()};
+        sent = sent && PQsendQueryPrepared(conn_, kNoteName, 2, noted.data(), nullptr, nullptr, 0);
+    } else {
+        if (!idPrepared_) {
+            sent = sent && PQsendPrepare(conn_, kTransactionIdName, kTransactionId, 0, nullptr);
+            parts.push_back(Part::PreparingId);
+        }
+        sent = sent && PQsendQueryPrepared(conn_, kTransactionIdName, 0, nullptr, nullptr, nullptr, 0);
     }
-    sent = sent && PQsendQueryPrepared(conn_, kTransactionIdName, 0, nullptr, nullptr, nullptr, 0);
     parts.push_back(Part::Id);
     sent = sent && (keep ? PQsendQueryPrepared(conn_, name.c_str(), n, b.values.data(), nullptr, nullptr, binaryResult ? 1 : 0)
                          : PQsendQueryParams(conn_, text.c_str(), n, nullptr, b.values.data(), nullptr, nullptr,
                                              binaryResult ? 1 : 0));
     parts.push_back(Part::Statement);
+    const bool sweep = note && !swept_;
+    if (sweep) {
+        sent = sent && PQsendQueryParams(conn_, kSweep, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        parts.push_back(Part::Sweep);
+    }
     sent = sent && PQpipelineSync(conn_);
     // The answers in the same order, then the sync's.
     std::optional<std::string> xid;
@@ -532,6 +571,7 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
         }
         const Part which = part < parts.size() ? parts[part] : Part::Preparing;
         if (ok && which == Part::PreparingId) idPrepared_ = true;
+        if (ok && which == Part::PreparingNote) notePrepared_ = true;
         if (ok && which == Part::Id && PQntuples(r) == 1) xid = std::string(PQgetvalue(r, 0, 0));
         if (ok && which == Part::Statement) {
             statement = Result(r);
@@ -544,17 +584,19 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
         PQexitPipelineMode(conn_);
         if (failure) fail(failure);
         if (prepareNow) prepared_.emplace(text, name);
+        if (sweep) swept_ = true;
         return statement;
     }
     PQclear(failure);
     if (reason.isEmpty() && conn_) reason = firstLine(PQerrorMessage(conn_));
-    if (gaveUp_) reason = QStringLiteral("no answer in time");
+    if (gaveUp_) reason = QCoreApplication::translate("Server", "server nije odgovorio na vreme");
     gaveUp_ = false;
     lost_ = true;
-    return outcome(xid, std::move(statement), reason);
+    return outcome(xid, number, std::move(statement), reason);
 }
 
-Result Client::outcome(const std::optional<std::string>& xid, Result statement, const QString& reason) {
+Result Client::outcome(const std::optional<std::string>& xid, const std::string& number, Result statement,
+                       const QString& reason) {
     const QString why = reason.isEmpty() ? QCoreApplication::translate("Server", "bez navedenog razloga") : reason;
     const QString unknown = QCoreApplication::translate(
         "Server", "Veza sa serverom baze podataka je prekinuta (%1) pre nego sto je server javio da li je zapis sacuvan. "
@@ -564,22 +606,39 @@ Result Client::outcome(const std::optional<std::string>& xid, Result statement, 
     // late: it is ended first (it is the desk's own login's), so that what is found now
     // stays so.
     const std::string old = std::to_string(backend_);
-    std::string status;
+    std::string status, written = xid.value_or(std::string());
     try {
-        Exec("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE pid = $1 AND usename = current_user",
-             std::array{Param::Text(old)});
-        if (!xid) throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown);
-        status = std::string(Exec("SELECT pg_xact_status($1::xid8)", std::array{Param::Text(*xid)}).Bytes(0, 0));
+        const Result ended =
+            Exec("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE pid = $1 AND usename = current_user",
+                 std::array{Param::Text(old)});
+        // Not ended within the wait: it may still commit, so nothing found now would hold.
+        if (ended.Rows() == 1 && ended.Bytes(0, 0) != "t") throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, written);
+        if (!number.empty()) {
+            // The note is this store's only where the store committed.
+            const Result noted = Exec("SELECT \"Broj\"::text, \"Transakcija\"::text FROM \"Projekat_Cuvanja\" WHERE \"Kljuc\" = $1",
+                                      std::array{Param::Text(storeKey_)});
+            const bool committed = noted.Rows() == 1 && noted.Bytes(0, 0) == number;
+            status = committed ? "committed" : "aborted";
+            if (committed) written = std::string(noted.Bytes(0, 1));
+        } else {
+            if (!xid) throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown);
+            status = std::string(Exec("SELECT pg_xact_status($1::xid8)", std::array{Param::Text(*xid)}).Bytes(0, 0));
+        }
     } catch (const ServerError&) {
-        throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, xid.value_or(std::string()));
+        throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, written);
     }
     if (status == "committed") {
         if (statement.get()) return statement;
         throw db::StoreLost(QCoreApplication::translate("Server", "Zapis je sacuvan, ali je odgovor servera izgubljen (%1).").arg(why),
-                            ErrorKind::StoredReplyLost, *xid);
+                            ErrorKind::StoredReplyLost, written);
     }
-    if (status == "aborted") throw ServerError(lostMessage(why), ErrorKind::ConnectionLost, "08006");
-    throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, *xid);
+    if (status == "aborted")
+        throw ServerError(QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1) pre nego sto je "
+                                                                "zapis sacuvan, pa nista nije promenjeno. Ovde se nista ne gubi: "
+                                                                "sacuvajte zapis ponovo.")
+                              .arg(why),
+                          ErrorKind::ConnectionLost, "08006");
+    throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, written);
 }
 
 void Client::CopyBegin(const std::string& sql) {

@@ -104,13 +104,20 @@ public:
     Result ExecPrepared(std::string_view sql, std::span<const Param> params, bool binaryResult = false);
     // A store: the statement as a transaction of its own, sent together with the read of
     // its transaction's id in one round trip (libpq's pipeline mode), through a statement
-    // prepared once per text when keep. When the answer is lost, the transaction's fate
-    // is asked of the server on a new connection before anything is said: committed with
-    // its rows read, the result; committed without, db::StoreLost (StoredReplyLost, its
-    // marker the id); not committed, the usual ConnectionLost; not to be told, StoreLost
-    // (OutcomeUnknown, with the id where it came). Inside a transaction of the caller's,
-    // a plain statement.
+    // prepared once per text when keep. Where the database has "Projekat_Cuvanja" and the
+    // login may write it, the id is read by noting the store there (this client's key and
+    // the store's number) in the same transaction, so that its fate can be told even when
+    // no byte of the answer came. When the answer is lost, the transaction's fate is asked
+    // of the server on a new connection, once the old connection's server process is
+    // ended, before anything is said: committed with its rows read, the result; committed
+    // without, db::StoreLost (StoredReplyLost, its marker the id); not committed, the usual
+    // ConnectionLost; not to be told (no note and no id, the server not reached), StoreLost
+    // (OutcomeUnknown, with the id where it came). Inside a transaction of the caller's, a
+    // plain statement.
     Result Store(std::string_view sql, std::span<const Param> params, bool binaryResult, bool keep);
+    // Whether stores are noted where the database lets them be (on unless turned off, for
+    // measuring what the note costs).
+    void SetNoteStores(bool on) { noteStores_ = on; }
     // How long the server may stay silent in any wait before the wait is given up (the
     // statement cancelled, the connection dropped and ConnectionLost thrown); 0 for none.
     void SetWaitLimit(int milliseconds) { waitLimitMs_ = milliseconds; }
@@ -135,7 +142,9 @@ private:
     [[noreturn]] void sendFailed();
     [[noreturn]] void gaveUp();
     // What became of a store whose answer was lost (see Store).
-    Result outcome(const std::optional<std::string>& xid, Result statement, const QString& reason);
+    // number: the store's in its note, empty where it was not noted.
+    Result outcome(const std::optional<std::string>& xid, const std::string& number, Result statement,
+                   const QString& reason);
     [[noreturn]] void fail(pg_result* r);
     void applySettings();
 
@@ -149,6 +158,15 @@ private:
     bool gaveUp_ = false;  // the last wait was given up
     int backend_ = 0;      // the server's process of the connection made last
     bool idPrepared_ = false;  // the read of a store's transaction id, on this connection
+    // A store's note: this client's key (its own, made here), the stores sent under it,
+    // whether this connection's database takes notes, its statement prepared, and the
+    // old notes swept on this connection.
+    std::string storeKey_;
+    long long stores_ = 0;
+    bool notes_ = false;
+    bool noteStores_ = true;
+    bool notePrepared_ = false;
+    bool swept_ = false;
     bool copyBroken_ = false;  // a put of the copy failed: its end tells the server's reason
 
 public:
