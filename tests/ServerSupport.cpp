@@ -371,6 +371,47 @@ void Relay::accept() {
     }
 }
 
+SilentServer::SilentServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+        fatal(QStringLiteral("no loopback listener: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    port_ = ntohs(a.sin_port);
+}
+
+SilentServer::~SilentServer() { ::close(listener_); }
+
+QString SilentServer::ConnInfo(const QString& extra) const {
+    return QStringLiteral("host=127.0.0.1 port=%1 dbname=silent user=silent sslmode=disable gssencmode=disable %2")
+        .arg(port_)
+        .arg(extra);
+}
+
+bool SilentServer::FirstConnectionClosed() {
+    pollfd waiting{listener_, POLLIN, 0};
+    if (::poll(&waiting, 1, 5000) <= 0) return false;
+    const int fd = ::accept(listener_, nullptr, nullptr);
+    if (fd < 0) return false;
+    // What the desk sent first (its startup), then the end of the stream.
+    bool closed = false;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0) break;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            closed = true;
+            break;
+        }
+    }
+    ::close(fd);
+    return closed;
+}
+
 void Relay::relay(int desk, int server) {
     // The server's messages are counted from the first: a type byte and a length.
     std::string answer;  // of the server, not yet passed on whole

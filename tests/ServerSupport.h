@@ -120,4 +120,23 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
+// A server that takes connections and never says a word, as one behind a link that
+// stopped forwarding: the kernel completes each connect, nobody reads.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    // Reaches it over TCP; extra is appended (connect_timeout=…).
+    QString ConnInfo(const QString& extra = QString()) const;
+    // Whether the first connection made to it was closed by the desk (waits a few
+    // seconds at most for the close to arrive).
+    bool FirstConnectionClosed();
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+};
+
 }  // namespace testing

@@ -4,6 +4,7 @@
 #include "database/engine/postgres/PostgresClient.h"
 #include "tests/ServerSupport.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <libpq-fe.h>
@@ -28,6 +29,9 @@ private slots:
     void rowHeldByAnotherDeskIsBusy();
     void lostConnectionIsSaidOnceThenTakenUp();
     void unreachableServerNamesHostAndReason();
+    void silentServersConnectEndsOrIsGivenUp_data();
+    void silentServersConnectEndsOrIsGivenUp();
+    void reconnectToASilentLinkIsGivenUp();
     void passwordFileOthersMayReadIsSaid();
     void networkDefaultsWhereNothingSetsThem_data();
     void networkDefaultsWhereNothingSetsThem();
@@ -182,6 +186,64 @@ void TestServerSession::unreachableServerNamesHostAndReason() {
         // libpq's reason follows: the socket it looked for.
         QVERIFY2(e.message().contains(QLatin1String(".s.PGSQL.")), qPrintable(e.message()));
     }
+}
+
+void TestServerSession::silentServersConnectEndsOrIsGivenUp_data() {
+    QTest::addColumn<bool>("byTheUser");  // else by its connect_timeout
+    QTest::newRow("given up by the user") << true;
+    QTest::newRow("its connect_timeout") << false;
+}
+
+// A connect that meets a link which says nothing is told of as a statement's wait is,
+// and ends when the user gives it up or at its connect_timeout, its socket closed.
+void TestServerSession::silentServersConnectEndsOrIsGivenUp() {
+    QFETCH(bool, byTheUser);
+    testing::SilentServer silent;
+    int told = 0;
+    db::engine::SetWaitObserver([&](int) { return ++told != 3 || !byTheUser; });
+    const auto unset = qScopeGuard([] { db::engine::SetWaitObserver(nullptr); });
+    try {
+        pg::Client s(silent.ConnInfo(byTheUser ? QString() : QStringLiteral("connect_timeout=1")).toStdString(), 1000);
+        QFAIL("connected to a server that never answered");
+    } catch (const pg::ServerError& e) {
+        QVERIFY2(e.message().startsWith(byTheUser ? QLatin1String("Povezivanje sa serverom baze podataka (server 127.0.0.1, baza silent) "
+                                                                  "je prekinuto jer ste odustali")
+                                                  : QLatin1String("Veza sa serverom baze podataka nije uspostavljena (server 127.0.0.1, "
+                                                                  "baza silent): server se nije javio za 2 s.")),
+                 qPrintable(e.message()));
+        QCOMPARE(e.kind(), db::ErrorKind::CannotOpen);
+    }
+    QVERIFY(byTheUser ? told == 3 : told > 3);
+    QVERIFY(silent.FirstConnectionClosed());
+}
+
+// A reconnect after a lost link waits the same way: given up, it is said so, the read is
+// not run once more (another wait), and the next use connects when the link is back.
+void TestServerSession::reconnectToASilentLinkIsGivenUp() {
+    ServerDatabase server("INSERT INTO Clan VALUES (1,'a','b','c')");
+    testing::Relay link(server.ConnInfo());
+    pg::Database desk(link.ConnInfo(), 1000);
+    const QString pid = desk.Server().Exec("SELECT pg_backend_pid()").Text(0, 0);
+    server.Exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    const auto read = [&] {
+        return desk.ReadingAgain(true, [&] { return desk.Server().Exec("SELECT \"Ime\" FROM \"Clan\"", {}); }).Text(0, 0);
+    };
+    // The loss found first, so that the link's next request is the connect's.
+    QVERIFY_THROWS_EXCEPTION(pg::ServerError, desk.Server().Exec("SELECT 1"));
+    link.Stall();
+    int told = 0;
+    db::engine::SetWaitObserver([&](int) { return ++told != 3; });
+    const auto unset = qScopeGuard([] { db::engine::SetWaitObserver(nullptr); });
+    try {
+        read();
+        QFAIL("read over a link that says nothing");
+    } catch (const pg::ServerError& e) {
+        QVERIFY2(e.message().contains(QLatin1String("je prekinuto jer ste odustali")), qPrintable(e.message()));
+        QVERIFY(e.ConnectionLost());
+    }
+    QCOMPARE(told, 3);
+    link.Resume();
+    QCOMPARE(read(), QStringLiteral("a"));
 }
 
 // libpq passes over such a file saying so only on the terminal: the message says it.

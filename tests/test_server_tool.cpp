@@ -101,6 +101,8 @@ void TestServerTool::initGivesTheDesksOnlyADesksRights() {
 // "upgrade --desk" a desk login does the desk's day on the added tables and columns.
 void TestServerTool::upgradeGivesTheDesksTheirRightsOnWhatItAdds() {
     ServerDatabase server;
+    // Made before the desks noted their stores.
+    server.Exec("DROP TABLE \"Projekat_Cuvanja\"");
     server.Exec("INSERT INTO Clan (ID, Ime, Prezime) VALUES (1, 'Ana', 'Petrović');"
                 "INSERT INTO Naslov (ID, Naziv, Sifra_Naslova) VALUES (10, 'Na Drini ćuprija', 'N10')");
     const QString group = server.Name() + QStringLiteral("_desks");
@@ -155,6 +157,11 @@ void TestServerTool::upgradeGivesTheDesksTheirRightsOnWhatItAdds() {
                          "(SELECT count(*) FROM \"Opomena\") || ' ' || (SELECT \"Broj_Karte\" FROM \"Clan\" WHERE \"ID\" = 1) "
                          "FROM \"Revers\" r JOIN \"Stavke_Reversa\" s ON s.\"ID_Reversa\" = r.\"ID\""),
              QStringLiteral("%1 2027-01-19 1 1 K-1").arg(login));
+    // Its stores can be noted (made by the upgrade, and the group may write them).
+    QCOMPARE(server.Exec(QStringLiteral("SELECT bool_and(has_table_privilege('%1', '\"Projekat_Cuvanja\"', p))::text "
+                                        "FROM unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) p")
+                             .arg(login)),
+             QStringLiteral("true"));
     conn.Close();
     server.Exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %2; DROP ROLE %1").arg(group, login));
 }

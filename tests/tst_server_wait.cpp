@@ -46,6 +46,7 @@ private slots:
         qunsetenv("PROJEKAT_SERVER");
     }
     void givenUpFromTheWindowWithTheRecordKept();
+    void connectGivenUpFromTheWindow();
 };
 
 void TestServerWait::givenUpFromTheWindowWithTheRecordKept() {
@@ -76,6 +77,30 @@ void TestServerWait::givenUpFromTheWindowWithTheRecordKept() {
     }
     QDir::setCurrent(oldCwd);
     QCOMPARE(server.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2024-08-08"));
+}
+
+// Opening the tables over a link that says nothing: the same window shows while the desk
+// connects, and its "Odustani" ends the attempt with nothing opened.
+void TestServerWait::connectGivenUpFromTheWindow() {
+    SilentServer silent;
+    qputenv("PROJEKAT_SERVER", silent.ConnInfo().toUtf8());
+    QTemporaryDir folder;
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    {
+        LinkedTables d;
+        ui::ShowServerWaits();
+        GiveUp giveUp;
+        qApp->installEventFilter(&giveUp);
+        const QString message = ErrorOf([&] { d.reversi.Open(); });
+        qApp->removeEventFilter(&giveUp);
+        QVERIFY2(message.contains(QStringLiteral("je prekinuto jer ste odustali od čekanja. Ništa nije otvoreno")), qPrintable(message));
+        QCOMPARE(giveUp.shown, 1);
+        QCOMPARE(d.reversi.State(), db::DataSetState::Inactive);
+        QVERIFY(!d.conn.Connected());
+    }
+    QDir::setCurrent(oldCwd);
+    QVERIFY(silent.FirstConnectionClosed());
 }
 
 QTEST_MAIN(TestServerWait)

@@ -21,6 +21,9 @@
     X(PGconn*, PQconnectdb, (const char* conninfo), (conninfo))                                            \
     X(PGconn*, PQconnectdbParams, (const char* const* keywords, const char* const* values, int expand),    \
       (keywords, values, expand))                                                                          \
+    X(PGconn*, PQconnectStartParams, (const char* const* keywords, const char* const* values, int expand), \
+      (keywords, values, expand))                                                                          \
+    X(PostgresPollingStatusType, PQconnectPoll, (PGconn * conn), (conn))                                   \
     X(PQconninfoOption*, PQconninfo, (PGconn * conn), (conn))                                              \
     X(PQconninfoOption*, PQconninfoParse, (const char* conninfo, char** errmsg), (conninfo, errmsg))       \
     X(int, PQcancel, (PGcancel * cancel, char* errbuf, int errbufsize), (cancel, errbuf, errbufsize))       \

@@ -13,7 +13,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -162,8 +165,29 @@ void Client::connect() {
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
+    PGconn* c = PQconnectStartParams(keys.data(), values.data(), 1);
     if (!c) throw db::Error(QCoreApplication::translate("Server", "Veza sa serverom baze podataka nije uspostavljena: nema dovoljno memorije."), ErrorKind::CannotOpen);
+    int limitMs = 0;
+    const Stop stop = waitConnecting(c, limitMs);
+    if (stop != Stop::None) {
+        PQfinish(conn_);
+        conn_ = c;
+        const QString where = Where();
+        // Nothing is left half-open: the attempt's socket goes with it.
+        PQfinish(conn_);
+        conn_ = nullptr;
+        if (stop == Stop::GivenUp)
+            throw ServerError(QCoreApplication::translate("Server", "Povezivanje sa serverom baze podataka (%1) je prekinuto jer ste "
+                                                                    "odustali od čekanja. Ništa nije otvoreno: pokušajte ponovo "
+                                                                    "kada veza proradi.")
+                                  .arg(where),
+                              ErrorKind::CannotOpen, "57014");
+        throw ServerError(QCoreApplication::translate("Server", "Veza sa serverom baze podataka nije uspostavljena (%1): server se "
+                                                                "nije javio za %2 s.")
+                              .arg(where)
+                              .arg(limitMs / 1000),
+                          ErrorKind::CannotOpen, "57014");
+    }
     if (PQstatus(c) != CONNECTION_OK) {
         PQfinish(conn_);
         conn_ = c;
@@ -182,6 +206,52 @@ void Client::connect() {
     prepared_.clear();
     lost_ = false;
     applySettings();
+}
+
+namespace {
+// How long a connect may take: libpq's connect_timeout (as it reads it: 1 is 2 s, 0 or
+// less none) for each host named.
+int connectLimitMs(PGconn* c) {
+    int seconds = 0, hosts = 1;
+    if (PQconninfoOption* options = PQconninfo(c)) {
+        for (const PQconninfoOption* o = options; o->keyword; ++o) {
+            if (!o->val || !*o->val) continue;
+            const std::string_view key(o->keyword);
+            if (key == "connect_timeout") seconds = std::atoi(o->val);
+            if (key == "host" || key == "hostaddr")
+                hosts = std::max(hosts, 1 + static_cast<int>(std::count(o->val, o->val + std::strlen(o->val), ',')));
+        }
+        PQconninfoFree(options);
+    }
+    if (seconds <= 0) return 0;
+    return std::max(seconds, 2) * 1000 * hosts;
+}
+}  // namespace
+
+Client::Stop Client::waitConnecting(pg_conn* c, int& limitMs) {
+    // libpq's own connect would wait in poll, deaf to the user; here the wait is told of
+    // about every tenth of a second, as a statement's is, and ends at its limit (libpq
+    // leaves connect_timeout to whoever polls).
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    limitMs = connectLimitMs(c);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point told = start;
+    PostgresPollingStatusType st = PQstatus(c) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+        pollfd p{PQsocket(c), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = p.fd < 0 ? 1 : ::poll(&p, 1, 100);
+        if (ready < 0 && errno != EINTR) return Stop::None;  // libpq's next step says why
+        if (ready > 0) st = PQconnectPoll(c);
+        const Clock::time_point now = Clock::now();
+        const auto waited = std::chrono::duration_cast<milliseconds>(now - start).count();
+        if (st == PGRES_POLLING_OK || st == PGRES_POLLING_FAILED) break;
+        if (limitMs > 0 && waited >= limitMs) return Stop::Limit;
+        if (now - told < milliseconds(100)) continue;
+        told = now;
+        if (!db::engine::ObserveWait(static_cast<int>(waited))) return Stop::GivenUp;
+    }
+    return Stop::None;
 }
 
 QString Client::Where() const {
@@ -219,8 +289,10 @@ void Client::ensure() {
     if (!lost_ && conn_ && PQstatus(conn_) == CONNECTION_OK) return;
     try {
         connect();
-    } catch (const ServerError&) {
+    } catch (const ServerError& e) {
         lost_ = true;
+        // A connect given up or out of time says so itself.
+        if (e.TimedOut()) throw ServerError(e.message(), ErrorKind::ConnectionLost, e.SqlState());
         throw ServerError(lostMessage(conn_ ? firstLine(PQerrorMessage(conn_)) : QString()), ErrorKind::ConnectionLost,
                           "08006");
     }

@@ -131,6 +131,9 @@ public:
 
 private:
     void connect();
+    // Waits for a connect started (c) to end, within its limit (set), the user told.
+    enum class Stop { None, Limit, GivenUp };
+    Stop waitConnecting(pg_conn* c, int& limitMs);
     void ensure();
     Result check(pg_result* r);
     // The next result of what was sent, waited for within the limit; null at the end.
