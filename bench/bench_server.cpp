@@ -452,8 +452,13 @@ void Store(benchmark::State& state) {
     const Pq pq(gConnInfo);
     prepareDetails(pq);
     pq.prepare("insert", "INSERT INTO \"Revers\" (\"ID_Clana\", \"Datum\") VALUES ($1, '2024-03-05') RETURNING *", 1);
-    std::optional<bench::Desk> desk;
-    if (gProgram) desk.emplace().OpenAll();
+    std::optional<bench::Desk> desk, unnoted;
+    if (gProgram) {
+        desk.emplace().OpenAll();
+        // The same desk with its stores not noted: the store as it was before the notes.
+        unnoted.emplace().OpenAll();
+        dynamic_cast<pg::Database&>(unnoted->conn.Handle()).Server().SetNoteStores(false);
+    }
 
     long long ids = 0;
     const auto inserts = [&](bool transaction, bool member) {
@@ -467,19 +472,115 @@ void Store(benchmark::State& state) {
         return ids;
     };
     std::vector<bench::Side> sides;
-    if (desk)
+    if (desk) {
         sides.push_back({"Post", [&] {
                              bench::PostLoans(*desk, kBatch, nextMember);
                              return 0LL;
                          }});
+        sides.push_back({"PostUnnoted", [&] {
+                             bench::PostLoans(*unnoted, kBatch, nextMember);
+                             return 0LL;
+                         }});
+    }
     sides.push_back({"libpq", [&] { return inserts(true, false); }});
     sides.push_back({"libpqAlone", [&] { return inserts(false, false); }});
     sides.push_back({"libpqShown", [&] { return inserts(false, true); }});
     bench::TakeTurns(state, sides);
     // Per 1,000 stores: a sample holds kBatch of them.
     bench::SetTurnCounters(state, sides, "_ms", 1e3 * kStores / kBatch,
-                           {{"Post", "libpq"}, {"Post", "libpqAlone"}, {"Post", "libpqShown"}, {"libpq", "libpqAlone"}});
+                           {{"Post", "libpq"}, {"Post", "libpqAlone"}, {"Post", "libpqShown"}, {"libpq", "libpqAlone"},
+                            {"Post", "PostUnnoted"}});
     benchmark::DoNotOptimize(ids);
+}
+
+// --- changes found by their key
+//
+// A loan's date changed and a loan's items deleted, as the browser stores them (the key
+// compared with =, the other columns guarded), against libpq's statements by the key
+// alone, and against the same with the key compared null-safely (IS NOT DISTINCT FROM,
+// the guards' earlier form), which the server cannot look up in the key's index.
+
+constexpr int kUpdates = 10;
+
+// A prepared statement run with text parameters.
+Result runWith(const Pq& pq, const char* name, const std::vector<std::string>& params, ExecStatusType want) {
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    return pq.check(PQexecPrepared(pq.c, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, kText),
+                    want, name);
+}
+
+void Update(benchmark::State& state) {
+    if (!gProgram) {
+        state.SkipWithError("no program side");
+        return;
+    }
+    const Pq pq(gConnInfo);
+    pq.prepare("update", "UPDATE \"Revers\" SET \"Datum\" = $1 WHERE \"ID\" = $2 RETURNING *", 2);
+    pq.prepare("updateOld", "UPDATE \"Revers\" SET \"Datum\" = $1 WHERE \"ID\" IS NOT DISTINCT FROM $2 RETURNING *", 2);
+    bench::Desk desk;
+    desk.OpenAll();
+    const std::string loan = std::to_string(loanKeys(pq).back().first);
+    int n = 0;
+    const auto date = [&] { return (++n % 2) ? QStringLiteral("6.3.2024") : QStringLiteral("5.3.2024"); };
+    const auto libpq = [&](const char* name) {
+        long long sum = 0;
+        for (int i = 0; i < kUpdates; ++i)
+            sum += PQntuples(runWith(pq, name, {(n++ % 2) ? "2024-03-06" : "2024-03-05", loan}, PGRES_TUPLES_OK).get());
+        return sum;
+    };
+    std::vector<bench::Side> sides{{"Program", [&] {
+                                        for (int i = 0; i < kUpdates; ++i) {
+                                            desk.reversi.Edit();
+                                            desk.reversi.FieldByName(QStringLiteral("Datum"))->SetText(date());
+                                            desk.reversi.Post();
+                                        }
+                                        return 0LL;
+                                    }},
+                                   {"libpq", [&] { return libpq("update"); }},
+                                   {"libpqNullSafeKey", [&] { return libpq("updateOld"); }}};
+    bench::TakeTurns(state, sides);
+    bench::SetTurnCounters(state, sides, "_ms", 1e3 / kUpdates, {{"Program", "libpq"}, {"libpqNullSafeKey", "Program"}});
+}
+
+void ItemDelete(benchmark::State& state) {
+    if (!gProgram) {
+        state.SkipWithError("no program side");
+        return;
+    }
+    const Pq pq(gConnInfo);
+    pq.prepare("items", "SELECT \"ID_Naslova\" FROM \"Stavke_Reversa\" WHERE \"ID_Reversa\" = $1", 1);
+    pq.prepare("delete", "DELETE FROM \"Stavke_Reversa\" WHERE \"ID_Reversa\" = $1 AND \"ID_Naslova\" = $2", 2);
+    pq.prepare("deleteOld",
+               "DELETE FROM \"Stavke_Reversa\" WHERE \"ID_Reversa\" IS NOT DISTINCT FROM $1 AND \"ID_Naslova\" IS NOT "
+               "DISTINCT FROM $2",
+               2);
+    bench::Desk desk;
+    desk.OpenAll();
+    // The references delete the items of the last loans, one loan a sample, the desk
+    // those of its current loan, then moves on (untimed).
+    const std::vector<std::pair<long long, long long>> loans = loanKeys(pq);
+    size_t next = loans.size();
+    const auto libpq = [&](const char* name) {
+        const std::string loan = std::to_string(loans.at(--next).first);
+        const Result items = runWith(pq, "items", {loan}, PGRES_TUPLES_OK);
+        long long deleted = 0;
+        for (int i = 0; i < PQntuples(items.get()); ++i)
+            deleted += std::atol(PQcmdTuples(runWith(pq, name, {loan, PQgetvalue(items.get(), i, 0)}, PGRES_COMMAND_OK).get()));
+        return deleted;
+    };
+    const int perLoan = bench::Sizes::ForLoans(gLoans).itemsPerLoan;
+    std::vector<bench::Side> sides{{"Program",
+                                    [&] {
+                                        long long deleted = 0;
+                                        for (; desk.stavke.RecordCount() > 0; ++deleted) desk.stavke.Delete();
+                                        return deleted;
+                                    },
+                                    [&] { desk.reversi.Next(); }},
+                                   {"libpq", [&] { return libpq("delete"); }},
+                                   {"libpqNullSafeKey", [&] { return libpq("deleteOld"); }}};
+    bench::TakeTurns(state, sides);
+    bench::SetTurnCounters(state, sides, "_ms", 1e3 / perLoan, {{"Program", "libpq"}, {"libpqNullSafeKey", "Program"}});
 }
 
 // --- over a slow link
@@ -620,6 +721,8 @@ void registerBenchmarks() {
     RegisterBenchmark("Peak", Peak)->Unit(ms)->Iterations(3);
     RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("Delayed", Delayed)->Unit(ms)->Iterations(gSamples);
+    RegisterBenchmark("Update", Update)->Unit(ms)->Iterations(gSamples);
+    RegisterBenchmark("ItemDelete", ItemDelete)->Unit(ms)->Iterations(gSamples);
     // Last: they add loans.
     RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(kStores / kBatch);
     RegisterBenchmark("StoreModel", StoreModel)->Unit(ms)->Iterations(kModelSamples);
@@ -630,7 +733,7 @@ void report(const bench::Collecting& c) {
                 "(lower is better; load average now %s):\n",
                 gLoans, gSamples, kStores / kBatch, kModelSamples, qPrintable(bench::LoadAverages()));
     // What each ratio says, its counter, its target ("-": none, for the reader).
-    const std::array<std::array<const char*, 3>, 26> ratios{{
+    const std::array<std::array<const char*, 3>, 31> ratios{{
         {"open + first details / libpq, binary results", "Open/Program/LibpqBinary", "<= 1.5"},
         {"open + first details / libpq, text results", "Open/Program/LibpqText", "<= 1.5"},
         {"open + first details / QSqlTableModel", "Open/Program/QSqlTableModel", "< 1"},
@@ -646,6 +749,11 @@ void report(const bench::Collecting& c) {
         {"1,000 Posts / libpq: the insert alone", "Store/Post/libpqAlone", "-"},
         {"1,000 Posts / libpq: the insert, the member shown", "Store/Post/libpqShown", "-"},
         {"stores: libpq BEGIN, insert, COMMIT / insert alone", "Store/libpq/libpqAlone", "-"},
+        {"1,000 Posts, noted / not noted (the earlier store)", "Store/Post/PostUnnoted", "<= 1.1"},
+        {"a loan's date changed / libpq's UPDATE by key", "Update/Program/libpq", "-"},
+        {"libpq's UPDATE, key null-safe / a loan's date changed", "Update/libpqNullSafeKey/Program", "-"},
+        {"a loan item deleted / libpq's DELETE by key", "ItemDelete/Program/libpq", "-"},
+        {"libpq's DELETE, key null-safe / a loan item deleted", "ItemDelete/libpqNullSafeKey/Program", "-"},
         {"over TCP: open + first details / libpq, binary", "OpenTcp/Program/LibpqBinary", "<= 1.5"},
         {"over TCP: open + first details / QSqlTableModel", "OpenTcp/Program/QSqlTableModel", "-"},
         {"over TCP: bytes received at open / first screen's rows", "Bytes/program/screen", "<= 3"},
@@ -665,7 +773,10 @@ void report(const bench::Collecting& c) {
                       "ms, median");
     bench::PrintSides(c, "move", "Move", {"ProgramNew", "ProgramBack", "LibpqSelects", "QSqlTableModel"}, "_us",
                       "us per move, median");
-    bench::PrintSides(c, "store", "Store", {"Post", "libpq", "libpqAlone", "libpqShown"}, "_ms", "ms per 1,000, median");
+    bench::PrintSides(c, "store", "Store", {"Post", "PostUnnoted", "libpq", "libpqAlone", "libpqShown"}, "_ms",
+                      "ms per 1,000, median");
+    bench::PrintSides(c, "loan update", "Update", {"Program", "libpq", "libpqNullSafeKey"}, "_ms", "ms per update, median");
+    bench::PrintSides(c, "item delete", "ItemDelete", {"Program", "libpq", "libpqNullSafeKey"}, "_ms", "ms per delete, median");
     bench::PrintSides(c, "10 ms each way", "Delayed", {"Post", "Move", "Open", "Trip"}, "_ms", "ms, median");
     bench::PrintSides(c, "store", "StoreModel", {"QSqlTableModel"}, "_ms", "ms per 1,000, median, on its own");
     const double *model = c.Counter("StoreModel/QSqlTableModel_ms"), *libpq = c.Counter("Store/libpq_ms");
