@@ -262,6 +262,10 @@
         <source>Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.</source>
         <translation>The copy of the database cannot be made (%1): %2. The database was not upgraded.</translation>
     </message>
+    <message>
+        <source>potvrde sačuvanih zapisa na serveru</source>
+        <translation>the server&apos;s notes of stores made</translation>
+    </message>
 </context>
 <context>
     <name>Engine</name>
@@ -764,6 +768,22 @@ What can be read is brought over by the tool: projekat-db import --accept-losses
     <message>
         <source>Datoteka podešavanja %1 ne može da se pročita.</source>
         <translation>The settings file %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>Povezivanje sa serverom baze podataka (%1) je prekinuto jer ste odustali od čekanja. Ništa nije otvoreno: pokušajte ponovo kada veza proradi.</source>
+        <translation>Connecting to the database server (%1) was stopped because you gave up waiting. Nothing was opened: try again once the link works.</translation>
+    </message>
+    <message>
+        <source>Veza sa serverom baze podataka nije uspostavljena (%1): server se nije javio za %2 s.</source>
+        <translation>Could not connect to the database server (%1): the server did not answer within %2 s.</translation>
+    </message>
+    <message>
+        <source>server nije odgovorio na vreme</source>
+        <translation>the server did not answer in time</translation>
+    </message>
+    <message>
+        <source>Veza sa serverom baze podataka je prekinuta (%1) pre nego sto je zapis sacuvan, pa nista nije promenjeno. Ovde se nista ne gubi: sacuvajte zapis ponovo.</source>
+        <translation>The connection to the database server was lost (%1) before the record was stored, so nothing was changed. Nothing is lost here: store the record again.</translation>
     </message>
 </context>
 <context>
