@@ -4,7 +4,12 @@
 
 #include <utility>
 
-KeyedListModel::KeyedListModel(QObject* parent) : LookupList(parent) {}
+KeyedListModel::KeyedListModel(QObject* parent) : KeyedListModel(nullptr, parent) {}
+
+KeyedListModel::KeyedListModel(std::unique_ptr<db::KeyedList> list, QObject* parent)
+    : LookupList(parent), list_(list ? std::move(list) : std::make_unique<db::KeyedList>()) {}
+
+KeyedListModel::~KeyedListModel() = default;
 
 void KeyedListModel::Open(db::Connection* connection, const QString& table, const QString& keyField,
                           const QStringList& listFields) {
@@ -13,11 +18,11 @@ void KeyedListModel::Open(db::Connection* connection, const QString& table, cons
     atStart_ = atEnd_ = true;
     names_ = listFields;
     try {
-        list_.Open(connection, table, keyField, listFields);
-        rows_ = list_.After({}, kPage);
+        list_->Open(connection, table, keyField, listFields);
+        rows_ = list_->After({}, kPage);
         atEnd_ = rows_.size() < static_cast<size_t>(kPage);
     } catch (...) {
-        list_.Close();
+        list_->Close();
         rows_.clear();
         endResetModel();
         throw;
@@ -27,7 +32,7 @@ void KeyedListModel::Open(db::Connection* connection, const QString& table, cons
 
 void KeyedListModel::Close() {
     beginResetModel();
-    list_.Close();
+    list_->Close();
     rows_.clear();
     atStart_ = atEnd_ = true;
     endResetModel();
@@ -44,13 +49,13 @@ int KeyedListModel::held(const QVariant& key) const {
 }
 
 int KeyedListModel::RowOfKey(const QVariant& key) {
-    if (!list_.Active() || !key.isValid() || key.isNull()) return -1;
+    if (!list_->Active() || !key.isValid() || key.isNull()) return -1;
     if (const int row = held(key); row >= 0) return row;
-    std::optional<db::KeyedList::Row> found = list_.Find(key);
+    std::optional<db::KeyedList::Row> found = list_->Find(key);
     if (!found) return -1;
     // The window moves to the record's neighbourhood, half a page either side.
-    std::vector<db::KeyedList::Row> before = list_.Before(found->key, kPage / 2);
-    std::vector<db::KeyedList::Row> after = list_.After(found->key, kPage / 2);
+    std::vector<db::KeyedList::Row> before = list_->Before(found->key, kPage / 2);
+    std::vector<db::KeyedList::Row> after = list_->After(found->key, kPage / 2);
     beginResetModel();
     atStart_ = before.size() < static_cast<size_t>(kPage / 2);
     atEnd_ = after.size() < static_cast<size_t>(kPage / 2);
@@ -63,8 +68,8 @@ int KeyedListModel::RowOfKey(const QVariant& key) {
 }
 
 QVariant KeyedListModel::FindText(const QString& text, const QVariant& from, bool after) {
-    if (!list_.Active()) return {};
-    return list_.FindText(text, from, after);
+    if (!list_->Active()) return {};
+    return list_->FindText(text, from, after);
 }
 
 void KeyedListModel::HoldAround(int row) {
@@ -73,8 +78,8 @@ void KeyedListModel::HoldAround(int row) {
 }
 
 int KeyedListModel::FetchBefore() {
-    if (atStart_ || rows_.empty() || !list_.Active()) return 0;
-    std::vector<db::KeyedList::Row> before = list_.Before(rows_.front().key, kPage);
+    if (atStart_ || rows_.empty() || !list_->Active()) return 0;
+    std::vector<db::KeyedList::Row> before = list_->Before(rows_.front().key, kPage);
     atStart_ = before.size() < static_cast<size_t>(kPage);
     if (before.empty()) return 0;
     const int n = static_cast<int>(before.size());
@@ -105,7 +110,7 @@ QVariant KeyedListModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 bool KeyedListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && list_.Active() && !atEnd_;
+    return !parent.isValid() && list_->Active() && !atEnd_;
 }
 
 // Asked by a view scrolled to the last row held; a failure to read is shown later, the
@@ -113,7 +118,7 @@ bool KeyedListModel::canFetchMore(const QModelIndex& parent) const {
 void KeyedListModel::fetchMore(const QModelIndex& parent) {
     ui::Guarded([&] {
         if (!canFetchMore(parent)) return;
-        std::vector<db::KeyedList::Row> more = list_.After(rows_.empty() ? QVariant() : rows_.back().key, kPage);
+        std::vector<db::KeyedList::Row> more = list_->After(rows_.empty() ? QVariant() : rows_.back().key, kPage);
         atEnd_ = more.size() < static_cast<size_t>(kPage);
         if (more.empty()) return;
         const int first = static_cast<int>(rows_.size());

@@ -66,24 +66,22 @@ std::vector<KeyedList::Row> KeyedList::read(const std::string& sql, const QVaria
     return rows;
 }
 
-std::vector<KeyedList::Row> KeyedList::After(const QVariant& key, int n) {
-    SqlText sql(checked()->Handle().SqlDialect());
-    const QByteArray& k = schema_.Column(key_).quoted;
-    sql << select_;
-    if (key.isValid()) sql << " WHERE " << k << " > " << sql.Param();
-    sql << " ORDER BY " << k << " LIMIT " << sql.Param();
-    return read(sql.Text(), key, n);
-}
+std::vector<KeyedList::Row> KeyedList::After(const QVariant& key, int n) { return page(key, n, false); }
 
 std::vector<KeyedList::Row> KeyedList::Before(const QVariant& key, int n) {
+    std::vector<Row> rows = page(key, n, true);
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+// At most n rows on one side of the key, nearest first.
+std::vector<KeyedList::Row> KeyedList::page(const QVariant& key, int n, bool before) {
     SqlText sql(checked()->Handle().SqlDialect());
     const QByteArray& k = schema_.Column(key_).quoted;
     sql << select_;
-    if (key.isValid()) sql << " WHERE " << k << " < " << sql.Param();
-    sql << " ORDER BY " << k << " DESC LIMIT " << sql.Param();
-    std::vector<Row> rows = read(sql.Text(), key, n);
-    std::reverse(rows.begin(), rows.end());
-    return rows;
+    if (key.isValid()) sql << " WHERE " << k << (before ? " < " : " > ") << sql.Param();
+    sql << " ORDER BY " << k << (before ? " DESC" : "") << " LIMIT " << sql.Param();
+    return read(sql.Text(), key, n);
 }
 
 std::optional<KeyedList::Row> KeyedList::Find(const QVariant& key) {

@@ -23,6 +23,8 @@ class Connection;
 
 class KeyedList {
 public:
+    virtual ~KeyedList() = default;
+
     struct Row {
         QVariant key;       // the key's value, as a field of its kind holds it
         QStringList texts;  // the list fields' texts as the user sees them
@@ -31,8 +33,8 @@ public:
     // Reads the table's schema (connecting if need be). The key is one column the
     // rows are ordered by; throws the engine's error for a table it does not have and
     // "Field '<name>' not found", as a dataset does, for a field it lacks.
-    void Open(Connection* connection, const QString& table, const QString& keyField, const QStringList& listFields);
-    void Close();
+    virtual void Open(Connection* connection, const QString& table, const QString& keyField, const QStringList& listFields);
+    virtual void Close();
     bool Active() const { return connection_ != nullptr; }
 
     // At most n rows after the key (the first n for a null key), in key order.
@@ -49,11 +51,16 @@ public:
     // in key order by the engine.
     QVariant FindText(const QString& text, const QVariant& from, bool after);
 
+protected:
+    // The open list's connection; throws as a closed dataset does when closed.
+    Connection* checked() const;
+    const TableSchema& Schema() const { return schema_; }
+
 private:
+    std::vector<Row> page(const QVariant& key, int n, bool before);
     std::vector<Row> read(const std::string& sql, const QVariant& key, int n);
     std::optional<QVariant> firstIn(std::int64_t low, std::int64_t high);
     QVariant firstLike(const QString& text, const QVariant& from, const char* op);
-    Connection* checked() const;
 
     Connection* connection_ = nullptr;
     TableSchema schema_;

@@ -7,6 +7,7 @@
 #include "database/DataSource.h"
 #include "database/Dataset.h"
 #include "database/FieldText.h"
+#include "database/MemberList.h"
 #include "ui_Unit3.h"
 
 #include <QApplication>
@@ -23,8 +24,9 @@ TForm3::TForm3(db::DataSource* loans, db::Connection* connection, QWidget* paren
     move(881, 141);
     ui::KeepOnScreen(this);
 
-    // Made after the controls, so that the controls bound to it go first.
-    clanovi = new KeyedListModel(this);
+    // Made after the controls, so that the controls bound to it go first. The members'
+    // searchable list, as the desk's member search is.
+    clanovi = new KeyedListModel(std::make_unique<db::MemberList>(), this);
     clanovi->setObjectName(QStringLiteral("tblClanovi"));
 
     ui->DBText1->SetDataSource(loans_);
