@@ -34,6 +34,26 @@ qint64 idAt(const engine::Statement& st) {
     return textAt(st, 0).toLongLong();
 }
 
+// Binds the texts in order from the first parameter; the bytes must outlive the run.
+void bindTexts(engine::Statement& st, const QStringList& params, std::string* bytes) {
+    for (int i = 0; i < params.size(); ++i) {
+        bytes[i] = params[i].toStdString();
+        ValueRef v;
+        v.type = ValueType::Text;
+        v.s = bytes[i];
+        st.Bind(i + 1, v);
+    }
+}
+
+// The statement's current row, unless a statement before found that member (each
+// finds a member once, so only the rows before `before` are looked through).
+void take(const engine::Statement& st, size_t before, std::vector<MemberList::Found>& found) {
+    const qint64 id = idAt(st);
+    if (std::any_of(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(before), [id](const MemberList::Found& f) { return f.id == id; }))
+        return;
+    found.push_back({id, bytesAt(st, 1), bytesAt(st, 2), bytesAt(st, 3), bytesAt(st, 4)});
+}
+
 }  // namespace
 
 void MemberList::Open(Connection* connection, const QString& table, const QString& keyField, const QStringList& listFields) {
@@ -71,29 +91,6 @@ const MemberList::Texts& MemberList::texts(engine::Session& s) {
     return t;
 }
 
-// The rows of one statement not found already, while there is room.
-void MemberList::read(engine::Session& s, const std::string& sql, const QStringList& params, std::vector<Found>& found) {
-    engine::Kept st(s, sql);
-    std::string bytes[4];
-    for (int i = 0; i < params.size(); ++i) {
-        bytes[i] = params[i].toStdString();
-        ValueRef v;
-        v.type = ValueType::Text;
-        v.s = bytes[i];
-        st->Bind(i + 1, v);
-    }
-    // Each statement finds a member once: only those of the statements before are
-    // looked through.
-    const size_t before = found.size();
-    while (st->Step()) {
-        if (found.size() >= static_cast<size_t>(kLimit)) break;
-        const qint64 id = idAt(*st);
-        if (std::any_of(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(before), [id](const Found& f) { return f.id == id; }))
-            continue;
-        found.push_back({id, bytesAt(*st, 1), bytesAt(*st, 2), bytesAt(*st, 3), bytesAt(*st, 4)});
-    }
-}
-
 std::vector<MemberList::Found> MemberList::Search(const QString& text) {
     if (!connection_) throw Error(QString::fromLatin1(kClosedDatasetMessage));
     std::vector<Found> found;
@@ -101,15 +98,32 @@ std::vector<MemberList::Found> MemberList::Search(const QString& text) {
     if (trimmed.isEmpty()) return found;
     engine::Session& s = connection_->Handle();
     const Texts& t = texts(s);
-    // A card has digits: its owner first. Names have none, and are not looked up as cards.
-    if (std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); })) read(s, t.card, {trimmed}, found);
+    // A card has digits. Names have none, and are not looked up as cards.
+    const bool card = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
     const QStringList words = desk::Fold(trimmed).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const bool two = words.size() >= 2;
+    QStringList params{words[0], desk::PrefixEnd(words[0])};
+    if (two) params << words[1] << desk::PrefixEnd(words[1]);
+    std::string bytes[4];
     // Surnames, then names while there is room.
     for (int column = 0; column < 2 && found.size() < static_cast<size_t>(kLimit); ++column) {
-        QStringList params{words[0], desk::PrefixEnd(words[0])};
-        if (two) params << words[1] << desk::PrefixEnd(words[1]);
-        read(s, t.byWords[two][column], params, found);
+        engine::Kept names(s, t.byWords[two][column]);
+        bindTexts(*names, params, bytes);
+        bool row = names->Step();
+        // The card's owner comes first. Asked while the surnames' statement is under way,
+        // so that the file reads both in one read transaction (one lock, not two).
+        if (column == 0 && card) {
+            std::string cardBytes;
+            engine::Kept owner(s, t.card);
+            bindTexts(*owner, {trimmed}, &cardBytes);
+            while (owner->Step()) take(*owner, 0, found);
+        }
+        const size_t before = found.size();
+        while (row) {
+            take(*names, before, found);
+            if (found.size() >= static_cast<size_t>(kLimit)) break;
+            row = names->Step();
+        }
     }
     return found;
 }

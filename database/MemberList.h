@@ -42,7 +42,6 @@ private:
         std::string card, byWords[2][2];  // the surnames and the names, by one word or two
     };
     const Texts& texts(engine::Session& s);
-    static void read(engine::Session& s, const std::string& sql, const QStringList& params, std::vector<Found>& found);
 
     Connection* connection_;
     // Written once per engine (file, server), since the folded expressions are long.
