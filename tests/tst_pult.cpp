@@ -2,12 +2,15 @@
 // both engines; and its opening on a database without the desk's data.
 #include "browser/Unit2.h"
 #include "controls/Clock.h"
+#include "controls/LookupComboBox.h"
 #include "database/Connection.h"
 #include "database/DeskSchema.h"
 #include "desk/ClanForm.h"
+#include "desk/MemberSearch.h"
 #include "desk/PravilaDialog.h"
 #include "desk/RokDialog.h"
 #include "desk/Pult.h"
+#include "editor/Unit3.h"
 #include "shell/Forms.h"
 #include "shell/Unit1.h"
 #include "tests/CirculationRows.h"
@@ -127,6 +130,7 @@ private slots:
     void scanWhileAsked();
     void buttonsInSerbian();
     void membersFoundByKeyboard();
+    void memberStoredElsewhereFoundByBoth();
     void returnsInARowWithUndo();
     void renewalsAndMemberForm();
     void rulesDialog();
@@ -398,6 +402,51 @@ void TstPult::membersFoundByKeyboard() {
         scan(QStringLiteral("nikoga"));
         QVERIFY(lastLine("Dnevnik").contains(QStringLiteral("Nema člana")));
     }));
+}
+
+// A member another desk stores while the desk's search or the editor's member drop-down
+// is in use is found by either as soon as it is typed: both ask the members' one list.
+void TstPult::memberStoredElsewhereFoundByBoth() {
+    Library lib;
+    const auto storeElsewhere = [&](const QString& name, const QString& surname) {
+        lib.database.Exec(QStringLiteral("INSERT INTO Clan (Ime, Prezime) VALUES ('%1', '%2')").arg(name, surname));
+        return lib.database.Exec(QStringLiteral("SELECT ID FROM Clan WHERE Prezime = '%1'").arg(surname));
+    };
+    QString first;
+    QList<qint64> found;
+    QVERIFY(Library::Work([&] {
+        auto* list = Desk<QListView>("Nadjeni");
+        Type(QStringLiteral("scek"));
+        settle();
+        QVERIFY(!list->isVisible());
+        first = storeElsewhere(QStringLiteral("Đurđa"), QStringLiteral("Šćekić"));
+        press(Qt::Key_Escape);
+        // The name and the surname, the Serbian letters typed plain.
+        Type(QStringLiteral("djurdja sce"));
+        settle();
+        QVERIFY(list->isVisible());
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            found.append(list->model()->index(r, 0).data(desk::MemberSearch::IdRole).toLongLong());
+    }));
+    QCOMPARE(found, QList<qint64>{first.toLongLong()});
+
+    Library::OpenTables();
+    QString second, shown;
+    const WhenShown editor(Form3, [&] {
+        Form3->activateWindow();
+        if (QTest::qWaitForWindowActive(Form3)) {
+            second = storeElsewhere(QStringLiteral("Žika"), QStringLiteral("Žikić"));
+            auto* lookup = testing::Child<LookupComboBox>(Form3, "DBLookupComboBox1");
+            lookup->setFocus();
+            QTest::keyClicks(lookup, second);
+            shown = lookup->currentText();
+        }
+        testing::Click(testing::Child<QPushButton>(Form3, "BitBtn1"));
+    });
+    Form3->exec();
+    QVERIFY(editor.Ran());
+    QVERIFY(!second.isEmpty());
+    QCOMPARE(shown, second);
 }
 
 void TstPult::returnsInARowWithUndo() {
