@@ -148,7 +148,11 @@ QVariant KeyedList::FindText(const QString& text, const QVariant& from, bool aft
     const ColumnSchema& key = schema_.Column(key_);
     bool digits = !text.startsWith(QLatin1Char('0')) || text == QLatin1String("0");
     for (const QChar c : text) digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (fields_.front() != key_ || key.kind != FieldKind::Integer || text.size() > 18 || !digits) {
+    const bool onNumber = fields_.front() == key_ && key.kind == FieldKind::Integer;
+    // No number's text starts with a letter or a leading zero: nothing to ask, where the
+    // engine would scan every row for it.
+    if (onNumber && !digits && !text.startsWith(QLatin1Char('-'))) return {};
+    if (!onNumber || text.size() > 18 || !digits) {
         const QVariant found = firstLike(text, from, after ? " > " : " >= ");
         return found.isValid() || !from.isValid() ? found : firstLike(text, from, after ? " <= " : " < ");
     }

@@ -681,21 +681,23 @@ void TestDatabase::keyedListFindsByTextAndKey_data() {
     QTest::addColumn<QVariant>("from");
     QTest::addColumn<bool>("after");
     QTest::addColumn<QVariant>("found");
+    QTest::addColumn<int>("asked");  // statements run; -1: not counted
     const QVariant none;
-    QTest::newRow("digits, from the start") << "ID" << "2" << none << false << QVariant(2);
-    QTest::newRow("digits, after a key: the next run") << "ID" << "2" << QVariant(2) << true << QVariant(20);
-    QTest::newRow("digits, from a key on") << "ID" << "2" << QVariant(21) << false << QVariant(21);
-    QTest::newRow("digits, three long") << "ID" << "20" << QVariant(21) << false << QVariant(205);
-    QTest::newRow("digits, round to the start") << "ID" << "3" << QVariant(30) << true << QVariant(300);
-    QTest::newRow("digits, past the last round to the first") << "ID" << "3" << QVariant(300) << true << QVariant(3);
-    QTest::newRow("digits no key has") << "ID" << "4" << none << false << none;
-    QTest::newRow("a leading zero") << "ID" << "02" << none << false << none;
-    QTest::newRow("not digits") << "ID" << "x" << none << false << none;
-    QTest::newRow("text, either case") << "Prezime" << "AN" << none << false << QVariant(7);
-    QTest::newRow("text, after a key") << "Prezime" << "an" << QVariant(7) << true << QVariant(21);
-    QTest::newRow("text, round to the start") << "Prezime" << "zec" << QVariant(2) << true << QVariant(300);
-    QTest::newRow("text, % is a letter") << "Prezime" << "50%" << none << false << QVariant(3);
-    QTest::newRow("text, _ is a letter") << "Prezime" << "a_" << none << false << QVariant(20);
+    QTest::newRow("digits, from the start") << "ID" << "2" << none << false << QVariant(2) << 2;
+    QTest::newRow("digits, after a key: the next run") << "ID" << "2" << QVariant(2) << true << QVariant(20) << -1;
+    QTest::newRow("digits, from a key on") << "ID" << "2" << QVariant(21) << false << QVariant(21) << -1;
+    QTest::newRow("digits, three long") << "ID" << "20" << QVariant(21) << false << QVariant(205) << -1;
+    QTest::newRow("digits, round to the start") << "ID" << "3" << QVariant(30) << true << QVariant(300) << -1;
+    QTest::newRow("digits, past the last round to the first") << "ID" << "3" << QVariant(300) << true << QVariant(3) << -1;
+    QTest::newRow("digits no key has") << "ID" << "4" << none << false << none << -1;
+    QTest::newRow("a leading zero") << "ID" << "02" << none << false << none << 0;
+    QTest::newRow("not digits") << "ID" << "x" << none << false << none << 0;
+    QTest::newRow("not digits, from a key") << "ID" << "x" << QVariant(7) << true << none << 0;
+    QTest::newRow("text, either case") << "Prezime" << "AN" << none << false << QVariant(7) << -1;
+    QTest::newRow("text, after a key") << "Prezime" << "an" << QVariant(7) << true << QVariant(21) << -1;
+    QTest::newRow("text, round to the start") << "Prezime" << "zec" << QVariant(2) << true << QVariant(300) << -1;
+    QTest::newRow("text, % is a letter") << "Prezime" << "50%" << none << false << QVariant(3) << -1;
+    QTest::newRow("text, _ is a letter") << "Prezime" << "a_" << none << false << QVariant(20) << -1;
 }
 
 void TestDatabase::keyedListFindsByTextAndKey() {
@@ -704,10 +706,18 @@ void TestDatabase::keyedListFindsByTextAndKey() {
     QFETCH(QVariant, from);
     QFETCH(bool, after);
     QFETCH(QVariant, found);
+    QFETCH(int, asked);
     Desk d(kListedMembers);
     db::KeyedList list;
     list.Open(&d.conn, "Clan", "ID", {field, "Ime"});
+    struct : db::engine::Trace {
+        int runs = 0;
+        void Executed(std::string_view) override { ++runs; }
+    } trace;
+    d.conn.Handle().SetTrace(&trace);
     const QVariant got = list.FindText(text, from, after);
+    d.conn.Handle().SetTrace(nullptr);
+    if (asked >= 0) QCOMPARE(trace.runs, asked);
     QCOMPARE(got.isValid(), found.isValid());
     if (found.isValid()) QCOMPARE(got.toLongLong(), found.toLongLong());
 }
