@@ -5,24 +5,30 @@
 
 namespace db {
 
+namespace {
+
+// An empty text's length, before nothing.
+constexpr char kEmpty[2] = {0, 0};
+
+}  // namespace
+
 const char* Arena::storeElsewhere(std::string_view bytes) {
-    if (bytes.empty()) return "";
-    if (bytes.size() > kChunk / 4) {
+    if (bytes.empty()) return kEmpty + 1;
+    const std::size_t need = bytes.size() + (bytes.size() < 0x80 ? 1 : 5);
+    if (need > kLastChunk / 4) {
         // Large values get a chunk of their own, so the current one is not wasted.
-        auto big = std::make_unique<char[]>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), big.get());
-        chunks_.insert(chunks_.begin(), std::move(big));
-        return chunks_.front().get();
+        chunks_.push_back(std::make_unique<char[]>(need));
+        return put(chunks_.back().get(), bytes);
     }
-    if (bytes.size() > left_) {
-        chunks_.push_back(std::make_unique<char[]>(kChunk));
-        next_ = chunks_.back().get();
-        left_ = kChunk;
-    }
-    char* at = next_;
-    std::copy(bytes.begin(), bytes.end(), at);
-    next_ += bytes.size();
-    left_ -= bytes.size();
+    // Each chunk twice the one before, up to the last size.
+    while (nextChunk_ < kLastChunk && nextChunk_ < need * 4) nextChunk_ *= 2;
+    chunks_.push_back(std::make_unique<char[]>(nextChunk_));
+    next_ = chunks_.back().get();
+    left_ = nextChunk_;
+    if (nextChunk_ < kLastChunk) nextChunk_ *= 2;
+    char* at = put(next_, bytes);
+    next_ += need;
+    left_ -= need;
     return at;
 }
 
@@ -30,6 +36,7 @@ void Arena::Clear() {
     chunks_.clear();
     next_ = nullptr;
     left_ = 0;
+    nextChunk_ = kFirstChunk;
 }
 
 namespace {

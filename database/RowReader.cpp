@@ -47,7 +47,7 @@ void RowReader::ReadAll(engine::Session& session) {
     }
     const std::unique_ptr<engine::Statement> st = session.Prepare(sql.Text());
     if (std::unique_ptr<engine::Rows> rows = schema_.ReadsRowIds() ? nullptr : st->TakeRows()) {
-        // Kept as they came, each row read when first wanted.
+        // Converted at once, so that what the engine holds goes before anything else is read.
         reserve(rows->Count());
         store_.Adopt(std::move(rows));
     } else {
