@@ -22,6 +22,9 @@
 // between two shown, each with its three detail tables following, against one indexed
 // SELECT per detail table. Storing: 1,000 Posts against the same inserts through the C API.
 //
+// Rows kept: the loans and members read whole, as a table without a usable key or index
+// is, the heap they take against the bytes of their values.
+//
 // Build it as Release.
 #include "bench/BenchDatabase.h"
 #include "bench/BenchDesk.h"
@@ -45,8 +48,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -401,6 +406,45 @@ void Memory(benchmark::State& state) {
     state.counters["vs_file"] = ours / file;
 }
 
+// --- rows kept: tables read whole (as a table without a usable key or index is), the
+// heap they take against the bytes of their values (8 for a number, a text's own bytes)
+
+long long valueBytes(const RawDb& raw, const char* table, std::initializer_list<const char*> columns) {
+    std::string sql = "SELECT 0";
+    for (const char* c : columns)
+        sql += std::string(" + sum(CASE typeof(\"") + c + "\") WHEN 'integer' THEN 8 WHEN 'real' THEN 8 WHEN 'null' THEN 0 " +
+               "ELSE length(CAST(\"" + c + "\" AS BLOB)) END)";
+    sql += std::string(" FROM \"") + table + "\"";
+    sqlite3_stmt* st = raw.prepare(sql.c_str());
+    const long long bytes = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    return bytes;
+}
+
+void Rows(benchmark::State& state) {
+    const RawDb raw;
+    const double values = static_cast<double>(valueBytes(raw, "Revers", {"ID", "ID_Clana", "Datum"}) +
+                                              valueBytes(raw, "Clan", {"ID", "Ime", "Prezime", "Adresa"}));
+    double kept = 0;
+    for (auto _ : state) {
+        testing::LinkedTables tables;
+        tables.conn.Open();
+        db::TableDataset loans, members;
+        for (auto [t, name] : {std::pair{&loans, "Revers"}, std::pair{&members, "Clan"}}) {
+            t->SetConnection(&tables.conn);
+            t->SetTableName(QString::fromLatin1(name));
+        }
+        const std::size_t before = heapInUse();
+        loans.Open();
+        members.Open();
+        kept = static_cast<double>(heapInUse() - before);
+        benchmark::DoNotOptimize(bench::ReadShown(loans) + bench::ReadShown(members));
+    }
+    state.counters["kept_MB"] = kept / 1e6;
+    state.counters["values_MB"] = values / 1e6;
+    state.counters["vs_values"] = kept / values;
+}
+
 void registerBenchmarks() {
     using benchmark::RegisterBenchmark;
     const auto ms = benchmark::kMillisecond;
@@ -409,6 +453,7 @@ void registerBenchmarks() {
     RegisterBenchmark("FirstOpen_ColdFile", FirstOpen, true)->Unit(ms)->UseManualTime()->Iterations(gFirstOpenSamples);
     RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("Memory", Memory)->Unit(ms)->Iterations(1);
+    RegisterBenchmark("Rows", Rows)->Unit(ms)->Iterations(1);
     // Last: it adds loans to the file.
     RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(3);
 }
@@ -469,6 +514,8 @@ int main(int argc, char** argv) {
     bench::PrintCounter(reporter, "1,000 Posts / C API inserts, wall", "Store/wall_ratio", "-");
     bench::PrintCounter(reporter, "memory of the open tables / lazy QSqlTableModel browser, warm", "Memory/vs_QtLazy", "<= 1.2");
     bench::PrintCounter(reporter, "memory of the open tables / file size, warm", "Memory/vs_file", "-");
+    bench::PrintCounter(reporter, "loans and members read whole: heap / their values' bytes", "Rows/vs_values", "-");
+    bench::PrintCounter(reporter, "  heap they take, MB", "Rows/kept_MB", "-");
     benchmark::Shutdown();
     qdb.close();
     return 0;
