@@ -27,8 +27,6 @@ public:
     explicit KeyedListModel(std::unique_ptr<db::KeyedList> list, QObject* parent = nullptr);
     ~KeyedListModel() override;
 
-    db::KeyedList& List() const { return *list_; }
-
     // Rows of so many records are read at a time.
     static constexpr int kPage = 100;
 

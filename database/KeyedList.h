@@ -34,7 +34,7 @@ public:
     // rows are ordered by; throws the engine's error for a table it does not have and
     // "Field '<name>' not found", as a dataset does, for a field it lacks.
     virtual void Open(Connection* connection, const QString& table, const QString& keyField, const QStringList& listFields);
-    virtual void Close();
+    void Close();
     bool Active() const { return connection_ != nullptr; }
 
     // At most n rows after the key (the first n for a null key), in key order.

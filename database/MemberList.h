@@ -27,6 +27,7 @@ public:
 
     // Search asks the connection given here, or the one the list was last opened on.
     explicit MemberList(Connection* connection = nullptr) : connection_(connection) {}
+    // The members' table ("Clan") in key order, as KeyedList::Open.
     void Open(Connection* connection, const QString& table, const QString& keyField, const QStringList& listFields) override;
 
     // The members whose surname or name begins with the text, or whose card it is, at

@@ -59,6 +59,7 @@ private slots:
     void membersByCardAndName_data();
     void membersByCardAndName();
     void memberSearchReadsFiftyByIndex();
+    void failedMemberSearchEmptiesTheList();
     void checks_data();
     void checks();
     void visitOfThreeItems();
@@ -163,6 +164,18 @@ void TestCirculation::memberSearchReadsFiftyByIndex() {
         QVERIFY2(details.join(' ').contains(QStringLiteral("USING INDEX Clan_Prezime_Trazi")), qPrintable(details.join(' ')));
         QVERIFY(!details.join(' ').contains(QStringLiteral("TEMP B-TREE")));
     }
+}
+
+// A search the database refuses leaves no rows of the search before it to be chosen.
+void TestCirculation::failedMemberSearchEmptiesTheList() {
+    Library lib;
+    desk::MemberSearch search(&lib.conn);
+    search.Search(QStringLiteral("an"));
+    QCOMPARE(ids(search), QList<qint64>{4});
+    lib.db.Exec(QStringLiteral("ALTER TABLE Clan RENAME TO Clanovi"));
+    QVERIFY(!testing::ErrorOf([&] { search.Search(QStringLiteral("ana")); }).isEmpty());
+    QCOMPARE(search.rowCount(), 0);
+    QCOMPARE(search.Text(), QString());
 }
 
 void TestCirculation::checks_data() {
