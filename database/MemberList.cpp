@@ -58,7 +58,7 @@ void take(const engine::Statement& st, size_t before, std::vector<MemberList::Fo
 
 void MemberList::Open(Connection* connection, const QString& table, const QString& keyField, const QStringList& listFields) {
     KeyedList::Open(connection, table, keyField, listFields);
-    connection_ = connection;
+    searchOn_ = connection;
 }
 
 // The statements over the members' columns in the session's dialect.
@@ -92,11 +92,11 @@ const MemberList::Texts& MemberList::texts(engine::Session& s) {
 }
 
 std::vector<MemberList::Found> MemberList::Search(const QString& text) {
-    if (!connection_) throw Error(QString::fromLatin1(kClosedDatasetMessage));
+    if (!searchOn_) throw Error(QString::fromLatin1(kClosedDatasetMessage));
     std::vector<Found> found;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return found;
-    engine::Session& s = connection_->Handle();
+    engine::Session& s = searchOn_->Handle();
     const Texts& t = texts(s);
     // A card has digits. Names have none, and are not looked up as cards.
     const bool card = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });

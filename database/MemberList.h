@@ -26,7 +26,7 @@ public:
     };
 
     // Search asks the connection given here, or the one the list was last opened on.
-    explicit MemberList(Connection* connection = nullptr) : connection_(connection) {}
+    explicit MemberList(Connection* connection = nullptr) : searchOn_(connection) {}
     // The members' table ("Clan") in key order, as KeyedList::Open.
     void Open(Connection* connection, const QString& table, const QString& keyField, const QStringList& listFields) override;
 
@@ -44,7 +44,7 @@ private:
     };
     const Texts& texts(engine::Session& s);
 
-    Connection* connection_;
+    Connection* searchOn_;  // apart from the open list's: Search needs no opening
     // Written once per engine (file, server), since the folded expressions are long.
     Texts texts_[2];
 };
