@@ -1,6 +1,7 @@
 // The connection: its string, when it connects, and the files it refuses to open.
 #include "database/engine/Engine.h"
 #include "tests/DeskFixture.h"
+#include "tests/TextWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,11 @@ using testing::Desk;
 
 class TestDatabaseConnection : public QObject {
     Q_OBJECT
+    testing::TextWatch texts_;
 private slots:
     void connectionStringKeepsOrderAndEmptyValues();
+    void stringNamingNoUsableFileIsRefused_data();
+    void stringNamingNoUsableFileIsRefused();
     void connectsAtFirstOpenAndStaysConnected();
     void unusableFileFailsClearlyAndWritesNothing_data();
     void unusableFileFailsClearlyAndWritesNothing();
@@ -21,6 +25,8 @@ private slots:
     void foreignKeysAreEnforced();
     void keptStatementInUseSurvivesAFullCache();
     void nestedUsesOfOneTextKeepTheirPlace();
+    // Last: every text the tests above looked up has its English.
+    void everyTextHasItsEnglish() { testing::VerifyEnglish(texts_); }
 };
 
 void TestDatabaseConnection::connectionStringKeepsOrderAndEmptyValues() {
@@ -40,6 +46,27 @@ void TestDatabaseConnection::connectionStringKeepsOrderAndEmptyValues() {
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";User ID=Admin;Data Source=Projekat.mdb;"
                             "Mode=Share Deny None;Extended Properties=\"\";Jet OLEDB:Engine Type=5;Jet OLEDB:SFP=False;"
                             "Odd=\"a;b\""));
+}
+
+void TestDatabaseConnection::stringNamingNoUsableFileIsRefused_data() {
+    QTest::addColumn<QString>("string");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("another provider") << "Provider=MSDASQL;Data Source=Projekat.mdb"
+                                      << "Dobavljač podataka \"MSDASQL\" ne postoji: baza se otvara samo preko dobavljača "
+                                         "Microsoft.Jet.OLEDB, Microsoft.ACE.OLEDB ili SQLite.";
+    QTest::newRow("no data source") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                    << "Niska za vezu ne navodi izvor podataka (Data Source).";
+}
+
+void TestDatabaseConnection::stringNamingNoUsableFileIsRefused() {
+    FILE_ONLY("a desk on a server takes its server, whatever the data source");
+    QFETCH(QString, string);
+    QFETCH(QString, message);
+    Desk d;
+    d.conn.SetConnectionString(string);
+    QCOMPARE(testing::ErrorOf([&] { d.reversi.Open(); }), message);
+    QVERIFY(!d.conn.Connected());
+    QVERIFY(!d.reversi.Active());
 }
 
 void TestDatabaseConnection::connectsAtFirstOpenAndStaysConnected() {

@@ -365,6 +365,14 @@
         <source>Datoteka &apos;%1&apos; ne može da se pročita.</source>
         <translation>Could not read the file &apos;%1&apos;.</translation>
     </message>
+    <message>
+        <source>Dobavljač podataka &quot;%1&quot; ne postoji: baza se otvara samo preko dobavljača Microsoft.Jet.OLEDB, Microsoft.ACE.OLEDB ili SQLite.</source>
+        <translation>Provider cannot be found: &quot;%1&quot;. The database opens only through the providers Microsoft.Jet.OLEDB, Microsoft.ACE.OLEDB or SQLite.</translation>
+    </message>
+    <message>
+        <source>Niska za vezu ne navodi izvor podataka (Data Source).</source>
+        <translation>The connection string names no data source (Data Source).</translation>
+    </message>
 </context>
 <context>
     <name>Letters</name>

@@ -5,6 +5,7 @@
 #include "database/engine/postgres/ServerSettings.h"
 #include "database/engine/sqlite/SqliteEngine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace db::engine {
@@ -24,7 +25,10 @@ FileEngine& fileEngine() {
 }
 
 void checkProvider(const QString& provider) {
-    if (!isEmbeddedProvider(provider)) throw Error(QStringLiteral("Provider cannot be found: '%1'.").arg(provider));
+    if (!isEmbeddedProvider(provider))
+        throw Error(QCoreApplication::translate("Engine", "Dobavljač podataka \"%1\" ne postoji: baza se otvara samo preko "
+                                                          "dobavljača Microsoft.Jet.OLEDB, Microsoft.ACE.OLEDB ili SQLite.")
+                        .arg(provider));
 }
 
 // A bare file name is looked up in the current directory at the moment of connecting.
@@ -40,7 +44,8 @@ std::unique_ptr<Session> Connect(const ConnectSettings& settings) {
     // server cannot be reached would split the library's data in two.
     const ServerChoice server = ChooseServer(QDir::currentPath());
     if (server.server) return pg::Connect(server.conninfo, settings.busyTimeoutMs);
-    if (settings.dataSource.isEmpty()) throw Error(QStringLiteral("The connection string names no data source."));
+    if (settings.dataSource.isEmpty())
+        throw Error(QCoreApplication::translate("Engine", "Niska za vezu ne navodi izvor podataka (Data Source)."));
     const QString path = absoluteFile(settings.dataSource);
     if (const FileEngine& engine = fileEngine()) return engine(path, settings.busyTimeoutMs);
     return sqlite::Connect(path, settings.busyTimeoutMs);
