@@ -48,7 +48,7 @@ void prepare(QProgressDialog& dialog, const QString& label) {
 // Until the other desk lets go of the file; false when the user stopped waiting.
 bool waitForOtherDesk(imp::ConversionLock& lock, const QString& path) {
     QProgressDialog dialog(QApplication::activeWindow());
-    prepare(dialog, QStringLiteral("Drugi program upravo prebacuje bazu %1 u novi oblik.\nSacekajte da zavrsi...")
+    prepare(dialog, QStringLiteral("Drugi program upravo prebacuje bazu %1 u novi oblik.\nSačekajte da završi...")
                         .arg(quoted(path)));
     dialog.setRange(0, 0);
     QEventLoop loop;
@@ -70,16 +70,16 @@ bool waitForOtherDesk(imp::ConversionLock& lock, const QString& path) {
 }
 
 QString summary(const imp::Conversion& c, const QString& path) {
-    QString text = QStringLiteral("Baza %1 je prebacena u novi oblik (tabela: %2, redova: %3).")
+    QString text = QStringLiteral("Baza %1 je prebačena u novi oblik (tabela: %2, redova: %3).")
                        .arg(quoted(path))
                        .arg(c.report.tables.size())
                        .arg(c.report.Rows());
     if (c.report.Changed() > 0)
         text += QStringLiteral(" Vrednosti koje nisu mogle ostati iste: %1.").arg(c.report.Changed());
     if (c.report.Orphans() > 0)
-        text += QStringLiteral(" Redova koji upucuju na nepostojeci red: %1 (preneti su kakvi su bili).").arg(c.report.Orphans());
-    text += QStringLiteral("\nOriginal je sacuvan kao %1.").arg(quoted(c.keptAs));
-    if (!c.reportPath.isEmpty()) text += QStringLiteral("\nIzvestaj je u datoteci %1.").arg(quoted(c.reportPath));
+        text += QStringLiteral(" Redova koji upućuju na nepostojeći red: %1 (preneti su kakvi su bili).").arg(c.report.Orphans());
+    text += QStringLiteral("\nOriginal je sačuvan kao %1.").arg(quoted(c.keptAs));
+    if (!c.reportPath.isEmpty()) text += QStringLiteral("\nIzveštaj je u datoteci %1.").arg(quoted(c.reportPath));
     return text;
 }
 
@@ -136,18 +136,18 @@ std::optional<imp::Conversion> convert(const imp::ConversionLock& lock, const QS
             // Half a database in place of the desk's would be worse than none: nothing is kept.
             const QStringList lost = e.report().LossLines();
             QString text = QCoreApplication::translate("OldDatabase",
-                                                       "Baza %1 nije prebacena u novi oblik: deo podataka u njoj ne moze da se "
-                                                       "procita (datoteka je verovatno ostecena). Datoteka %1 je ostala kakva je "
-                                                       "bila i nista novo nije sacuvano.\nNije procitano:")
+                                                       "Baza %1 nije prebačena u novi oblik: deo podataka u njoj ne može da se "
+                                                       "pročita (datoteka je verovatno oštećena). Datoteka %1 je ostala kakva je "
+                                                       "bila i ništa novo nije sačuvano.\nNije pročitano:")
                                .arg(quoted(path));
             for (qsizetype i = 0; i < lost.size() && i < 5; ++i) text += QStringLiteral("\n  ") + lost[i];
-            if (lost.size() > 5) text += QCoreApplication::translate("OldDatabase", "\n  ... (jos %1)").arg(lost.size() - 5);
+            if (lost.size() > 5) text += QCoreApplication::translate("OldDatabase", "\n  ... (još %1)").arg(lost.size() - 5);
             text += QCoreApplication::translate("OldDatabase",
-                                                "\nOno sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1 NOVA.mdb")
+                                                "\nOno što može da se pročita prebacuje alat: projekat-db import --accept-losses %1 NOVA.mdb")
                         .arg(quoted(path));
             ShowError(text);
         } catch (const std::exception& e) {
-            ShowError(QStringLiteral("Greska prilikom prebacivanja baze u novi oblik; datoteka %1 je ostala kakva je bila. "
+            ShowError(QStringLiteral("Greška prilikom prebacivanja baze u novi oblik; datoteka %1 je ostala kakva je bila. "
                                      "Poruka sistema: %2")
                           .arg(quoted(path), QString::fromUtf8(e.what())));
         }
@@ -173,8 +173,8 @@ bool BringOverOldDatabase(const QString& path, const imp::Options& options) {
     // The other desk may have brought it over meanwhile: that file is opened then.
     if (!lock->StillNamed() || !isOld(db::ClassifyFile(path))) return true;
     const QString format = kind == db::FileKind::Ace ? QStringLiteral("ACE") : QStringLiteral("Jet");
-    if (!AskYesNo(QStringLiteral("Datoteka %1 je stara Access baza (%2), koju ovaj program ne moze da otvori.\n"
-                                 "Da li da je prebacim u novi oblik? Original ostaje sacuvan kao %3.")
+    if (!AskYesNo(QStringLiteral("Datoteka %1 je stara Access baza (%2), koju ovaj program ne može da otvori.\n"
+                                 "Da li da je prebacim u novi oblik? Original ostaje sačuvan kao %3.")
                       .arg(quoted(path), format, quoted(imp::KeptName(path)))))
         return true;
     const std::optional<imp::Conversion> done = convert(*lock, path, options);

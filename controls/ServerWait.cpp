@@ -18,7 +18,7 @@ constexpr int kHiddenAfterMs = 300;
 QProgressDialog* waitWindow() {
     static QPointer<QProgressDialog> window;
     if (!window) {
-        window = new QProgressDialog(QCoreApplication::translate("ServerWait", "Cekam odgovor servera baze podataka..."),
+        window = new QProgressDialog(QCoreApplication::translate("ServerWait", "Čekam odgovor servera baze podataka..."),
                                      QCoreApplication::translate("ServerWait", "Odustani"), 0, 0);
         window->setObjectName(QStringLiteral("ServerWait"));
         window->setWindowModality(Qt::ApplicationModal);

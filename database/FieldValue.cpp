@@ -61,7 +61,7 @@ int SizeOf(const QString& declared) {
 }
 
 QString TooLongMessage(const QString& field, int size, qsizetype length) {
-    return QCoreApplication::translate("db::Field", "Polje \"%1\" prima najvise %2 znakova, a tekst ih ima %3: tekst nije upisan.")
+    return QCoreApplication::translate("db::Field", "Polje \"%1\" prima najviše %2 znakova, a tekst ih ima %3: tekst nije upisan.")
         .arg(field)
         .arg(size)
         .arg(length);

@@ -13,15 +13,15 @@ namespace db {
 namespace {
 
 QString rowChanged() {
-    return QCoreApplication::translate("RecordWriter", "Zapis je promenio drugi korisnik otkako je procitan. Zatvorite i "
-                                                       "otvorite tabele da vidite sadasnje vrednosti.");
+    return QCoreApplication::translate("RecordWriter", "Zapis je promenio drugi korisnik otkako je pročitan. Zatvorite i "
+                                                       "otvorite tabele da vidite sadašnje vrednosti.");
 }
 QString rowDeleted() { return QCoreApplication::translate("RecordWriter", "Zapis je obrisao drugi korisnik."); }
-QString notReadBack() { return QCoreApplication::translate("RecordWriter", "Sacuvani zapis nije mogao ponovo da se procita."); }
+QString notReadBack() { return QCoreApplication::translate("RecordWriter", "Sačuvani zapis nije mogao ponovo da se pročita."); }
 QString notDone() {
     return QCoreApplication::translate("RecordWriter",
-                                       "Veza sa serverom baze podataka je prekinuta pre nego sto je izmena izvrsena, pa "
-                                       "nista nije promenjeno. Ovde se nista ne gubi: sacuvajte zapis ponovo.");
+                                       "Veza sa serverom baze podataka je prekinuta pre nego što je izmena izvršena, pa "
+                                       "ništa nije promenjeno. Ovde se ništa ne gubi: sačuvajte zapis ponovo.");
 }
 
 // A link refusing the store, said as the program's own words, the engine's after them.
@@ -34,7 +34,7 @@ auto linksChecked(bool deleting, F&& store) {
     } catch (const Error& e) {
         if (e.kind() != ErrorKind::ForeignKey) throw;
         const QString text = deleting ? QCoreApplication::translate("RecordWriter",
-                                                                    "Zapis ne moze da se obrise: na njega se pozivaju "
+                                                                    "Zapis ne može da se obriše: na njega se pozivaju "
                                                                     "drugi zapisi (%1).")
                                       : QCoreApplication::translate("RecordWriter",
                                                                     "Zapis se poziva na zapis koji ne postoji (%1).");

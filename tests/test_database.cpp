@@ -16,7 +16,7 @@
 
 namespace {
 const QString kReferredTo =
-    QStringLiteral("Zapis ne moze da se obrise: na njega se pozivaju drugi zapisi (FOREIGN KEY constraint failed).");
+    QStringLiteral("Zapis ne može da se obriše: na njega se pozivaju drugi zapisi (FOREIGN KEY constraint failed).");
 }  // namespace
 
 using db::DataSetState;
@@ -309,7 +309,7 @@ void TestDatabase::rowChangedOrDeletedElsewhere_data() {
     QTest::addColumn<bool>("deleting");  // Delete instead of a changed Datum
     QTest::addColumn<QString>("error");
     const QString changed = QStringLiteral(
-        "Zapis je promenio drugi korisnik otkako je procitan. Zatvorite i otvorite tabele da vidite sadasnje vrednosti.");
+        "Zapis je promenio drugi korisnik otkako je pročitan. Zatvorite i otvorite tabele da vidite sadašnje vrednosti.");
     const QString deleted = QStringLiteral("Zapis je obrisao drugi korisnik.");
     QTest::newRow("changed, then stored") << "UPDATE Revers SET Datum = '2020-01-01' WHERE ID = 3" << false << changed;
     QTest::newRow("deleted, then stored") << "DELETE FROM Revers WHERE ID = 3" << false << deleted;
@@ -449,7 +449,7 @@ void TestDatabase::busyDatabaseKeepsRecordPending() {
     } catch (const db::Error& e) {
         message = e.message();
     }
-    QCOMPARE(message, QStringLiteral("Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo."));
+    QCOMPARE(message, QStringLiteral("Baza podataka je zauzeta: koristi je drugi program. Pokušajte ponovo."));
     QCOMPARE(d.reversi.State(), DataSetState::Insert);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -559,7 +559,7 @@ void TestDatabase::textLongerThanItsSizeIsRefused() {
     d.OpenTable(t, "T");
     t.Edit();
     db::Field* v = t.FieldByName("V");
-    const QString refused = QStringLiteral("Polje \"V\" prima najvise 5 znakova, a tekst ih ima 6: tekst nije upisan.");
+    const QString refused = QStringLiteral("Polje \"V\" prima najviše 5 znakova, a tekst ih ima 6: tekst nije upisan.");
     QCOMPARE(testing::ErrorOf([&] { v->SetText(QStringLiteral("abcdef")); }), refused);
     QCOMPARE(testing::ErrorOf([&] { v->SetValue(QStringLiteral("abcdef")); }), refused);
     QCOMPARE(v->Text(), QStringLiteral("abc"));

@@ -157,7 +157,7 @@ void TestOldDatabase::yesBringsItOverAndOpens() {
         QCOMPARE(question.defaultButton, QMessageBox::Yes);
         QVERIFY2(question.text.contains("\"" + kept + "\""), qPrintable(question.text));
         const QString done = answers.Shown().at(1).text;
-        QVERIFY2(done.contains("redova: 11798") && done.contains("nepostojeci red: 1") && done.contains(kept), qPrintable(done));
+        QVERIFY2(done.contains("redova: 11798") && done.contains("nepostojeći red: 1") && done.contains(kept), qPrintable(done));
         QCOMPARE(Form2->tblReversi->RecordCount(), 2869);
         QVERIFY(Form2->tblNaslovi->Active());
     }
@@ -317,7 +317,7 @@ void TestOldDatabase::anAccess2010FileIsWhatTheOfferSays() {
         QVERIFY(ui::BringOverOldDatabase(desk.path, {}));
         QVERIFY_BOXES(answers);
         QVERIFY2(answers.Shown().at(0).text.contains("(ACE)"), qPrintable(answers.Shown().at(0).text));
-        QVERIFY2(answers.Shown().at(1).text.contains("je prebacena u novi oblik (tabela: 4, redova: 2)"), qPrintable(answers.Shown().at(1).text));
+        QVERIFY2(answers.Shown().at(1).text.contains("je prebačena u novi oblik (tabela: 4, redova: 2)"), qPrintable(answers.Shown().at(1).text));
     }
     QCOMPARE(head(desk.path), QByteArray("SQLite format 3"));
     QCOMPARE(digest(desk.File("Projekat.jet.mdb")), desk.original);
@@ -367,7 +367,7 @@ void TestOldDatabase::aTextLongerThanItsAccessSizeIsRefused() {
         boxes.Expect();
         testing::Key(Qt::Key_Down);
         QVERIFY_BOXES(boxes);
-        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Polje \"Adresa\" prima najvise 100 znakova, a tekst ih ima 101: tekst nije upisan.")});
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Polje \"Adresa\" prima najviše 100 znakova, a tekst ih ima 101: tekst nije upisan.")});
     }
     QCOMPARE(stored(desk.path, address), before);
     QVERIFY(testing::Reactivate(Form2));  // as the window system gives it back once the box is gone

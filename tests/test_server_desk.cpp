@@ -60,7 +60,7 @@ QString failureOf(const std::function<void()>& action) {
 }
 
 const QString kChanged = QStringLiteral(
-    "Zapis je promenio drugi korisnik otkako je procitan. Zatvorite i otvorite tabele da vidite sadasnje vrednosti.");
+    "Zapis je promenio drugi korisnik otkako je pročitan. Zatvorite i otvorite tabele da vidite sadašnje vrednosti.");
 const QString kDeleted = QStringLiteral("Zapis je obrisao drugi korisnik.");
 
 // A listener on the loopback that answers no protocol: it reads what a client sends
@@ -523,7 +523,7 @@ void TestServerDesk::refusalsReadAsOnTheFile_data() {
     QTest::newRow("foreign key") << "Stavke_Reversa" << QStringList{"ID_Reversa=1", "ID_Naslova=99"}
                                  << "Zapis se poziva na zapis koji ne postoji (FOREIGN KEY constraint failed).";
     QTest::newRow("still referred to") << "Clan" << QStringList{}
-                                       << "Zapis ne moze da se obrise: na njega se pozivaju drugi zapisi (FOREIGN KEY "
+                                       << "Zapis ne može da se obriše: na njega se pozivaju drugi zapisi (FOREIGN KEY "
                                           "constraint failed).";
 }
 
@@ -677,7 +677,7 @@ void TestServerDesk::lostAnswerIsAskedForNeverStoredTwice() {
     QCOMPARE(d.reversi.RecordCount(), action == "new loan" ? 4 : 3);
     if (shown == "unknown") {
         QCOMPARE(*failure, db::ErrorKind::OutcomeUnknown);
-        QVERIFY2(message.contains(QLatin1String("da li je zapis sacuvan")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("da li je zapis sačuvan")), qPrintable(message));
         QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
         QCOMPARE(d.reversi.FieldByName("ID_Clana")->Value(), QVariant(qlonglong(3)));
         return;
@@ -775,7 +775,7 @@ void TestServerDesk::stalledLinkIsGivenUpWithTheRecordKept() {
     d.reversi.FieldByName("Datum")->SetText("8.8.2024");
     link.Stall();
     const QString message = failureOf([&] { d.reversi.Post(); });
-    QVERIFY2(message.contains(QLatin1String("nista nije promenjeno")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("ništa nije promenjeno")), qPrintable(message));
     QCOMPARE(told >= 3, byTheUser);
     QCOMPARE(d.reversi.State(), db::DataSetState::Edit);
     QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("8.8.2024"));
@@ -801,7 +801,7 @@ void TestServerDesk::readAfterALostConnectionRunsAgain() {
     d.reversi.Edit();
     d.reversi.FieldByName("Datum")->SetText("8.8.2024");
     const QString message = failureOf([&] { d.reversi.Post(); });
-    QVERIFY2(message.contains(QLatin1String("nista nije promenjeno")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("ništa nije promenjeno")), qPrintable(message));
     d.reversi.Post();
     QCOMPARE(s.server.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2024-08-08"));
 }

@@ -149,7 +149,7 @@ void TestServerSession::rowHeldByAnotherDeskIsBusy() {
         waiter.Exec("UPDATE \"Clan\" SET \"Ime\" = 'y' WHERE \"ID\" = 1");
         QFAIL("the held row was written");
     } catch (const pg::ServerError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo."));
+        QCOMPARE(e.message(), QStringLiteral("Baza podataka je zauzeta: koristi je drugi program. Pokušajte ponovo."));
         QCOMPARE(e.kind(), db::ErrorKind::Busy);
     }
     holder.Exec("COMMIT");

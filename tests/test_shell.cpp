@@ -450,7 +450,7 @@ void TestShell::captionsFitTheirDesignedSizes() {
 void TestShell::messagesAreSerbianWithEnglishForTheLocale() {
     const auto busy = [] { return db::engine::MessageFor(db::ErrorKind::Busy, QString()); };
     const auto damaged = [] { return db::engine::MessageFor(db::ErrorKind::Damaged, QStringLiteral("database disk image is malformed")); };
-    QCOMPARE(busy(), QStringLiteral("Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo."));
+    QCOMPARE(busy(), QStringLiteral("Baza podataka je zauzeta: koristi je drugi program. Pokušajte ponovo."));
     QCOMPARE(damaged(), QStringLiteral("Datoteka baze podataka je oštećena (database disk image is malformed)."));
     QTranslator english;
     QVERIFY(english.load(QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("projekat"), QStringLiteral("_"),
@@ -460,8 +460,8 @@ void TestShell::messagesAreSerbianWithEnglishForTheLocale() {
     QCoreApplication::installTranslator(&english);
     const QString translated = busy();
     const QString damagedInEnglish = damaged();
-    const QString lost = QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1). Ovde se nista ne "
-                                                               "gubi: sledeci korak se ponovo povezuje; tada ponovo sacuvajte zapis.");
+    const QString lost = QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1). Ovde se ništa ne "
+                                                               "gubi: sledeći korak se ponovo povezuje; tada ponovo sačuvajte zapis.");
     QCoreApplication::removeTranslator(&english);
     QCOMPARE(translated, QStringLiteral("The database is busy: another program is using it. Try again."));
     QCOMPARE(damagedInEnglish, QStringLiteral("The database file is damaged (database disk image is malformed)."));

@@ -349,7 +349,7 @@ private slots:
             QVERIFY(f.database.Exec(address) == expected);
             return;
         }
-        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Polje \"Adresa\" prima najvise %1 znakova, a tekst ih ima %2: tekst nije upisan.")
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Polje \"Adresa\" prima najviše %1 znakova, a tekst ih ima %2: tekst nije upisan.")
                                                 .arg(size)
                                                 .arg(expected.size())});
         QVERIFY(f.database.Exec(address) == before);

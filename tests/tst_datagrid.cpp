@@ -437,7 +437,7 @@ private slots:
         QTest::newRow("Esc on the grid") << "escape" << "state" << refusal;
         QTest::newRow("Tab out of the last cell") << "tab" << "rows" << refusal;
         QTest::newRow("Ctrl+Delete in the open cell, unasked") << "delete in cell" << QString()
-                                                               << "Zapis ne moze da se obrise: na njega se pozivaju drugi "
+                                                               << "Zapis ne može da se obriše: na njega se pozivaju drugi "
                                                                   "zapisi (FOREIGN KEY constraint failed).";
         QTest::newRow("double-click") << "double-click" << QString() << refusal;
     }

@@ -67,7 +67,7 @@ void TestServerWait::givenUpFromTheWindowWithTheRecordKept() {
         link.Stall();
         const QString message = ErrorOf([&] { d.reversi.Post(); });
         qApp->removeEventFilter(&giveUp);
-        QVERIFY2(message.contains(QLatin1String("nista nije promenjeno")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("ništa nije promenjeno")), qPrintable(message));
         QCOMPARE(giveUp.shown, 1);
         QCOMPARE(d.reversi.State(), db::DataSetState::Edit);
         QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("8.8.2024"));

@@ -270,11 +270,11 @@
 <context>
     <name>Engine</name>
     <message>
-        <source>Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo.</source>
+        <source>Baza podataka je zauzeta: koristi je drugi program. Pokušajte ponovo.</source>
         <translation>The database is busy: another program is using it. Try again.</translation>
     </message>
     <message>
-        <source>U tabelu &quot;%1&quot; ne moze da se doda nijedan novi zapis: potrosen je njen opseg brojeva (poslednji dati broj je najveci koji postoji).</source>
+        <source>U tabelu &quot;%1&quot; ne može da se doda nijedan novi zapis: potrošen je njen opseg brojeva (poslednji dati broj je najveći koji postoji).</source>
         <translation>No new record can be added to &quot;%1&quot;: its key range is exhausted (the last key given out is the largest there is).</translation>
     </message>
     <message>
@@ -475,20 +475,20 @@
 <context>
     <name>OldDatabase</name>
     <message>
-        <source>Baza %1 nije prebacena u novi oblik: deo podataka u njoj ne moze da se procita (datoteka je verovatno ostecena). Datoteka %1 je ostala kakva je bila i nista novo nije sacuvano.
-Nije procitano:</source>
+        <source>Baza %1 nije prebačena u novi oblik: deo podataka u njoj ne može da se pročita (datoteka je verovatno oštećena). Datoteka %1 je ostala kakva je bila i ništa novo nije sačuvano.
+Nije pročitano:</source>
         <translation>The database %1 was not brought over to the new form: part of its data cannot be read (the file is probably damaged). The file %1 is left as it was and nothing new was saved.
 Not read:</translation>
     </message>
     <message>
         <source>
-  ... (jos %1)</source>
+  ... (još %1)</source>
         <translation>
   ... (%1 more)</translation>
     </message>
     <message>
         <source>
-Ono sto moze da se procita prebacuje alat: projekat-db import --accept-losses %1 NOVA.mdb</source>
+Ono što može da se pročita prebacuje alat: projekat-db import --accept-losses %1 NOVA.mdb</source>
         <translation>
 What can be read is brought over by the tool: projekat-db import --accept-losses %1 NOVA.mdb</translation>
     </message>
@@ -613,7 +613,7 @@ What can be read is brought over by the tool: projekat-db import --accept-losses
 <context>
     <name>RecordWriter</name>
     <message>
-        <source>Zapis je promenio drugi korisnik otkako je procitan. Zatvorite i otvorite tabele da vidite sadasnje vrednosti.</source>
+        <source>Zapis je promenio drugi korisnik otkako je pročitan. Zatvorite i otvorite tabele da vidite sadašnje vrednosti.</source>
         <translation>The record was changed by another user since it was read. Close and open the tables to see the current values.</translation>
     </message>
     <message>
@@ -621,15 +621,15 @@ What can be read is brought over by the tool: projekat-db import --accept-losses
         <translation>The record was deleted by another user.</translation>
     </message>
     <message>
-        <source>Sacuvani zapis nije mogao ponovo da se procita.</source>
+        <source>Sačuvani zapis nije mogao ponovo da se pročita.</source>
         <translation>The stored record could not be read back.</translation>
     </message>
     <message>
-        <source>Veza sa serverom baze podataka je prekinuta pre nego sto je izmena izvrsena, pa nista nije promenjeno. Ovde se nista ne gubi: sacuvajte zapis ponovo.</source>
+        <source>Veza sa serverom baze podataka je prekinuta pre nego što je izmena izvršena, pa ništa nije promenjeno. Ovde se ništa ne gubi: sačuvajte zapis ponovo.</source>
         <translation>The connection to the database server was lost before the change was made, so nothing was changed. Nothing is lost here: store the record again.</translation>
     </message>
     <message>
-        <source>Zapis ne moze da se obrise: na njega se pozivaju drugi zapisi (%1).</source>
+        <source>Zapis ne može da se obriše: na njega se pozivaju drugi zapisi (%1).</source>
         <translation>The record cannot be deleted: other records refer to it (%1).</translation>
     </message>
     <message>
@@ -670,7 +670,7 @@ What can be read is brought over by the tool: projekat-db import --accept-losses
 <context>
     <name>Server</name>
     <message>
-        <source>Veza sa serverom baze podataka je prekinuta (%1). Ovde se nista ne gubi: sledeci korak se ponovo povezuje; tada ponovo sacuvajte zapis.</source>
+        <source>Veza sa serverom baze podataka je prekinuta (%1). Ovde se ništa ne gubi: sledeći korak se ponovo povezuje; tada ponovo sačuvajte zapis.</source>
         <translation>The connection to the database server was lost (%1). Nothing is lost here: the next step connects again; store the record again then.</translation>
     </message>
     <message>
@@ -678,23 +678,23 @@ What can be read is brought over by the tool: projekat-db import --accept-losses
         <translation>no reason given</translation>
     </message>
     <message>
-        <source>Tabela je potrosila svoj opseg brojeva za nove zapise (%1).</source>
+        <source>Tabela je potrošila svoj opseg brojeva za nove zapise (%1).</source>
         <translation>The table has used up its range of numbers for new records (%1).</translation>
     </message>
     <message>
-        <source>Broj %1 ne ostavlja mesta za nove zapise posle sebe, pa je odbijen: unesite manji, ili nijedan za sledeci slobodan.</source>
+        <source>Broj %1 ne ostavlja mesta za nove zapise posle sebe, pa je odbijen: unesite manji, ili nijedan za sledeći slobodan.</source>
         <translation>The ID %1 leaves no room for new records after it, so it is refused: give a smaller one, or none for the next free one.</translation>
     </message>
     <message>
-        <source>Server baze podataka nije odgovorio na vreme, pa je cekanje prekinuto. Ovde se nista ne gubi: sledeci korak se ponovo povezuje; tada ponovo sacuvajte zapis.</source>
+        <source>Server baze podataka nije odgovorio na vreme, pa je čekanje prekinuto. Ovde se ništa ne gubi: sledeći korak se ponovo povezuje; tada ponovo sačuvajte zapis.</source>
         <translation>The database server did not answer in time, and the wait was given up. Nothing is lost here: the next step connects again; store the record again then.</translation>
     </message>
     <message>
-        <source>Veza sa serverom baze podataka je prekinuta (%1) pre nego sto je server javio da li je zapis sacuvan. Zatvorite i otvorite tabele da vidite da li je zapis tu pre nego sto ga ponovo sacuvate.</source>
+        <source>Veza sa serverom baze podataka je prekinuta (%1) pre nego što je server javio da li je zapis sačuvan. Zatvorite i otvorite tabele da vidite da li je zapis tu pre nego što ga ponovo sačuvate.</source>
         <translation>The connection to the database server was lost (%1) before it told whether the record was stored. Close and open the tables to see whether it is there before storing it again.</translation>
     </message>
     <message>
-        <source>Zapis je sacuvan, ali je odgovor servera izgubljen (%1).</source>
+        <source>Zapis je sačuvan, ali je odgovor servera izgubljen (%1).</source>
         <translation>The record was stored, but the server&apos;s answer was lost (%1).</translation>
     </message>
     <message>
@@ -790,14 +790,14 @@ What can be read is brought over by the tool: projekat-db import --accept-losses
         <translation>the server did not answer in time</translation>
     </message>
     <message>
-        <source>Veza sa serverom baze podataka je prekinuta (%1) pre nego sto je zapis sacuvan, pa nista nije promenjeno. Ovde se nista ne gubi: sacuvajte zapis ponovo.</source>
+        <source>Veza sa serverom baze podataka je prekinuta (%1) pre nego što je zapis sačuvan, pa ništa nije promenjeno. Ovde se ništa ne gubi: sačuvajte zapis ponovo.</source>
         <translation>The connection to the database server was lost (%1) before the record was stored, so nothing was changed. Nothing is lost here: store the record again.</translation>
     </message>
 </context>
 <context>
     <name>ServerWait</name>
     <message>
-        <source>Cekam odgovor servera baze podataka...</source>
+        <source>Čekam odgovor servera baze podataka...</source>
         <translation>Waiting for the database server...</translation>
     </message>
     <message>
@@ -1517,7 +1517,7 @@ Shall the database be upgraded? First a copy of the database, %3, is made beside
 <context>
     <name>db::Field</name>
     <message>
-        <source>Polje &quot;%1&quot; prima najvise %2 znakova, a tekst ih ima %3: tekst nije upisan.</source>
+        <source>Polje &quot;%1&quot; prima najviše %2 znakova, a tekst ih ima %3: tekst nije upisan.</source>
         <translation>The field &quot;%1&quot; takes at most %2 characters, and the text has %3: the text was not written.</translation>
     </message>
 </context>

@@ -170,7 +170,7 @@ bool ObserveWait(int waitedMs) { return !gWaitObserver || gWaitObserver(waitedMs
 QString MessageFor(ErrorKind kind, const QString& engineText) {
     switch (kind) {
     case ErrorKind::Busy:
-        return QCoreApplication::translate("Engine", "Baza podataka je zauzeta: koristi je drugi program. Pokusajte ponovo.");
+        return QCoreApplication::translate("Engine", "Baza podataka je zauzeta: koristi je drugi program. Pokušajte ponovo.");
     case ErrorKind::ReadOnly:
         return QCoreApplication::translate("Engine", "Datoteka baze podataka je samo za čitanje, pa promene ne mogu da se sačuvaju.");
     case ErrorKind::DiskFull:

@@ -412,7 +412,7 @@ private slots:
         desk.file.Exec(QStringLiteral("UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'Revers'"));
         startLoan(desk.reversi);
         const QString message = shown([&] { desk.reversi.Post(); });
-        QVERIFY2(message.contains(QLatin1String("potrosen je njen opseg brojeva")) && !message.contains(QLatin1String("disk")),
+        QVERIFY2(message.contains(QStringLiteral("potrošen je njen opseg brojeva")) && !message.contains(QLatin1String("disk")),
                  qPrintable(message));
         verifyLoanPending(desk.reversi);
         QCOMPARE(desk.file.Count(QStringLiteral("Revers")), 3);

@@ -87,8 +87,8 @@ bool lostState(const std::string& s) {
 }
 
 QString lostMessage(const QString& reason) {
-    return QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1). Ovde se nista ne gubi: "
-                                                 "sledeci korak se ponovo povezuje; tada ponovo sacuvajte zapis.")
+    return QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1). Ovde se ništa ne gubi: "
+                                                 "sledeći korak se ponovo povezuje; tada ponovo sačuvajte zapis.")
         .arg(reason.isEmpty() ? QCoreApplication::translate("Server", "bez navedenog razloga") : reason);
 }
 
@@ -337,11 +337,11 @@ void Client::fail(pg_result* raw) {
     if (state == "22007" || state == "22008")
         throw ServerError(QCoreApplication::translate("Server", "Vrednost nije ispravan datum: %1").arg(text), ErrorKind::Other, state);
     if (state == "2200H")
-        throw ServerError(QCoreApplication::translate("Server", "Tabela je potrosila svoj opseg brojeva za nove zapise (%1).").arg(text),
+        throw ServerError(QCoreApplication::translate("Server", "Tabela je potrošila svoj opseg brojeva za nove zapise (%1).").arg(text),
                           ErrorKind::KeyRangeExhausted, state);
     if (state == "PJ001")
         throw ServerError(QCoreApplication::translate("Server", "Broj %1 ne ostavlja mesta za nove zapise posle sebe, pa je "
-                                                                "odbijen: unesite manji, ili nijedan za sledeci slobodan.")
+                                                                "odbijen: unesite manji, ili nijedan za sledeći slobodan.")
                               .arg(primary),
                           ErrorKind::KeyRangeExhausted, state);
     if (state == "25006")
@@ -411,9 +411,9 @@ pg_result* Client::next() {
 
 void Client::gaveUp() {
     gaveUp_ = false;
-    throw ServerError(QCoreApplication::translate("Server", "Server baze podataka nije odgovorio na vreme, pa je cekanje "
-                                                            "prekinuto. Ovde se nista ne gubi: sledeci korak se ponovo "
-                                                            "povezuje; tada ponovo sacuvajte zapis."),
+    throw ServerError(QCoreApplication::translate("Server", "Server baze podataka nije odgovorio na vreme, pa je čekanje "
+                                                            "prekinuto. Ovde se ništa ne gubi: sledeći korak se ponovo "
+                                                            "povezuje; tada ponovo sačuvajte zapis."),
                       ErrorKind::ConnectionLost, "57014");
 }
 
@@ -671,8 +671,8 @@ Result Client::outcome(const std::optional<std::string>& xid, const std::string&
                        const QString& reason) {
     const QString why = reason.isEmpty() ? QCoreApplication::translate("Server", "bez navedenog razloga") : reason;
     const QString unknown = QCoreApplication::translate(
-        "Server", "Veza sa serverom baze podataka je prekinuta (%1) pre nego sto je server javio da li je zapis sacuvan. "
-                  "Zatvorite i otvorite tabele da vidite da li je zapis tu pre nego sto ga ponovo sacuvate.").arg(why);
+        "Server", "Veza sa serverom baze podataka je prekinuta (%1) pre nego što je server javio da li je zapis sačuvan. "
+                  "Zatvorite i otvorite tabele da vidite da li je zapis tu pre nego što ga ponovo sačuvate.").arg(why);
     // Asked on a new connection, the old one's answer being gone with it. The old
     // connection's server process may live on behind a stalled link and get the store
     // late: it is ended first (it is the desk's own login's), so that what is found now
@@ -701,13 +701,13 @@ Result Client::outcome(const std::optional<std::string>& xid, const std::string&
     }
     if (status == "committed") {
         if (statement.get()) return statement;
-        throw db::StoreLost(QCoreApplication::translate("Server", "Zapis je sacuvan, ali je odgovor servera izgubljen (%1).").arg(why),
+        throw db::StoreLost(QCoreApplication::translate("Server", "Zapis je sačuvan, ali je odgovor servera izgubljen (%1).").arg(why),
                             ErrorKind::StoredReplyLost, written);
     }
     if (status == "aborted")
-        throw ServerError(QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1) pre nego sto je "
-                                                                "zapis sacuvan, pa nista nije promenjeno. Ovde se nista ne gubi: "
-                                                                "sacuvajte zapis ponovo.")
+        throw ServerError(QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1) pre nego što je "
+                                                                "zapis sačuvan, pa ništa nije promenjeno. Ovde se ništa ne gubi: "
+                                                                "sačuvajte zapis ponovo.")
                               .arg(why),
                           ErrorKind::ConnectionLost, "08006");
     throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, written);

@@ -361,9 +361,9 @@ bool Statement::step() {
     db::Error error = MakeError(db_.get(), rc);
     if ((rc & 0xff) == SQLITE_FULL && !sqlite3_stmt_readonly(st_))
         if (const QString table = usedUpKeys(db_.get(), Sql()); !table.isEmpty())
-            error = db::Error(QCoreApplication::translate("Engine", "U tabelu \"%1\" ne moze da se doda nijedan novi zapis: "
-                                                                    "potrosen je njen opseg brojeva (poslednji dati broj je "
-                                                                    "najveci koji postoji).")
+            error = db::Error(QCoreApplication::translate("Engine", "U tabelu \"%1\" ne može da se doda nijedan novi zapis: "
+                                                                    "potrošen je njen opseg brojeva (poslednji dati broj je "
+                                                                    "najveći koji postoji).")
                                   .arg(table),
                               ErrorKind::KeyRangeExhausted, rc);
     throw error;
