@@ -48,7 +48,7 @@ void prepare(QProgressDialog& dialog, const QString& label) {
 // Until the other desk lets go of the file; false when the user stopped waiting.
 bool waitForOtherDesk(imp::ConversionLock& lock, const QString& path) {
     QProgressDialog dialog(QApplication::activeWindow());
-    prepare(dialog, QStringLiteral("Drugi program upravo prebacuje bazu %1 u novi oblik.\nSačekajte da završi...")
+    prepare(dialog, QCoreApplication::translate("OldDatabase", "Drugi program upravo prebacuje bazu %1 u novi oblik.\nSačekajte da završi...")
                         .arg(quoted(path)));
     dialog.setRange(0, 0);
     QEventLoop loop;
@@ -70,16 +70,16 @@ bool waitForOtherDesk(imp::ConversionLock& lock, const QString& path) {
 }
 
 QString summary(const imp::Conversion& c, const QString& path) {
-    QString text = QStringLiteral("Baza %1 je prebačena u novi oblik (tabela: %2, redova: %3).")
+    QString text = QCoreApplication::translate("OldDatabase", "Baza %1 je prebačena u novi oblik (tabela: %2, redova: %3).")
                        .arg(quoted(path))
                        .arg(c.report.tables.size())
                        .arg(c.report.Rows());
     if (c.report.Changed() > 0)
-        text += QStringLiteral(" Vrednosti koje nisu mogle ostati iste: %1.").arg(c.report.Changed());
+        text += QCoreApplication::translate("OldDatabase", " Vrednosti koje nisu mogle ostati iste: %1.").arg(c.report.Changed());
     if (c.report.Orphans() > 0)
-        text += QStringLiteral(" Redova koji upućuju na nepostojeći red: %1 (preneti su kakvi su bili).").arg(c.report.Orphans());
-    text += QStringLiteral("\nOriginal je sačuvan kao %1.").arg(quoted(c.keptAs));
-    if (!c.reportPath.isEmpty()) text += QStringLiteral("\nIzveštaj je u datoteci %1.").arg(quoted(c.reportPath));
+        text += QCoreApplication::translate("OldDatabase", " Redova koji upućuju na nepostojeći red: %1 (preneti su kakvi su bili).").arg(c.report.Orphans());
+    text += QCoreApplication::translate("OldDatabase", "\nOriginal je sačuvan kao %1.").arg(quoted(c.keptAs));
+    if (!c.reportPath.isEmpty()) text += QCoreApplication::translate("OldDatabase", "\nIzveštaj je u datoteci %1.").arg(quoted(c.reportPath));
     return text;
 }
 
@@ -88,12 +88,12 @@ QString summary(const imp::Conversion& c, const QString& path) {
 // seen by the next step.
 std::optional<imp::Conversion> convert(const imp::ConversionLock& lock, const QString& path, const imp::Options& base) {
     QProgressDialog dialog(QApplication::activeWindow());
-    prepare(dialog, QStringLiteral("Prebacivanje baze %1 u novi oblik...").arg(quoted(path)));
+    prepare(dialog, QCoreApplication::translate("OldDatabase", "Prebacivanje baze %1 u novi oblik...").arg(quoted(path)));
     dialog.setRange(0, 100);
     std::atomic<bool> cancel{false};
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
         cancel = true;
-        dialog.setLabelText(QStringLiteral("Prekidanje..."));
+        dialog.setLabelText(QCoreApplication::translate("OldDatabase", "Prekidanje..."));
     });
     imp::Options options = base;
     options.cancel = &cancel;
@@ -104,9 +104,9 @@ std::optional<imp::Conversion> convert(const imp::ConversionLock& lock, const QS
                 if (cancel) return;
                 dialog.setValue(total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0);
                 if (!table.isEmpty())
-                    dialog.setLabelText(QStringLiteral("Prebacivanje baze %1 u novi oblik: tabela %2...").arg(quoted(path), table));
+                    dialog.setLabelText(QCoreApplication::translate("OldDatabase", "Prebacivanje baze %1 u novi oblik: tabela %2...").arg(quoted(path), table));
                 else if (done > 0)  // the rows are in; keys and checks follow
-                    dialog.setLabelText(QStringLiteral("Provera nove baze %1...").arg(quoted(path)));
+                    dialog.setLabelText(QCoreApplication::translate("OldDatabase", "Provera nove baze %1...").arg(quoted(path)));
                 watch(dialog);
             },
             Qt::BlockingQueuedConnection);
@@ -131,7 +131,7 @@ std::optional<imp::Conversion> convert(const imp::ConversionLock& lock, const QS
         try {
             std::rethrow_exception(error);
         } catch (const imp::CancelledError&) {
-            ShowMessage(QStringLiteral("Prebacivanje baze je prekinuto; datoteka %1 je ostala kakva je bila.").arg(quoted(path)));
+            ShowMessage(QCoreApplication::translate("OldDatabase", "Prebacivanje baze je prekinuto; datoteka %1 je ostala kakva je bila.").arg(quoted(path)));
         } catch (const imp::LossError& e) {
             // Half a database in place of the desk's would be worse than none: nothing is kept.
             const QStringList lost = e.report().LossLines();
@@ -147,8 +147,8 @@ std::optional<imp::Conversion> convert(const imp::ConversionLock& lock, const QS
                         .arg(quoted(path));
             ShowError(text);
         } catch (const std::exception& e) {
-            ShowError(QStringLiteral("Greška prilikom prebacivanja baze u novi oblik; datoteka %1 je ostala kakva je bila. "
-                                     "Poruka sistema: %2")
+            ShowError(QCoreApplication::translate("OldDatabase", "Greška prilikom prebacivanja baze u novi oblik; datoteka %1 je ostala kakva je bila. "
+                                                                 "Poruka sistema: %2")
                           .arg(quoted(path), QString::fromUtf8(e.what())));
         }
         return std::nullopt;
@@ -173,8 +173,8 @@ bool BringOverOldDatabase(const QString& path, const imp::Options& options) {
     // The other desk may have brought it over meanwhile: that file is opened then.
     if (!lock->StillNamed() || !isOld(db::ClassifyFile(path))) return true;
     const QString format = kind == db::FileKind::Ace ? QStringLiteral("ACE") : QStringLiteral("Jet");
-    if (!AskYesNo(QStringLiteral("Datoteka %1 je stara Access baza (%2), koju ovaj program ne može da otvori.\n"
-                                 "Da li da je prebacim u novi oblik? Original ostaje sačuvan kao %3.")
+    if (!AskYesNo(QCoreApplication::translate("OldDatabase", "Datoteka %1 je stara Access baza (%2), koju ovaj program ne može da otvori.\n"
+                                                             "Da li da je prebacim u novi oblik? Original ostaje sačuvan kao %3.")
                       .arg(quoted(path), format, quoted(imp::KeptName(path)))))
         return true;
     const std::optional<imp::Conversion> done = convert(*lock, path, options);

@@ -30,10 +30,10 @@ using namespace stream;
 namespace {
 
 HeaderInfo checkHeader(const QString& source) {
-    if (!QFileInfo::exists(source)) throw db::Error(QStringLiteral("Could not find file '%1'.").arg(source));
+    if (!QFileInfo::exists(source)) throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' nije pronađena.").arg(source));
     // Without waiting: a FIFO would hold the open until something writes into it.
     const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw db::Error(QStringLiteral("Could not read the file '%1': %2.").arg(source, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd < 0) throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' ne može da se pročita: %2.").arg(source, QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st {};
     QByteArray head(4096, '\0');
     ssize_t got = -1;
@@ -44,18 +44,18 @@ HeaderInfo checkHeader(const QString& source) {
     const int e = errno;
     ::close(fd);
     if (!S_ISREG(st.st_mode))
-        throw db::Error(QStringLiteral("The file '%1' is not a regular file (a folder, a FIFO or a device); only a database "
-                                       "file can be brought over.").arg(source));
-    if (got < 0) throw db::Error(QStringLiteral("Could not read the file '%1': %2.").arg(source, QString::fromLocal8Bit(std::strerror(e))));
+        throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' nije obična datoteka (to je fascikla, FIFO ili "
+                                                              "uređaj); prebacuje se samo datoteka baze podataka.").arg(source));
+    if (got < 0) throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' ne može da se pročita: %2.").arg(source, QString::fromLocal8Bit(std::strerror(e))));
     head.truncate(got);
     const HeaderInfo h = ReadHeader(std::string_view(head.constData(), static_cast<size_t>(head.size())));
     if (h.signatureOnly)
-        throw db::Error(QStringLiteral("The file '%1' has a damaged header: its version byte (%2) does not go with its "
-                                       "signature; the file is probably damaged.").arg(source).arg(h.version));
-    if (!h.valid) throw db::Error(QStringLiteral("The file '%1' is not a Jet or ACE (Microsoft Access) database.").arg(source));
+        throw db::Error(QCoreApplication::translate("Import", "Zaglavlje datoteke '%1' je oštećeno: bajt verzije (%2) ne ide uz "
+                                                              "njen potpis; datoteka je verovatno oštećena.").arg(source).arg(h.version));
+    if (!h.valid) throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' nije Jet ili ACE (Microsoft Access) baza podataka.").arg(source));
     if (h.encoded)
-        throw db::Error(QStringLiteral("The file '%1' is encrypted; this program cannot read it. Decrypt it in Microsoft Access "
-                                       "and try again.").arg(source));
+        throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' je šifrovana; ovaj program ne može da je pročita. "
+                                                              "Dešifrujte je u programu Microsoft Access i pokušajte ponovo.").arg(source));
     // A database password alone only obscures the header: the pages are read as they are.
     return h;
 }
@@ -94,7 +94,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
         const HeaderInfo header = checkHeader(source);
         const QString reader = options.readerPath.isEmpty() ? ReaderPath() : options.readerPath;
         if (reader.isEmpty() || !QFileInfo(reader).isExecutable())
-            throw db::Error(QStringLiteral("The reader of old database files (%1) is missing; reinstall the program.")
+            throw db::Error(QCoreApplication::translate("Import", "Nema čitača starih baza podataka (%1); ponovo instalirajte program.")
                                 .arg(reader.isEmpty() ? QLatin1String(kReaderName) : reader));
         ReaderProcess process(reader, source, options);
         FrameSource frames(process, options, source);
@@ -107,7 +107,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
         return parser.Finish();
     } catch (const Malformed&) {
         sink.Abort();
-        Fail(source, QStringLiteral("the reader of old files sent data that makes no sense; the file is probably damaged"));
+        Fail(source, QCoreApplication::translate("Import", "čitač starih datoteka je poslao podatke bez smisla; datoteka je verovatno oštećena"));
     } catch (const CancelledError&) {
         sink.Abort();
         throw;
@@ -118,7 +118,7 @@ Report ReadInto(const QString& source, Sink& sink, const Options& options) {
         sink.Abort();
         // The writer's failures (a broken key, a full disk) name no old file of their own.
         if (e.message().contains(source)) throw;
-        throw db::Error(QStringLiteral("The file '%1' could not be brought over: %2").arg(source, e.message()), e.kind(), e.code());
+        throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' nije prebačena: %2").arg(source, e.message()), e.kind(), e.code());
     } catch (...) {
         sink.Abort();
         throw;
@@ -129,7 +129,7 @@ Report ReadIntoFile(const QString& source, SqliteSink& sink, const Options& opti
     sink.SetCancel(options.cancel);
     if (options.maxPageCount > 0) sink.SetMaxPageCount(options.maxPageCount);
     auto cancelled = [&] { return options.cancel && options.cancel->load(); };
-    const QString kCancelled = QStringLiteral("The import was cancelled; nothing was written.");
+    const QString kCancelled = QCoreApplication::translate("Import", "Prebacivanje je otkazano; ništa nije upisano.");
     try {
         // Reading and checking the stream on this thread, writing the file on another.
         ThreadedSink threaded(sink);
@@ -166,14 +166,14 @@ Report CheckFile(const QString& source, const Options& options) {
     checking.acceptLosses = true;
     Report report = ReadInto(QFileInfo(source).absoluteFilePath(), sink, checking);
     report.lossesAccepted = false;
-    if (options.cancel && options.cancel->load()) throw CancelledError(QStringLiteral("The check was cancelled."));
+    if (options.cancel && options.cancel->load()) throw CancelledError(QCoreApplication::translate("Import", "Provera je otkazana."));
     return report;
 }
 
 Report ImportFile(const QString& source, const QString& target, const Options& options) {
     const QString absolute = QFileInfo(target).absoluteFilePath();
     if (QFileInfo::exists(absolute) || QFileInfo(absolute).isSymLink())
-        throw db::Error(QStringLiteral("The file '%1' already exists; it is not overwritten. Name a new file.").arg(absolute));
+        throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' već postoji i ne zamenjuje se. Navedite novu datoteku.").arg(absolute));
     SqliteSink sink(absolute);
     Report report = ReadIntoFile(source, sink, options);
     sink.Publish();

@@ -3,6 +3,7 @@
 #include "database/engine/Error.h"
 #include "import/SqliteSink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +28,7 @@ bool sameFile(const QString& path, dev_t dev, ino_t ino) {
 }
 
 db::Error replaced(const QString& path) {
-    return db::Error(QStringLiteral("The file '%1' was replaced by another program; it was not brought over.").arg(path));
+    return db::Error(QCoreApplication::translate("Import", "Datoteku '%1' je zamenio drugi program; nije prebačena.").arg(path));
 }
 
 int exchange(const QString& a, const QString& b) {
@@ -46,7 +47,7 @@ ConversionLock::ConversionLock(const QString& path) : path_(QFileInfo(path).abso
         const int e = errno;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        throw db::Error(QStringLiteral("Could not read the file '%1': %2.").arg(path_, errnoText(e)));
+        throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' ne može da se pročita: %2.").arg(path_, errnoText(e)));
     }
     dev_ = st.st_dev;
     ino_ = st.st_ino;
@@ -104,7 +105,8 @@ Conversion ConvertInPlace(const ConversionLock& lock, const Options& options) {
             e = errno;
             if (e == EEXIST && attempt < 100) continue;
             exchange(temp, path);  // the old file back under its name; the new one goes with the sink
-            throw db::Error(QStringLiteral("Could not keep the old file as '%1': %2. The file '%3' is as it was.")
+            throw db::Error(QCoreApplication::translate("Import", "Stara datoteka ne može da se sačuva kao '%1': %2. Datoteka '%3' je "
+                                                                  "ostala kakva je bila.")
                                 .arg(result.keptAs, errnoText(e), path));
         }
     } else if (e == EINVAL || e == ENOSYS || e == ENOTSUP) {
@@ -115,7 +117,8 @@ Conversion ConvertInPlace(const ConversionLock& lock, const Options& options) {
             if (::link(QFile::encodeName(path).constData(), QFile::encodeName(result.keptAs).constData()) == 0) break;
             e = errno;
             if (e == EEXIST && attempt < 100) continue;
-            throw db::Error(QStringLiteral("Could not keep the old file as '%1': %2. The file '%3' is as it was.")
+            throw db::Error(QCoreApplication::translate("Import", "Stara datoteka ne može da se sačuva kao '%1': %2. Datoteka '%3' je "
+                                                                  "ostala kakva je bila.")
                                 .arg(result.keptAs, errnoText(e), path));
         }
         if (!sameFile(result.keptAs, lock.Device(), lock.Inode())) {
@@ -125,11 +128,13 @@ Conversion ConvertInPlace(const ConversionLock& lock, const Options& options) {
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
             e = errno;
             ::unlink(QFile::encodeName(result.keptAs).constData());
-            throw db::Error(QStringLiteral("Could not give the new database the name '%1': %2. The file is as it was.")
+            throw db::Error(QCoreApplication::translate("Import", "Nova baza ne može da dobije ime '%1': %2. Datoteka je ostala "
+                                                                  "kakva je bila.")
                                 .arg(path, errnoText(e)));
         }
     } else {
-        throw db::Error(QStringLiteral("Could not give the new database the name '%1': %2. The file is as it was.")
+        throw db::Error(QCoreApplication::translate("Import", "Nova baza ne može da dobije ime '%1': %2. Datoteka je ostala "
+                                                              "kakva je bila.")
                             .arg(path, errnoText(e)));
     }
     sink.Release();

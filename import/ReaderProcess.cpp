@@ -3,6 +3,7 @@
 #include "import/StreamParser.h"
 #include "import/Stream.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -29,14 +30,14 @@ ReaderProcess::ReaderProcess(const QString& reader, const QString& source, const
                     const_cast<char*>(cs.constData()), options.maxText > 0 ? const_cast<char*>(maxText.constData()) : nullptr,
                     nullptr};
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw db::Error(QStringLiteral("Could not start the reader of old files: %1.").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw db::Error(QCoreApplication::translate("Import", "Čitač starih datoteka ne može da se pokrene: %1.").arg(QString::fromLocal8Bit(std::strerror(errno))));
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int e = errno;
         ::close(fds[0]);
         ::close(fds[1]);
-        throw db::Error(QStringLiteral("Could not start the reader of old files: %1.").arg(QString::fromLocal8Bit(std::strerror(e))));
+        throw db::Error(QCoreApplication::translate("Import", "Čitač starih datoteka ne može da se pokrene: %1.").arg(QString::fromLocal8Bit(std::strerror(e))));
     }
     if (pid == 0) {
         // Only async-signal-safe calls from here to exec.
@@ -123,13 +124,13 @@ void FrameSource::fill() {
     // Silence counts from here: the time this side spent writing is not the reader's.
     const auto waiting = steady_clock::now();
     for (;;) {
-        if (o_.cancel && o_.cancel->load()) throw CancelledError(QStringLiteral("The import was cancelled; nothing was written."));
+        if (o_.cancel && o_.cancel->load()) throw CancelledError(QCoreApplication::translate("Import", "Prebacivanje je otkazano; ništa nije upisano."));
         const auto now = steady_clock::now();
         if (now - waiting > milliseconds(o_.idleLimitMs))
-            Fail(source_, QStringLiteral("the reader of old files gave no answer for %1 seconds; the file is probably damaged")
+            Fail(source_, QCoreApplication::translate("Import", "čitač starih datoteka nije odgovorio %1 s; datoteka je verovatno oštećena")
                               .arg(o_.idleLimitMs / 1000.0));
         if (now - start_ > milliseconds(o_.timeLimitMs))
-            Fail(source_, QStringLiteral("reading it took longer than %1 seconds; the file is probably damaged")
+            Fail(source_, QCoreApplication::translate("Import", "čitanje je trajalo duže od %1 s; datoteka je verovatno oštećena")
                               .arg(o_.timeLimitMs / 1000.0));
         pollfd pfd{p_.fd(), POLLIN, 0};
         const int r = ::poll(&pfd, 1, 100);
@@ -152,11 +153,13 @@ void FrameSource::fill() {
 void FrameSource::StoppedEarly() {
     const int status = p_.Wait();
     if (WIFSIGNALED(status))
-        Fail(source_, QStringLiteral("the reader of old files stopped unexpectedly (%1); the file is probably damaged")
+        Fail(source_, QCoreApplication::translate("Import", "čitač starih datoteka se neočekivano zaustavio (%1); datoteka je verovatno oštećena")
                           .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status)))));
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        throw db::Error(QStringLiteral("The reader of old database files (%1) could not be started; reinstall the program.").arg(p_.reader()));
-    Fail(source_, QStringLiteral("the reader of old files stopped before the end of the file; the file is probably damaged"));
+        throw db::Error(QCoreApplication::translate("Import", "Čitač starih baza podataka (%1) ne može da se pokrene; ponovo instalirajte "
+                                                              "program.").arg(p_.reader()));
+    Fail(source_, QCoreApplication::translate("Import", "čitač starih datoteka je stao pre kraja datoteke; datoteka je verovatno "
+                                                        "oštećena"));
 }
 
 void FrameSource::Finish() {
@@ -165,7 +168,8 @@ void FrameSource::Finish() {
     if (Next(extra, rest)) throw Malformed();
     const int status = p_.Wait();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        Fail(source_, QStringLiteral("the reader of old files stopped unexpectedly at the end; the file is probably damaged"));
+        Fail(source_, QCoreApplication::translate("Import", "čitač starih datoteka se neočekivano zaustavio na kraju; datoteka je verovatno "
+                                                            "oštećena"));
 }
 
 }  // namespace imp

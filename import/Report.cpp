@@ -1,5 +1,7 @@
 #include "import/Report.h"
 
+#include <QCoreApplication>
+
 namespace imp {
 
 TableReport* Report::Find(const QString& table) {
@@ -41,11 +43,16 @@ std::int64_t Report::Losses() const {
 QStringList Report::LossLines() const {
     QStringList out = lost;
     for (const auto& t : tables) {
-        const QString table = QStringLiteral("table \"%1\"").arg(t.name);
+        const QString table = QCoreApplication::translate("Import", "tabela \"%1\"").arg(t.name);
         if (t.MissingRows() > 0)
-            out << QStringLiteral("%1: %2 of the %3 rows the file counts could not be read").arg(table).arg(t.MissingRows()).arg(t.fileRows);
+            out << QCoreApplication::translate("Import", "%1: %2 od %3 redova koje datoteka broji ne može da se pročita")
+                       .arg(table)
+                       .arg(t.MissingRows())
+                       .arg(t.fileRows);
         if (t.lostValues > 0)
-            out << QStringLiteral("%1: %2 memo or OLE value(s) whose pages do not add up to their stored length").arg(table).arg(t.lostValues);
+            out << QCoreApplication::translate("Import", "%1: memo ili OLE vrednosti čije strane ne daju njihovu zapisanu dužinu: %2")
+                       .arg(table)
+                       .arg(t.lostValues);
         for (const auto& l : t.lost) out << QStringLiteral("%1: %2").arg(table, l);
     }
     return out;

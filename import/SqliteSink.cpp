@@ -3,6 +3,7 @@
 #include "database/engine/Error.h"
 #include "database/engine/sqlite/SqliteEngine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,15 +82,16 @@ QString checkIntegrity(const QString& path) {
         const QString result = st ? columnText(st, 0) : QString();
         return result == QLatin1String("ok")
                    ? QString()
-                   : QStringLiteral("The new database failed the engine's integrity check (%1); nothing was kept.").arg(result);
+                   : QCoreApplication::translate("Import", "Nova baza nije prošla proveru celovitosti (%1); ništa nije "
+                                                           "zadržano.").arg(result);
     });
 }
 
 QString checkForeignKeys(const QString& path) {
     return check(path, "PRAGMA foreign_key_check", [](sqlite3_stmt* st) {
         if (!st) return QString();
-        return QStringLiteral("Rows of table \"%1\" name rows of \"%2\" that do not exist, although the old file enforced "
-                              "that relationship; the file is probably damaged.")
+        return QCoreApplication::translate("Import", "Redovi tabele \"%1\" upućuju na redove tabele \"%2\" koji ne "
+                                                     "postoje, iako je stara datoteka tu vezu čuvala; datoteka je verovatno oštećena.")
             .arg(columnText(st, 0), columnText(st, 2));
     });
 }
@@ -116,8 +118,8 @@ void RenameNoReplace(const QString& from, const QString& target) {
         e = errno;
     }
     if (e == EEXIST)
-        throw db::Error(QStringLiteral("The file '%1' already exists; it is not overwritten. Name a new file.").arg(target));
-    throw db::Error(QStringLiteral("Could not give the new database the name '%1': %2.").arg(target, errnoText(e)));
+        throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' već postoji i ne zamenjuje se. Navedite novu datoteku.").arg(target));
+    throw db::Error(QCoreApplication::translate("Import", "Nova baza ne može da dobije ime '%1': %2.").arg(target, errnoText(e)));
 }
 
 SqliteSink::SqliteSink(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
@@ -136,7 +138,7 @@ SqliteSink::SqliteSink(const QString& target) : target_(QFileInfo(target).absolu
             break;
         }
         if (errno != EEXIST || attempt > 100)
-            throw db::Error(QStringLiteral("Could not create the new database in the folder '%1': %2.")
+            throw db::Error(QCoreApplication::translate("Import", "Nova baza ne može da se napravi u fascikli '%1': %2.")
                                 .arg(QDir::toNativeSeparators(dir), errnoText(errno)));
     }
     const int rc = sqlite3_open_v2(QFile::encodeName(temp_).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -171,8 +173,9 @@ void SqliteSink::exec(const QString& sql) {
 // file, said so, rather than the engine's words alone.
 void SqliteSink::broken(int rc, const QString& table) {
     if ((rc & 0xff) == SQLITE_CONSTRAINT)
-        throw db::Error(QStringLiteral("Rows of table \"%1\" repeat a key or leave a key column empty (%2), which the old "
-                                       "file's own keys do not allow; the file is probably damaged.")
+        throw db::Error(QCoreApplication::translate("Import", "Redovi tabele \"%1\" ponavljaju ključ ili ostavljaju kolonu "
+                                                              "ključa praznom (%2), što ključevi stare datoteke ne dozvoljavaju; "
+                                                                   "datoteka je verovatno oštećena.")
                             .arg(table, QString::fromUtf8(sqlite3_errmsg(db_))));
     sqlite::Throw(db_, rc);
 }

@@ -1,5 +1,6 @@
 #include "import/StreamParser.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace imp {
 using namespace stream;
 
 void Fail(const QString& source, const QString& why) {
-    throw db::Error(QStringLiteral("The file '%1' could not be brought over: %2.").arg(source, why));
+    throw db::Error(QCoreApplication::translate("Import", "Datoteka '%1' nije prebačena: %2.").arg(source, why));
 }
 
 namespace {
@@ -211,8 +212,8 @@ void StreamParser::Frame(char tag, std::string_view payload) {
     Reader r(payload);
     if (!gotProtocol_) {
         if (tag != kProtocol)
-            Fail(source_, QStringLiteral("the reader of old files does not begin by naming the version of its stream; "
-                                         "reinstall the program"));
+            Fail(source_, QCoreApplication::translate("Import", "čitač starih datoteka ne počinje navođenjem verzije svog "
+                                                                "toka; ponovo instalirajte program"));
         protocol(r);
         return;
     }
@@ -250,8 +251,8 @@ void StreamParser::protocol(Reader& r) {
     const std::uint32_t version = r.U32();
     if (!r.AtEnd()) throw Malformed();
     if (version != kProtocolVersion)
-        Fail(source_, QStringLiteral("the reader of old files speaks version %1 of its stream, this program version %2; "
-                                     "reinstall the program")
+        Fail(source_, QCoreApplication::translate("Import", "čitač starih datoteka piše verziju %1 svog toka, a ovaj program "
+                                                            "čita verziju %2; ponovo instalirajte program")
                           .arg(version)
                           .arg(kProtocolVersion));
     gotProtocol_ = true;
@@ -548,8 +549,8 @@ Report StreamParser::Finish() {
         if (!options_.acceptLosses) {
             const QStringList lines = report_.LossLines();
             QString why = lines.first();
-            if (lines.size() > 1) why += QStringLiteral(" (and %1 more loss(es))").arg(lines.size() - 1);
-            throw LossError(QStringLiteral("The file '%1' could not be read whole: %2; nothing was brought over.").arg(source_, why),
+            if (lines.size() > 1) why += QCoreApplication::translate("Import", " (i još gubitaka: %1)").arg(lines.size() - 1);
+            throw LossError(QCoreApplication::translate("Import", "Datoteka '%1' ne može da se pročita cela: %2; ništa nije prebačeno.").arg(source_, why),
                             report_);
         }
         report_.lossesAccepted = true;

@@ -6,6 +6,7 @@
 #include "import/Stream.h"
 #include "tests/LinkedTables.h"
 #include "tests/ServerSupport.h"
+#include "tests/TextWatch.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -275,6 +276,7 @@ QString streamingReader(const QTemporaryDir& dir, const std::string& stream, boo
 
 class TestImport : public QObject {
     Q_OBJECT
+    testing::TextWatch texts_;
 private slots:
     void initTestCase();
     void jetDates_data();
@@ -327,6 +329,8 @@ private slots:
     void textSizesComeOver_data();
     void textSizesComeOver();
     void storedTextLongerThanItsSizeComesOverWhole();
+    // Last: every text the tests above looked up has its English.
+    void everyTextHasItsEnglish() { testing::VerifyEnglish(texts_); }
 };
 
 // Most of the suite reads the old files kept with the tests: without them it runs
@@ -720,7 +724,7 @@ void TestImport::columnAddedToTheDefinition_data() {
     // the library reads one from their fixed bytes and gives none of them. Refused, and
     // said, rather than brought over without its rows.
     QTest::newRow("a Text, the table's first variable-length column")
-        << 10 << "table \"Stavke_Reversa\": 7846 of the 7846 rows the file counts could not be read";
+        << 10 << "tabela \"Stavke_Reversa\": 7846 od 7846 redova koje datoteka broji ne može da se pročita";
 }
 
 // A column added to the definition of the loan items in a copy of the desk file, after
@@ -779,7 +783,7 @@ void TestImport::columnAddedToTheDefinition() {
             QCOMPARE(query(target, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))),
                      query(intact, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))));
     } catch (const db::Error& e) {
-        QVERIFY2(!message.isEmpty() && e.message().startsWith("The file '" + old + "'") && e.message().contains(message), qPrintable(e.message()));
+        QVERIFY2(!message.isEmpty() && e.message().startsWith("Datoteka '" + old + "'") && e.message().contains(message), qPrintable(e.message()));
         QCOMPARE(entries(out.path()), QStringList());
     }
 }
@@ -1001,9 +1005,9 @@ void TestImport::brokenRowsLeaveNothing_data() {
     QTest::addColumn<bool>("repeatKey");
     QTest::addColumn<int>("rows");  // a few, and enough to be written many to a statement
     QTest::addColumn<QString>("message");
-    QTest::newRow("an enforced relationship broken") << true << false << 2 << "Rows of table \"T\" name rows of \"T\" that do not exist";
-    QTest::newRow("a key repeated") << false << true << 2 << "Rows of table \"T\" repeat a key";
-    QTest::newRow("a key repeated, many rows") << false << true << 300 << "Rows of table \"T\" repeat a key";
+    QTest::newRow("an enforced relationship broken") << true << false << 2 << "Redovi tabele \"T\" upućuju na redove tabele \"T\" koji ne postoje";
+    QTest::newRow("a key repeated") << false << true << 2 << "Redovi tabele \"T\" ponavljaju ključ";
+    QTest::newRow("a key repeated, many rows") << false << true << 300 << "Redovi tabele \"T\" ponavljaju ključ";
 }
 
 // Rows that break what the old file says it enforced (a relationship, found by the
@@ -1024,8 +1028,8 @@ void TestImport::brokenRowsLeaveNothing() {
         imp::ImportFile(fixture("desk-jet4.mdb"), out.filePath("new.db"), options);
         QFAIL("the import succeeded");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().startsWith("The file '" + fixture("desk-jet4.mdb") + "'") && e.message().contains(message) &&
-                     e.message().contains("probably damaged"),
+        QVERIFY2(e.message().startsWith("Datoteka '" + fixture("desk-jet4.mdb") + "'") && e.message().contains(message) &&
+                     e.message().contains("verovatno oštećena"),
                  qPrintable(e.message()));
     }
     QCOMPARE(entries(out.path()), QStringList());
@@ -1035,11 +1039,11 @@ void TestImport::refused_data() {
     QTest::addColumn<int>("offset");  // of a byte changed in a copy of the Jet 4 file; -1: none there, -2: a FIFO there
     QTest::addColumn<int>("flip");  // the bits of that byte changed
     QTest::addColumn<QString>("message");
-    QTest::newRow("encrypted") << 0x3e << 1 << "is encrypted";
-    QTest::newRow("not a Jet file") << 5 << 1 << "is not a Jet or ACE";
-    QTest::newRow("a version that does not go with the signature") << 0x14 << 3 << "has a damaged header: its version byte (2)";
-    QTest::newRow("missing") << -1 << 0 << "Could not find file";
-    QTest::newRow("a FIFO") << -2 << 0 << "is not a regular file";
+    QTest::newRow("encrypted") << 0x3e << 1 << "je šifrovana";
+    QTest::newRow("not a Jet file") << 5 << 1 << "nije Jet ili ACE";
+    QTest::newRow("a version that does not go with the signature") << 0x14 << 3 << "je oštećeno: bajt verzije (2)";
+    QTest::newRow("missing") << -1 << 0 << "nije pronađena";
+    QTest::newRow("a FIFO") << -2 << 0 << "nije obična datoteka";
 }
 
 // Encrypted, damaged in the header, not Access or not a file: refused with what to do
@@ -1078,7 +1082,7 @@ void TestImport::existingTargetIsKept() {
         imp::ImportFile(fixture("desk-jet4.mdb"), target, {});
         QFAIL("the target was overwritten");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().contains("already exists"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("već postoji"), qPrintable(e.message()));
     }
     QCOMPARE(digest(target), QCryptographicHash::hash("mine", QCryptographicHash::Sha256));
     QCOMPARE(entries(dir.path()), QStringList{"Projekat.mdb"});
@@ -1090,13 +1094,13 @@ void TestImport::misbehavingReader_data() {
     // Only the hang waits out the silence limit; the others are given one no stalled machine reaches,
     // so a reader slow to start cannot read as silent.
     QTest::addColumn<int>("idleLimitMs");
-    QTest::newRow("crash") << "kill -SEGV $$" << "stopped unexpectedly (Segmentation fault)" << 600'000;
-    QTest::newRow("hang") << "exec sleep 600" << "gave no answer" << 300;
-    QTest::newRow("garbage") << "printf 'Zgarbage and more'" << "makes no sense" << 600'000;
+    QTest::newRow("crash") << "kill -SEGV $$" << "se neočekivano zaustavio (Segmentation fault)" << 600'000;
+    QTest::newRow("hang") << "exec sleep 600" << "nije odgovorio" << 300;
+    QTest::newRow("garbage") << "printf 'Zgarbage and more'" << "bez smisla" << 600'000;
     QTest::newRow("early end") << "printf 'P\\004\\0\\0\\0\\001\\0\\0\\0F\\022\\0\\0\\0\\001\\0\\0\\0\\344\\004\\0\\0\\006\\0\\0\\0CP1252S\\0\\0\\0\\0'; exit 0"
-                               << "stopped before the end" << 600'000;
-    QTest::newRow("huge frame") << "printf 'F\\377\\377\\377\\377'; exec sleep 600" << "makes no sense" << 600'000;
-    QTest::newRow("its own message") << "printf 'P\\004\\0\\0\\0\\001\\0\\0\\0X\\010\\0\\0\\0\\004\\0\\0\\0oops'; exit 2" << "could not be brought over: oops."
+                               << "je stao pre kraja" << 600'000;
+    QTest::newRow("huge frame") << "printf 'F\\377\\377\\377\\377'; exec sleep 600" << "bez smisla" << 600'000;
+    QTest::newRow("its own message") << "printf 'P\\004\\0\\0\\0\\001\\0\\0\\0X\\010\\0\\0\\0\\004\\0\\0\\0oops'; exit 2" << "nije prebačena: oops."
                                      << 600'000;
 }
 
@@ -1125,12 +1129,12 @@ void TestImport::otherProtocolIsRefused_data() {
     QTest::addColumn<QString>("message");
     const std::vector<std::pair<ValueKind, std::string>> rows{{kText, "a"}};
     auto bytes = [](const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); };
-    const QString other = QStringLiteral("the reader of old files speaks version %1 of its stream, this program version %2; reinstall the program.");
+    const QString other = QStringLiteral("čitač starih datoteka piše verziju %1 svog toka, a ovaj program čita verziju %2; ponovo instalirajte program.");
     QTest::newRow("a newer version") << bytes(oneTableStream(rows, true, false, false, kProtocolVersion + 1))
                                      << other.arg(kProtocolVersion + 1).arg(kProtocolVersion);
     QTest::newRow("an older version") << bytes(oneTableStream(rows, true, false, false, kProtocolVersion - 1))
                                       << other.arg(kProtocolVersion - 1).arg(kProtocolVersion);
-    const QString unnamed = QStringLiteral("the reader of old files does not begin by naming the version of its stream; reinstall the program.");
+    const QString unnamed = QStringLiteral("čitač starih datoteka ne počinje navođenjem verzije svog toka; ponovo instalirajte program.");
     QTest::newRow("the file's frame first") << bytes(oneTableStream(rows, true, false, false, std::nullopt)) << unnamed;
     Writer failure;
     failure.Begin(kFailure);
@@ -1143,7 +1147,7 @@ void TestImport::otherProtocolIsRefused_data() {
     longer.U32(0);
     longer.End();
     QTest::newRow("a version frame with more in it") << bytes(longer.buffer() + oneTableStream(rows, true, false, false, std::nullopt))
-                                                     << "makes no sense";
+                                                     << "bez smisla";
 }
 
 // A reader that does not speak this program's stream is refused before anything of the
@@ -1160,7 +1164,7 @@ void TestImport::otherProtocolIsRefused() {
         imp::ImportFile(source, out.filePath("new.db"), options);
         QFAIL("the import succeeded");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("The file '%1' could not be brought over: ").arg(source)), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("Datoteka '%1' nije prebačena: ").arg(source)), qPrintable(e.message()));
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
     }
     QCOMPARE(entries(out.path()), QStringList());
@@ -1178,7 +1182,7 @@ void TestImport::readerRefusesAnotherProtocol() {
         imp::ImportFile(fixture("desk-jet4.mdb"), out.filePath("new.db"), options);
         QFAIL("the import succeeded");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("could not be brought over: the importer reads version %1 of the stream, this "
+        QVERIFY2(e.message().contains(QStringLiteral("nije prebačena: the importer reads version %1 of the stream, this "
                                                      "reader writes version %2.")
                                           .arg(other)
                                           .arg(imp::stream::kProtocolVersion)),
@@ -1271,7 +1275,7 @@ void TestImport::damagedCopies() {
             } catch (const db::Error& e) {
                 // The engine's or the library's words alone do not tell staff what happened:
                 // the message names the file or says it is damaged.
-                if (!e.message().startsWith("The file '" + old + "'") && !e.message().contains("probably damaged"))
+                if (!e.message().startsWith("Datoteka '" + old + "'") && !e.message().contains("verovatno oštećena"))
                     problem = "a failure that says neither the file nor its damage: " + e.message();
                 else if (entries(sub) != QStringList{"old.mdb"}) problem = "files left: " + entries(sub).join(' ');
             }
@@ -1297,17 +1301,17 @@ void TestImport::damagedDeskCopies_data() {
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("message");  // empty: the copy comes over whole
     const QByteArray catalog = definitionPage(2), naslov = definitionPage(27), stavke = definitionPage(35), memo = "LVAL";
-    QTest::newRow("cut at a quarter") << "cut" << 0.25 << 0 << QByteArray() << 0 << 0 << "table \"Naslov\": 768 of the 800 rows";
-    QTest::newRow("cut at half") << "cut" << 0.5 << 0 << QByteArray() << 0 << 0 << "table \"Revers\": 1016 of the 2869 rows";
-    QTest::newRow("cut at three quarters") << "cut" << 0.75 << 0 << QByteArray() << 0 << 0 << "table \"Stavke_Reversa\": 4330 of the 7846 rows";
+    QTest::newRow("cut at a quarter") << "cut" << 0.25 << 0 << QByteArray() << 0 << 0 << "tabela \"Naslov\": 768 od 800 redova";
+    QTest::newRow("cut at half") << "cut" << 0.5 << 0 << QByteArray() << 0 << 0 << "tabela \"Revers\": 1016 od 2869 redova";
+    QTest::newRow("cut at three quarters") << "cut" << 0.75 << 0 << QByteArray() << 0 << 0 << "tabela \"Stavke_Reversa\": 4330 od 7846 redova";
     QTest::newRow("cut inside its unused last page") << "cut" << 0.9991 << 0 << QByteArray() << 0 << 0 << "";
-    QTest::newRow("a page of titles zeroed") << "zeroed" << 0.0 << 50 << naslov << 0 << kPage << "table \"Naslov\": 32 of the 800 rows";
-    QTest::newRow("a page of loan items zeroed") << "zeroed" << 0.0 << 146 << stavke << 0 << kPage << "table \"Stavke_Reversa\": 187 of the 7846 rows";
-    QTest::newRow("a page of loan items random") << "random" << 0.0 << 146 << stavke << 0 << kPage << "table \"Stavke_Reversa\": 187 of the 7846 rows";
-    QTest::newRow("random bytes among titles") << "random" << 0.0 << 50 << naslov << 1024 << 256 << "table \"Naslov\": 3 of the 800 rows";
-    QTest::newRow("random bytes among loan items") << "random" << 0.0 << 146 << stavke << 2048 << 256 << "table \"Stavke_Reversa\"";
-    QTest::newRow("a memo page zeroed") << "zeroed" << 0.0 << 52 << memo << 0 << kPage << "table \"Naslov\": 1 memo or OLE value(s) whose pages do not add up";
-    QTest::newRow("a memo page random") << "random" << 0.0 << 60 << memo << 0 << kPage << "table \"Naslov\": 1 memo or OLE value(s) whose pages do not add up";
+    QTest::newRow("a page of titles zeroed") << "zeroed" << 0.0 << 50 << naslov << 0 << kPage << "tabela \"Naslov\": 32 od 800 redova";
+    QTest::newRow("a page of loan items zeroed") << "zeroed" << 0.0 << 146 << stavke << 0 << kPage << "tabela \"Stavke_Reversa\": 187 od 7846 redova";
+    QTest::newRow("a page of loan items random") << "random" << 0.0 << 146 << stavke << 0 << kPage << "tabela \"Stavke_Reversa\": 187 od 7846 redova";
+    QTest::newRow("random bytes among titles") << "random" << 0.0 << 50 << naslov << 1024 << 256 << "tabela \"Naslov\": 3 od 800 redova";
+    QTest::newRow("random bytes among loan items") << "random" << 0.0 << 146 << stavke << 2048 << 256 << "\"Stavke_Reversa\"";
+    QTest::newRow("a memo page zeroed") << "zeroed" << 0.0 << 52 << memo << 0 << kPage << "tabela \"Naslov\": memo ili OLE vrednosti čije strane ne daju njihovu zapisanu dužinu: 1";
+    QTest::newRow("a memo page random") << "random" << 0.0 << 60 << memo << 0 << kPage << "tabela \"Naslov\": memo ili OLE vrednosti čije strane ne daju njihovu zapisanu dužinu: 1";
     QTest::newRow("the catalog page random") << "random" << 0.0 << 14 << catalog << 0 << kPage << "the list of the file's objects counts 25 entries, 25 of which";
     QTest::newRow("the relationships' page zeroed") << "zeroed" << 0.0 << 38 << definitionPage(5) << 0 << kPage
                                                     << "3 row(s) of the list of relationships could not be read";
@@ -1345,7 +1349,7 @@ void TestImport::damagedDeskCopies() {
         imp::ImportFile(fixture("desk-jet4.mdb"), intact, {});
         QCOMPARE(deskContents(target), deskContents(intact));
     } catch (const db::Error& e) {
-        QVERIFY2(!message.isEmpty() && e.message().startsWith("The file '" + old + "'") && e.message().contains(message),
+        QVERIFY2(!message.isEmpty() && e.message().startsWith("Datoteka '" + old + "'") && e.message().contains(message),
                  qPrintable(e.message()));
         QCOMPARE(entries(out.path()), QStringList());
     }
@@ -1370,7 +1374,7 @@ void TestImport::lossesAccepted() {
     QCOMPARE(report.Losses(), 32);
     const QString text = report.Text();
     QVERIFY2(text.indexOf("LOSSES (accepted") >= 0 && text.indexOf("LOSSES") < text.indexOf("Stavke_Reversa"), qPrintable(text));
-    QVERIFY2(text.contains("table \"Naslov\": 32 of the 800 rows the file counts could not be read"), qPrintable(text));
+    QVERIFY2(text.contains("tabela \"Naslov\": 32 od 800 redova koje datoteka broji ne može da se pročita"), qPrintable(text));
 }
 
 void TestImport::tool_data() {
@@ -1383,15 +1387,15 @@ void TestImport::tool_data() {
                                      << QStringList{"new.db", "new.import.txt"};
     QTest::newRow("Projekat.mdb by default") << QStringList{"import", "OLD"} << false << 0 << "Projekat.import.txt"
                                              << QStringList{"Projekat.import.txt", "Projekat.mdb"};
-    QTest::newRow("an existing file is refused") << QStringList{"import", "OLD"} << true << 1 << "already exists"
+    QTest::newRow("an existing file is refused") << QStringList{"import", "OLD"} << true << 1 << "već postoji"
                                                  << QStringList{"Projekat.mdb"};
     QTest::newRow("a damaged file") << QStringList{"import", "DAMAGED", "new.db"} << false << 1
-                                    << "table \"Naslov\": 32 of the 800 rows the file counts could not be read" << QStringList();
+                                    << "tabela \"Naslov\": 32 od 800 redova koje datoteka broji ne može da se pročita" << QStringList();
     QTest::newRow("a damaged file, its losses accepted") << QStringList{"import", "--accept-losses", "DAMAGED", "new.db"} << false << 0
-                                                         << "lost: table \"Naslov\": 32 of the 800" << QStringList{"new.db", "new.import.txt"};
+                                                         << "lost: tabela \"Naslov\": 32 od 800" << QStringList{"new.db", "new.import.txt"};
     QTest::newRow("check") << QStringList{"check", "OLD"} << false << 0 << "Stavke_Reversa        7846      7846" << QStringList();
     QTest::newRow("check a damaged file") << QStringList{"check", "DAMAGED"} << false << 1
-                                          << "table \"Naslov\": 32 of the 800 rows the file counts could not be read" << QStringList();
+                                          << "tabela \"Naslov\": 32 od 800 redova koje datoteka broji ne može da se pročita" << QStringList();
     QTest::newRow("no file named") << QStringList{"import"} << false << 2 << "usage:" << QStringList();
     QTest::newRow("help") << QStringList{"import", "--help"} << false << 0 << "--code-page" << QStringList();
 }
@@ -1501,7 +1505,7 @@ void TestImport::toolInterrupted() {
     const QByteArray err = interruptedWhileReading(tool, {"import", fixture("desk-jet4.mdb")});
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QVERIFY2(tool.exitCode() == 130, err.constData());
-    QVERIFY2(err.contains("cancelled"), err.constData());
+    QVERIFY2(err.contains("otkazano"), err.constData());
     QCOMPARE(entries(dir.path()), QStringList());
 }
 

@@ -9,6 +9,7 @@
 #include "shell/Forms.h"
 #include "tests/GuiSupport.h"
 #include "tests/TestSupport.h"
+#include "tests/TextWatch.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -105,6 +106,7 @@ std::function<void()> makeReadOnly(const QString& dir) {
 
 class TestOldDatabase : public QObject {
     Q_OBJECT
+    testing::TextWatch texts_;
 private slots:
     void initTestCase() {
         if (!QFileInfo::exists(kOld)) QSKIP(qPrintable(QStringLiteral("the Jet/ACE test files are not at %1").arg(kFixtures)));
@@ -120,6 +122,8 @@ private slots:
     void anAccess2010FileIsWhatTheOfferSays();
     void aTextLongerThanItsAccessSizeIsRefused_data();
     void aTextLongerThanItsAccessSizeIsRefused();
+    // Last: every text the tests above looked up has its English.
+    void everyTextHasItsEnglish() { testing::VerifyEnglish(texts_); }
 };
 
 void TestOldDatabase::yesBringsItOverAndOpens_data() {
@@ -215,8 +219,8 @@ void TestOldDatabase::nothingChangesWhenItStops_data() {
     QTest::addColumn<bool>("damaged");  // a page of titles zeroed in the old file
     QTest::newRow("cancel in the middle") << 0 << true << false << "prekinuto" << false;
     QTest::newRow("disk full") << 40 << false << false << "Disk je pun" << false;
-    QTest::newRow("read-only folder") << 0 << false << true << "Could not create the new database" << false;
-    QTest::newRow("a damaged file") << 0 << false << false << "table \"Naslov\": 32 of the 800 rows the file counts could not be read"
+    QTest::newRow("read-only folder") << 0 << false << true << "Nova baza ne može da se napravi" << false;
+    QTest::newRow("a damaged file") << 0 << false << false << "tabela \"Naslov\": 32 od 800 redova koje datoteka broji ne može da se pročita"
                                     << true;
 }
 

@@ -375,6 +375,149 @@
     </message>
 </context>
 <context>
+    <name>Import</name>
+    <message>
+        <source>Datoteka &apos;%1&apos; nije pronađena.</source>
+        <translation>Could not find file &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; ne može da se pročita: %2.</source>
+        <translation>Could not read the file &apos;%1&apos;: %2.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; nije obična datoteka (to je fascikla, FIFO ili uređaj); prebacuje se samo datoteka baze podataka.</source>
+        <translation>The file &apos;%1&apos; is not a regular file (a folder, a FIFO or a device); only a database file can be brought over.</translation>
+    </message>
+    <message>
+        <source>Zaglavlje datoteke &apos;%1&apos; je oštećeno: bajt verzije (%2) ne ide uz njen potpis; datoteka je verovatno oštećena.</source>
+        <translation>The file &apos;%1&apos; has a damaged header: its version byte (%2) does not go with its signature; the file is probably damaged.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; nije Jet ili ACE (Microsoft Access) baza podataka.</source>
+        <translation>The file &apos;%1&apos; is not a Jet or ACE (Microsoft Access) database.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; je šifrovana; ovaj program ne može da je pročita. Dešifrujte je u programu Microsoft Access i pokušajte ponovo.</source>
+        <translation>The file &apos;%1&apos; is encrypted; this program cannot read it. Decrypt it in Microsoft Access and try again.</translation>
+    </message>
+    <message>
+        <source>Nema čitača starih baza podataka (%1); ponovo instalirajte program.</source>
+        <translation>The reader of old database files (%1) is missing; reinstall the program.</translation>
+    </message>
+    <message>
+        <source>čitač starih datoteka je poslao podatke bez smisla; datoteka je verovatno oštećena</source>
+        <translation>the reader of old files sent data that makes no sense; the file is probably damaged</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; nije prebačena: %2</source>
+        <translation>The file &apos;%1&apos; could not be brought over: %2</translation>
+    </message>
+    <message>
+        <source>Prebacivanje je otkazano; ništa nije upisano.</source>
+        <translation>The import was cancelled; nothing was written.</translation>
+    </message>
+    <message>
+        <source>Provera je otkazana.</source>
+        <translation>The check was cancelled.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; već postoji i ne zamenjuje se. Navedite novu datoteku.</source>
+        <translation>The file &apos;%1&apos; already exists; it is not overwritten. Name a new file.</translation>
+    </message>
+    <message>
+        <source>Datoteku &apos;%1&apos; je zamenio drugi program; nije prebačena.</source>
+        <translation>The file &apos;%1&apos; was replaced by another program; it was not brought over.</translation>
+    </message>
+    <message>
+        <source>Stara datoteka ne može da se sačuva kao &apos;%1&apos;: %2. Datoteka &apos;%3&apos; je ostala kakva je bila.</source>
+        <translation>Could not keep the old file as &apos;%1&apos;: %2. The file &apos;%3&apos; is as it was.</translation>
+    </message>
+    <message>
+        <source>Nova baza ne može da dobije ime &apos;%1&apos;: %2. Datoteka je ostala kakva je bila.</source>
+        <translation>Could not give the new database the name &apos;%1&apos;: %2. The file is as it was.</translation>
+    </message>
+    <message>
+        <source>Čitač starih datoteka ne može da se pokrene: %1.</source>
+        <translation>Could not start the reader of old files: %1.</translation>
+    </message>
+    <message>
+        <source>čitač starih datoteka nije odgovorio %1 s; datoteka je verovatno oštećena</source>
+        <translation>the reader of old files gave no answer for %1 s; the file is probably damaged</translation>
+    </message>
+    <message>
+        <source>čitanje je trajalo duže od %1 s; datoteka je verovatno oštećena</source>
+        <translation>reading it took longer than %1 s; the file is probably damaged</translation>
+    </message>
+    <message>
+        <source>čitač starih datoteka se neočekivano zaustavio (%1); datoteka je verovatno oštećena</source>
+        <translation>the reader of old files stopped unexpectedly (%1); the file is probably damaged</translation>
+    </message>
+    <message>
+        <source>Čitač starih baza podataka (%1) ne može da se pokrene; ponovo instalirajte program.</source>
+        <translation>The reader of old database files (%1) could not be started; reinstall the program.</translation>
+    </message>
+    <message>
+        <source>čitač starih datoteka je stao pre kraja datoteke; datoteka je verovatno oštećena</source>
+        <translation>the reader of old files stopped before the end of the file; the file is probably damaged</translation>
+    </message>
+    <message>
+        <source>čitač starih datoteka se neočekivano zaustavio na kraju; datoteka je verovatno oštećena</source>
+        <translation>the reader of old files stopped unexpectedly at the end; the file is probably damaged</translation>
+    </message>
+    <message>
+        <source>tabela &quot;%1&quot;</source>
+        <translation>table &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1: %2 od %3 redova koje datoteka broji ne može da se pročita</source>
+        <translation>%1: %2 of the %3 rows the file counts could not be read</translation>
+    </message>
+    <message>
+        <source>%1: memo ili OLE vrednosti čije strane ne daju njihovu zapisanu dužinu: %2</source>
+        <translation>%1: %2 memo or OLE value(s) whose pages do not add up to their stored length</translation>
+    </message>
+    <message>
+        <source>Nova baza nije prošla proveru celovitosti (%1); ništa nije zadržano.</source>
+        <translation>The new database failed the engine&apos;s integrity check (%1); nothing was kept.</translation>
+    </message>
+    <message>
+        <source>Redovi tabele &quot;%1&quot; upućuju na redove tabele &quot;%2&quot; koji ne postoje, iako je stara datoteka tu vezu čuvala; datoteka je verovatno oštećena.</source>
+        <translation>Rows of table &quot;%1&quot; name rows of &quot;%2&quot; that do not exist, although the old file enforced that relationship; the file is probably damaged.</translation>
+    </message>
+    <message>
+        <source>Nova baza ne može da dobije ime &apos;%1&apos;: %2.</source>
+        <translation>Could not give the new database the name &apos;%1&apos;: %2.</translation>
+    </message>
+    <message>
+        <source>Nova baza ne može da se napravi u fascikli &apos;%1&apos;: %2.</source>
+        <translation>Could not create the new database in the folder &apos;%1&apos;: %2.</translation>
+    </message>
+    <message>
+        <source>Redovi tabele &quot;%1&quot; ponavljaju ključ ili ostavljaju kolonu ključa praznom (%2), što ključevi stare datoteke ne dozvoljavaju; datoteka je verovatno oštećena.</source>
+        <translation>Rows of table &quot;%1&quot; repeat a key or leave a key column empty (%2), which the old file&apos;s own keys do not allow; the file is probably damaged.</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; nije prebačena: %2.</source>
+        <translation>The file &apos;%1&apos; could not be brought over: %2.</translation>
+    </message>
+    <message>
+        <source>čitač starih datoteka ne počinje navođenjem verzije svog toka; ponovo instalirajte program</source>
+        <translation>the reader of old files does not begin by naming the version of its stream; reinstall the program</translation>
+    </message>
+    <message>
+        <source>čitač starih datoteka piše verziju %1 svog toka, a ovaj program čita verziju %2; ponovo instalirajte program</source>
+        <translation>the reader of old files speaks version %1 of its stream, this program version %2; reinstall the program</translation>
+    </message>
+    <message>
+        <source> (i još gubitaka: %1)</source>
+        <translation> (and %1 more loss(es))</translation>
+    </message>
+    <message>
+        <source>Datoteka &apos;%1&apos; ne može da se pročita cela: %2; ništa nije prebačeno.</source>
+        <translation>The file &apos;%1&apos; could not be read whole: %2; nothing was brought over.</translation>
+    </message>
+</context>
+<context>
     <name>Letters</name>
     <message>
         <source>prva</source>
@@ -491,6 +634,66 @@ Not read:</translation>
 Ono što može da se pročita prebacuje alat: projekat-db import --accept-losses %1 NOVA.mdb</source>
         <translation>
 What can be read is brought over by the tool: projekat-db import --accept-losses %1 NOVA.mdb</translation>
+    </message>
+    <message>
+        <source>Drugi program upravo prebacuje bazu %1 u novi oblik.
+Sačekajte da završi...</source>
+        <translation>Another program is bringing the database %1 over to the new form.
+Wait until it finishes...</translation>
+    </message>
+    <message>
+        <source>Baza %1 je prebačena u novi oblik (tabela: %2, redova: %3).</source>
+        <translation>The database %1 was brought over to the new form (tables: %2, rows: %3).</translation>
+    </message>
+    <message>
+        <source> Vrednosti koje nisu mogle ostati iste: %1.</source>
+        <translation> Values that could not stay the same: %1.</translation>
+    </message>
+    <message>
+        <source> Redova koji upućuju na nepostojeći red: %1 (preneti su kakvi su bili).</source>
+        <translation> Rows that name a row that does not exist: %1 (brought over as they were).</translation>
+    </message>
+    <message>
+        <source>
+Original je sačuvan kao %1.</source>
+        <translation>
+The original is kept as %1.</translation>
+    </message>
+    <message>
+        <source>
+Izveštaj je u datoteci %1.</source>
+        <translation>
+The report is in the file %1.</translation>
+    </message>
+    <message>
+        <source>Prebacivanje baze %1 u novi oblik...</source>
+        <translation>Bringing the database %1 over to the new form...</translation>
+    </message>
+    <message>
+        <source>Prekidanje...</source>
+        <translation>Stopping...</translation>
+    </message>
+    <message>
+        <source>Prebacivanje baze %1 u novi oblik: tabela %2...</source>
+        <translation>Bringing the database %1 over to the new form: table %2...</translation>
+    </message>
+    <message>
+        <source>Provera nove baze %1...</source>
+        <translation>Checking the new database %1...</translation>
+    </message>
+    <message>
+        <source>Prebacivanje baze je prekinuto; datoteka %1 je ostala kakva je bila.</source>
+        <translation>Bringing the database over was stopped; the file %1 is as it was.</translation>
+    </message>
+    <message>
+        <source>Greška prilikom prebacivanja baze u novi oblik; datoteka %1 je ostala kakva je bila. Poruka sistema: %2</source>
+        <translation>Error while bringing the database over to the new form; the file %1 is as it was. System message: %2</translation>
+    </message>
+    <message>
+        <source>Datoteka %1 je stara Access baza (%2), koju ovaj program ne može da otvori.
+Da li da je prebacim u novi oblik? Original ostaje sačuvan kao %3.</source>
+        <translation>The file %1 is an old Access database (%2), which this program cannot open.
+Shall I bring it over to the new form? The original is kept as %3.</translation>
     </message>
 </context>
 <context>
