@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTimerEvent>
 #include <QStyledItemDelegate>
 
@@ -15,6 +16,10 @@
 #include <utility>
 
 namespace {
+// Rows the window holds above and below those shown: scrolling by a few rows stays
+// inside it, and a key's move to a neighbour finds its row there.
+constexpr int kMargin = 8;
+
 // Characters a column's default width leaves for a field of each kind.
 int DefaultChars(const db::Field* field) {
     if (!field) return 10;
@@ -116,6 +121,7 @@ DataGrid::DataGrid(QWidget* parent)
             syncing_ += on ? 1 : -1;
             if (!on && syncing_ == 0) SyncCurrent();
         },
+        [this] { UpdateBar(); },
     });
     setModel(model_);
     setItemDelegate(delegate_);
@@ -135,6 +141,7 @@ DataGrid::DataGrid(QWidget* parent)
     verticalHeader()->setHighlightSections(false);
     ApplyRowHeight();
     ApplyOptions();
+    model_->SetWindow(0, VisibleRows() + 2 * kMargin);
 
     // A click on a row's indicator is a click on the row (the view itself only selects
     // whole rows from there, which a grid of single cells does not do).
@@ -227,28 +234,33 @@ void DataGrid::SyncCurrent() {
     const QModelIndex current = currentIndex();
     if (current.isValid()) column_ = current.column();
     const db::TableDataset* ds = OpenDataSet();
-    const int row = ds ? ds->RecNo() : -1;
+    const int record = ds ? ds->RecNo() : -1;
     QScopedValueRollback guard(syncing_, syncing_ + 1);
-    if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0) {
+    // Another record is current (a key, the navigator, a new record): the grid shows
+    // it. Only the window moved: the record stays where it is, shown or not.
+    if (model_->TakeMoved() && record >= 0) Reveal(record);
+    const int row = model_->RowOf(record);
+    if (row < 0 || model_->columnCount() == 0) {
         if (current.isValid()) selectionModel()->clearCurrentIndex();
         return;
     }
-    if (current.isValid() && current.row() == row) return;
-    SetCurrentCell(row, std::min(column_, model_->columnCount() - 1));
+    if (!current.isValid() || current.row() != row) SetCurrentCell(row, std::min(column_, model_->columnCount() - 1));
+    Unhold();
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // Before the base, which may move the window to show the cell.
+    const int record = current.isValid() ? model_->RecordOf(current.row()) : -1;
     // The base commits and closes the editor of the cell being left first.
     QTableView::currentChanged(current, previous);
     delayedEdit_.stop();
     if (current.isValid()) column_ = current.column();
     if (syncing_ > 0 || !current.isValid()) return;
     db::TableDataset* ds = OpenDataSet();
-    if (!ds || current.row() == ds->RecNo()) return;
-    const int row = current.row();
+    if (!ds || record < 0 || record == ds->RecNo()) return;
     // A record that cannot be left keeps the grid on it, typed values and all, in the
     // cell it was in.
-    if (!ui::Guarded([&] { ds->MoveTo(row); }, ui::Report::Later)) {
+    if (!ui::Guarded([&] { ds->MoveTo(record); }, ui::Report::Later)) {
         if (previous.isValid()) column_ = previous.column();
         RestoreCurrent();
         refused_ = true;
@@ -257,15 +269,217 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 void DataGrid::RestoreCurrent() {
     const db::TableDataset* ds = OpenDataSet();
-    const int row = ds ? ds->RecNo() : -1;
+    const int record = ds ? ds->RecNo() : -1;
     QScopedValueRollback guard(syncing_, syncing_ + 1);
-    if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0) {
+    if (record >= 0) Reveal(record);
+    const int row = model_->RowOf(record);
+    if (row < 0 || model_->columnCount() == 0) {
         selectionModel()->clear();
         return;
     }
     // ClearAndSelect also when the cell is current already: the view may have selected
     // the cell pressed.
     SetCurrentCell(row, std::min(column_, model_->columnCount() - 1));
+    Unhold();
+}
+
+void DataGrid::SetCurrentRecord(int record, int column) {
+    Reveal(record);
+    const int row = model_->RowOf(record);
+    if (row >= 0) SetCurrentCell(row, column);
+}
+
+void DataGrid::Reveal(int record, ScrollHint hint) {
+    if (record < 0) return;
+    const int full = FullRows();
+    int value = value_;
+    switch (hint) {
+    case PositionAtTop: value = record; break;
+    case PositionAtBottom: value = record - full + 1; break;
+    case PositionAtCenter: value = record - (full - 1) / 2; break;
+    default:
+        if (record < value)
+            value = record;
+        else if (record >= value + full)
+            value = record - full + 1;
+    }
+    // The bar's signal scrolls (scrollContentsBy).
+    verticalScrollBar()->setValue(value);
+}
+
+int DataGrid::RowHeight() const { return std::max(1, verticalHeader()->defaultSectionSize()); }
+
+int DataGrid::FullRows() const { return std::max(1, viewport()->height() / RowHeight()); }
+
+int DataGrid::VisibleRows() const { return std::max(1, (viewport()->height() + RowHeight() - 1) / RowHeight()); }
+
+void DataGrid::SetBar() {
+    QScrollBar* bar = verticalScrollBar();
+    const int full = FullRows();
+    QScopedValueRollback guard(settingBar_, true);
+    // As Qt's own bar steps by rows: the last position shows the last record at the bottom.
+    bar->setRange(0, std::max(0, model_->Records() - full));
+    bar->setPageStep(full);
+    bar->setSingleStep(1);
+    bar->setValue(value_);
+    value_ = bar->value();
+}
+
+void DataGrid::UpdateBar() {
+    // The dataset's records above the window moved its top: the grid goes on showing
+    // the records it showed.
+    value_ += model_->Top() - lastTop_;
+    SetBar();
+    ApplyScroll();
+}
+
+void DataGrid::ApplyScroll() {
+    // Asked by the view's handling of a change the model is announcing: the model
+    // tells the grid again once it is done.
+    if (model_->Announcing()) return;
+    const int records = model_->Records();
+    const int visible = VisibleRows();
+    const int capacity = visible + 2 * kMargin;
+    const int top = model_->Top();
+    const int end = top + model_->rowCount();
+    const bool covered = value_ >= top && (value_ + visible <= end || end >= records);
+    if (!covered || capacity != model_->Capacity()) {
+        const int newTop = std::clamp(value_ - kMargin, 0, std::max(0, records - capacity));
+        const int newEnd = newTop + std::min(records - newTop, capacity);
+        if (const db::TableDataset* ds = OpenDataSet(); ds && editor_ && (ds->RecNo() < newTop || ds->RecNo() >= newEnd))
+            Hold();
+        model_->SetWindow(newTop, capacity);
+    }
+    lastTop_ = model_->Top();
+    ApplyOffset();
+}
+
+void DataGrid::ApplyOffset() {
+    QHeaderView* header = verticalHeader();
+    const int local = std::max(0, value_ - model_->Top());
+    const int offset = local < header->count() ? header->sectionPosition(local) : local * RowHeight();
+    if (header->offset() != offset) {
+        header->setOffset(offset);
+        viewport()->update();
+    }
+    updateEditorGeometries();
+}
+
+void DataGrid::updateGeometries() {
+    {
+        // Qt's layout sets the bar from the window's rows; the grid sets it back.
+        QScopedValueRollback guard(settingBar_, true);
+        QTableView::updateGeometries();
+    }
+    SetBar();
+    if (!laying_) {
+        QScopedValueRollback guard(laying_, true);
+        ApplyScroll();
+    }
+    ApplyOffset();
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy) {
+    if (dx) QTableView::scrollContentsBy(dx, 0);
+    if (!dy || settingBar_) return;
+    ui::Guarded(
+        [&] {
+            // The user's scrolling comes last: no earlier move of the record pulls the
+            // view back to it.
+            model_->TakeMoved();
+            value_ = verticalScrollBar()->value();
+            ApplyScroll();
+            if (syncing_ == 0) SyncCurrent();
+        },
+        ui::Report::Later);
+}
+
+void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    const int record = model_->RecordOf(index.row());
+    {
+        // The columns by the view; the rows are the grid's.
+        QScopedValueRollback guard(settingBar_, true);
+        QTableView::scrollTo(index, hint);
+    }
+    SetBar();
+    ApplyOffset();
+    // Not for the grid's own placing of its cell, nor for the view's moving it while
+    // rows come or go: the record it would show is not the one to show.
+    if (syncing_ == 0 && !model_->Announcing()) Reveal(record, hint);
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const db::TableDataset* ds = OpenDataSet();
+    const int records = model_->Records();
+    const int columns = model_->columnCount();
+    const int record = ds ? ds->RecNo() : -1;
+    if (record < 0 || columns == 0) return QTableView::moveCursor(action, modifiers);
+    const QModelIndex current = currentIndex();
+    int column = current.isValid() ? current.column() : std::min(column_, columns - 1);
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const qint64 height = RowHeight(), page = viewport()->height();
+    int target = record;
+    // By records, as the view would go by its rows (a page is the viewport's height).
+    switch (action) {
+    case MoveUp: target = std::max(0, record - 1); break;
+    case MoveDown: target = std::min(records - 1, record + 1); break;
+    case MovePageUp: {
+        const qint64 y = (record + 1) * height - 1 - page;
+        target = y < 0 ? 0 : int(y / height);
+        break;
+    }
+    case MovePageDown: target = int(std::min<qint64>(records - 1, record + page / height)); break;
+    case MoveHome:
+    case MoveEnd:
+        if (ctrl) {
+            target = action == MoveHome ? 0 : records - 1;
+            column = action == MoveHome ? 0 : columns - 1;
+            break;
+        }
+        [[fallthrough]];
+    default:
+        // Along the row: from the current record's cell, shown first.
+        if (!current.isValid()) {
+            Reveal(record);
+            SyncCurrent();
+        }
+        return QTableView::moveCursor(action, modifiers);
+    }
+    Reveal(target);
+    const int row = model_->RowOf(target);
+    return row < 0 ? QModelIndex() : model_->index(row, column);
+}
+
+void DataGrid::Hold() {
+    if (!editor_ || held_) return;
+    const QModelIndex current = currentIndex();
+    held_ = Held{editor_->text(), editor_->cursorPosition(), model_->Typed(), current.isValid() ? current.column() : column_};
+    QScopedValueRollback guard(holding_, true);
+    closeEditor(editor_, QAbstractItemDelegate::NoHint);
+}
+
+void DataGrid::Unhold() {
+    if (!held_ || editor_) return;
+    const db::TableDataset* ds = OpenDataSet();
+    if (!ds || !ds->Pending()) return DropHeld();
+    const int row = model_->RowOf(ds->RecNo());
+    if (row < 0) return;
+    const Held held = *std::exchange(held_, std::nullopt);
+    QAbstractItemView::edit(model_->index(row, held.column));
+    if (!editor_) {
+        held_ = held;  // still the dataset's to take when it asks
+        return;
+    }
+    editor_->setText(held.text);
+    editor_->setCursorPosition(held.cursor);
+    model_->SetTyped(held.typed);
+}
+
+void DataGrid::DropHeld() {
+    if (!held_) return;
+    held_.reset();
+    model_->SetTyped(false);
 }
 
 template <class F>
@@ -315,6 +529,7 @@ void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
 void DataGrid::StateChanged() {
     const db::TableDataset* ds = OpenDataSet();
     const bool pending = ds && ds->Pending();
+    if (!pending) DropHeld();
     if (!pending && editor_) {
         // Stored or dropped: the editor's text has no record to go to any more.
         model_->SetTyped(false);
@@ -323,6 +538,13 @@ void DataGrid::StateChanged() {
 }
 
 void DataGrid::UpdateData() {
+    if (!editor_ && held_) {
+        // The editor of a record scrolled away: its text as the editor's would go.
+        if (held_->typed)
+            if (db::Field* field = model_->FieldOf(held_->column)) field->SetText(held_->text);
+        DropHeld();
+        return;
+    }
     if (!editor_ || !model_->Typed()) return;
     if (db::Field* field = model_->FieldOf(currentIndex().column())) field->SetText(editor_->text());
     model_->SetTyped(false);
@@ -340,7 +562,7 @@ void DataGrid::EditorReleased(QWidget* editor) {
     if (editor != editor_) return;
     // Its text went with its row or its table.
     editor_ = nullptr;
-    model_->SetTyped(false);
+    if (!holding_) model_->SetTyped(false);
 }
 
 void DataGrid::EditorTextEdited() {
@@ -354,13 +576,13 @@ void DataGrid::EditorTextEdited() {
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     if (editor == editor_) {
         editor_ = nullptr;
-        model_->SetTyped(false);
+        if (!holding_) model_->SetTyped(false);
     }
     QTableView::closeEditor(editor, hint);
 }
 
 void DataGrid::CommitEditor(QLineEdit* editor, const QModelIndex& index) {
-    if (!model_->Typed() || editor != editor_) return;
+    if (holding_ || !model_->Typed() || editor != editor_) return;
     // Dropped already: the view commits while the record's row goes, before the grid
     // hears of the drop; the text goes with the record.
     if (const db::TableDataset* ds = OpenDataSet(); !ds || !ds->Pending()) {
@@ -416,25 +638,25 @@ bool DataGrid::TabMove(bool forward) {
     const QModelIndex current = currentIndex();
     const int columns = model_->columnCount();
     if (!current.isValid() || columns == 0) return false;
-    const int row = current.row();
+    const int record = model_->RecordOf(current.row());
     const int column = current.column() + (forward ? 1 : -1);
     if (column >= 0 && column < columns) {
-        SetCurrentCell(row, column);
+        SetCurrentCell(current.row(), column);
         return true;
     }
     if (!forward) {
-        if (row == 0) return false;
-        SetCurrentCell(row - 1, columns - 1);
+        if (record <= 0) return false;
+        SetCurrentRecord(record - 1, columns - 1);
         return true;
     }
     column_ = 0;
     if (NextRow()) {
         SyncCurrent();
-        SetCurrentCell(currentIndex().row(), 0);
+        if (currentIndex().isValid()) SetCurrentCell(currentIndex().row(), 0);
         return true;
     }
-    if (row + 1 >= model_->rowCount()) return false;
-    SetCurrentCell(row + 1, 0);
+    if (record + 1 >= model_->Records()) return false;
+    SetCurrentRecord(record + 1, 0);
     return true;
 }
 
@@ -487,6 +709,7 @@ void DataGrid::ConfirmAndDelete() {
 }
 
 void DataGrid::DeleteNow(db::TableDataset* ds) {
+    DropHeld();
     if (editor_) {
         // What the cell holds goes with the record.
         model_->SetTyped(false);
@@ -508,7 +731,11 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
             return event->accept();
         }
         if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
-            if (db::TableDataset* ds = OpenDataSet()) ds->Cancel();
+            // As in the editor: a cell's changed text first, then the record.
+            if (held_ && held_->typed)
+                DropHeld();
+            else if (db::TableDataset* ds = OpenDataSet())
+                ds->Cancel();
             return event->accept();
         }
         // A second Return (a scanner's, a user's) ends nothing more and presses no
@@ -529,9 +756,20 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
             if (key == Qt::Key_Down && NextRow()) return event->accept();
             if (key == Qt::Key_Up && PriorRow()) return event->accept();
         }
+        const bool printable = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                               !(mods & (Qt::ControlModifier | Qt::AltModifier));
+        // Typing into the editor of a record scrolled away: the record comes back
+        // into view with it, and the key goes on where it was.
+        if (printable && held_) {
+            if (const db::TableDataset* ds = OpenDataSet()) Reveal(ds->RecNo());
+            SyncCurrent();
+            if (editor_) {
+                QCoreApplication::sendEvent(editor_, event);
+                return event->accept();
+            }
+        }
         // Typing into an empty grid starts a new record to type into.
-        if (editing && !event->text().isEmpty() && event->text().at(0).isPrint() &&
-            !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+        if (editing && printable)
             if (db::TableDataset* ds = OpenDataSet(); ds && ds->IsEmpty()) ds->Append();
         QTableView::keyPressEvent(event);
     }, ui::Report::Later);

@@ -19,6 +19,15 @@
 //
 // Nothing walks every row: fixed row height, column widths from the column list or
 // the field's kind, cells drawn from the dataset for the visible rows only.
+//
+// The view's model is a window of the records around those shown (DataGridModel):
+// the vertical scroll bar is the grid's own, one step a record over the dataset's
+// record count, its value the record at the top. The view scrolls inside the window
+// as Qt does; past its edges the window moves. Moves by key (Up/Down, Page Up/Down,
+// Ctrl+Home/End) go by records, so they reach past the window. A cell editor whose
+// record scrolls out of the window is taken down with its text and state kept, and
+// is put back when the record shows again; its text goes into the field when the
+// dataset asks, as an open editor's would.
 
 #include "controls/DataGridModel.h"
 
@@ -27,6 +36,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -89,6 +99,11 @@ protected:
     void changeEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // The vertical bar is the grid's: see the class comment.
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // Typing does not search: that would read every row.
     void keyboardSearch(const QString&) override {}
 
@@ -134,6 +149,29 @@ private:
     void SetCurrentCell(int row, int column);
     // After a refused move: the current cell and the selection on the dataset's record.
     void RestoreCurrent();
+    // Scrolls so that a record is shown as the hint says (EnsureVisible: only if not).
+    void Reveal(int record, ScrollHint hint = EnsureVisible);
+    void SetCurrentRecord(int record, int column);
+
+    // The scroll bar and the window.
+    int RowHeight() const;
+    int FullRows() const;     // rows the viewport shows whole, at least 1
+    int VisibleRows() const;  // with the one cut at the bottom
+    void SetBar();            // range and value from the record count and value_
+    void UpdateBar();         // the dataset changed the count or the window's top
+    void ApplyScroll();       // the window around value_, the view's offset in it
+    void ApplyOffset();
+
+    // The cell editor of a record scrolled out of the window.
+    struct Held {
+        QString text;
+        int cursor = 0;
+        bool typed = false;
+        int column = 0;
+    };
+    void Hold();
+    void Unhold();
+    void DropHeld();
     // Runs a mouse handler of the view; a move it made that was refused is undone once
     // the view is done with the event (it selects the cell pressed after moving).
     template <class F>
@@ -149,6 +187,12 @@ private:
     bool afterDoubleClick_ = false;  // the release that ends a double-click starts no edit
     bool refused_ = false;   // a move was refused in the mouse or key event being handled
     quint64 lastDblClick_ = 0;  // a double-click seen by a child and then by the grid counts once
+    int value_ = 0;          // the record at the top of the viewport
+    int lastTop_ = 0;        // the window's top as the grid last placed it
+    bool settingBar_ = false;  // the bar moved by the grid or by Qt's own layout, not scrolled
+    bool laying_ = false;
+    bool holding_ = false;   // the editor is being taken down with its text kept
+    std::optional<Held> held_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DataGrid::Options)

@@ -2,6 +2,9 @@
 
 #include "controls/Messages.h"
 
+#include <QScopedValueRollback>
+
+#include <algorithm>
 #include <exception>
 
 class DataGridModel::Link : public db::DataLink {
@@ -81,7 +84,9 @@ void DataGridModel::Rebuild() {
         for (int i = 0; i < ds->FieldCount(); ++i)
             shown.push_back({ds->FieldAt(i)->Name(), i, -1, Qt::AlignLeft | Qt::AlignVCenter});
     }
-    const int rows = ds ? ds->RecordCount() : 0;
+    const int records = ds ? ds->RecordCount() : 0;
+    const int top = ds ? std::clamp(top_, 0, std::max(0, records - capacity_)) : 0;
+    const int current = ds ? ds->RecNo() : -1;
 
     const bool sameColumns = shown.size() == shown_.size() &&
                              std::equal(shown.begin(), shown.end(), shown_.begin(),
@@ -89,11 +94,17 @@ void DataGridModel::Rebuild() {
     if (!sameColumns) {
         // Columns came or went: only then a reset, since it also drops the widths.
         Changing(true);
+        announcing_ = true;
         beginResetModel();
         shown_ = std::move(shown);
-        rows_ = rows;
-        currentRow_ = ds ? ds->RecNo() : -1;
+        records_ = records;
+        top_ = top;
+        rows_ = Wanted();
+        moved_ = moved_ || current != currentRow_;
+        currentRow_ = current;
         endResetModel();
+        announcing_ = false;
+        Notify(listener_.windowChanged);
         Changing(false);
         Notify(listener_.layoutChanged);
         Notify(listener_.recordMoved);
@@ -101,51 +112,118 @@ void DataGridModel::Rebuild() {
     }
 
     shown_ = std::move(shown);
-    if (rows < rows_) {
-        Changing(true);
-        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
-        rows_ = rows;
-        endRemoveRows();
-        Changing(false);
-    } else if (rows > rows_) {
-        Changing(true);
-        beginInsertRows(QModelIndex(), rows_, rows - 1);
-        rows_ = rows;
-        endInsertRows();
-        Changing(false);
-    }
+    Changing(true);
+    records_ = records;
+    top_ = top;
+    FitRows();
+    Notify(listener_.windowChanged);
+    Changing(false);
     if (rows_ > 0) {
         if (!shown_.empty()) emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
         emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
     }
-    currentRow_ = ds ? ds->RecNo() : -1;
+    moved_ = moved_ || current != currentRow_;
+    currentRow_ = current;
     Notify(listener_.recordMoved);
+}
+
+int DataGridModel::Wanted() const { return std::max(0, std::min(records_ - top_, capacity_)); }
+
+void DataGridModel::RemoveRows(int first, int count, int newTop, bool settle) {
+    QScopedValueRollback guard(announcing_, true);
+    if (count > 0) beginRemoveRows(QModelIndex(), first, first + count - 1);
+    rows_ -= std::max(0, count);
+    top_ = newTop;
+    if (settle) shift_ = 0;
+    if (count > 0) endRemoveRows();
+}
+
+void DataGridModel::InsertRows(int first, int count, int newTop, bool settle) {
+    QScopedValueRollback guard(announcing_, true);
+    if (count > 0) beginInsertRows(QModelIndex(), first, first + count - 1);
+    rows_ += std::max(0, count);
+    top_ = newTop;
+    if (settle) shift_ = 0;
+    if (count > 0) endInsertRows();
+}
+
+void DataGridModel::FitRows() {
+    const int want = Wanted();
+    if (rows_ > want)
+        RemoveRows(want, rows_ - want, top_, false);
+    else if (rows_ < want)
+        InsertRows(rows_, want - rows_, top_, false);
+}
+
+void DataGridModel::SetWindow(int top, int capacity) {
+    if (announcing_) return;
+    capacity_ = std::max(1, capacity);
+    top = Active() && DataSet() ? std::clamp(top, 0, std::max(0, records_ - capacity_)) : 0;
+    if (top == top_ && rows_ == Wanted()) return;
+    Changing(true);
+    const int step = top - top_;
+    // Rows the old and the new window share stay model rows, so that the view's
+    // current cell and selection stay on their records.
+    if (step > 0 && step < rows_)
+        RemoveRows(0, step, top, false);
+    else if (step < 0 && -step < rows_)
+        InsertRows(0, -step, top, false);
+    else if (step != 0)
+        RemoveRows(0, rows_, top, false);
+    FitRows();
+    Changing(false);
+}
+
+int DataGridModel::RowOf(int record) const {
+    return record >= top_ && record < top_ + rows_ ? record - top_ : -1;
 }
 
 void DataGridModel::RowsInserted(int first, int count) {
     db::TableDataset* ds = DataSet();
-    if (!ds || count <= 0 || first < 0 || first > rows_ || rows_ + count != ds->RecordCount()) return Rebuild();
+    if (!ds || count <= 0 || first < 0 || first > records_ || records_ + count != ds->RecordCount()) return Rebuild();
+    if (currentRow_ >= first) currentRow_ += count;
     Changing(true);
     shiftFirst_ = first;
     shift_ = count;
-    beginInsertRows(QModelIndex(), first, first + count - 1);
-    rows_ += count;
-    shift_ = 0;
-    endInsertRows();
+    records_ += count;
+    const int at = first - top_;
+    if (at < 0) {
+        // Above the window: it goes on showing the same records.
+        top_ += count;
+        shift_ = 0;
+    } else if (at < rows_ || (at == rows_ && rows_ < capacity_)) {
+        // Inside: the rows pushed past the capacity leave first.
+        const int fit = std::min(count, capacity_ - at);
+        if (rows_ + fit > capacity_) RemoveRows(capacity_ - fit, rows_ - (capacity_ - fit), top_, false);
+        InsertRows(at, fit, top_, true);
+    } else {
+        shift_ = 0;
+    }
+    FitRows();
+    Notify(listener_.windowChanged);
     Changing(false);
     CurrentRowChanged();
 }
 
 void DataGridModel::RowsRemoved(int first, int count) {
     db::TableDataset* ds = DataSet();
-    if (!ds || count <= 0 || first < 0 || first + count > rows_ || rows_ - count != ds->RecordCount()) return Rebuild();
+    if (!ds || count <= 0 || first < 0 || first + count > records_ || records_ - count != ds->RecordCount())
+        return Rebuild();
+    if (currentRow_ >= first + count)
+        currentRow_ -= count;
+    else if (currentRow_ >= first)
+        currentRow_ = -1;
     Changing(true);
     shiftFirst_ = first;
     shift_ = -count;
-    beginRemoveRows(QModelIndex(), first, first + count - 1);
-    rows_ -= count;
-    shift_ = 0;
-    endRemoveRows();
+    records_ -= count;
+    const int above = std::max(0, std::min(first + count, top_) - first);
+    const int from = std::max(first, top_), to = std::min(first + count, top_ + rows_);
+    // Records gone above the window take its top with them; those inside go as rows,
+    // and the window fills up again from below.
+    RemoveRows(from - top_, std::max(0, to - from), top_ - above, true);
+    FitRows();
+    Notify(listener_.windowChanged);
     Changing(false);
     CurrentRowChanged();
 }
@@ -180,6 +258,7 @@ void DataGridModel::CurrentRowChanged() {
     if (now != currentRow_) {
         const int before = currentRow_;
         currentRow_ = now;
+        moved_ = true;
         RefreshIndicator(before);
     }
     RefreshIndicator(now);
@@ -187,8 +266,8 @@ void DataGridModel::CurrentRowChanged() {
 }
 
 void DataGridModel::RecordChanged(db::Field* field) {
-    const int row = currentRow_;
-    if (row < 0 || row >= rows_ || shown_.empty()) return;
+    const int row = RowOf(currentRow_);
+    if (row < 0 || shown_.empty()) return;
     int first = 0, last = int(shown_.size()) - 1;
     if (field) {
         first = -1;
@@ -199,19 +278,22 @@ void DataGridModel::RecordChanged(db::Field* field) {
     emit dataChanged(index(row, first), index(row, last));
 }
 
-void DataGridModel::RefreshIndicator(int row) {
-    if (row >= 0 && row < rows_) emit headerDataChanged(Qt::Vertical, row, row);
+void DataGridModel::RefreshIndicator(int record) {
+    const int row = RowOf(record);
+    if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 int DataGridModel::DataRow(int row) const {
-    if (shift_ == 0 || row < shiftFirst_) return row;
-    if (shift_ < 0 && row < shiftFirst_ - shift_) return -1;
-    return row + shift_;
+    if (row < 0) return -1;
+    const int record = top_ + row;
+    if (shift_ == 0 || record < shiftFirst_) return record;
+    if (shift_ < 0 && record < shiftFirst_ - shift_) return -1;
+    return record + shift_;
 }
 
-QString DataGridModel::Indicator(int row) const {
+QString DataGridModel::Indicator(int record) const {
     const db::TableDataset* ds = Active() ? DataSet() : nullptr;
-    if (!ds || row != ds->RecNo() || row < 0) return QString();
+    if (!ds || record != ds->RecNo() || record < 0) return QString();
     switch (ds->State()) {
     case db::DataSetState::Edit: return QStringLiteral("I");
     case db::DataSetState::Insert: return QStringLiteral("*");
@@ -261,7 +343,7 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
 bool DataGridModel::SetText(const QModelIndex& index, const QString& text) {
     if (!index.isValid()) return false;
     db::Field* field = FieldOf(index.column());
-    if (!field || index.row() != DataSet()->RecNo()) return false;
+    if (!field || DataRow(index.row()) != DataSet()->RecNo()) return false;
     field->SetText(text);
     return true;
 }

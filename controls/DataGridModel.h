@@ -1,11 +1,20 @@
 #pragma once
-// The table model behind a DataGrid: the rows of a data source's dataset, answered
-// straight from the dataset (TextAt) for the rows the view asks about, so that
-// nothing walks the whole table when it opens or scrolls.
+// The table model behind a DataGrid: a window of the rows of a data source's dataset,
+// answered straight from the dataset (TextAt) for the rows the view asks about, so
+// that nothing walks the whole table when it opens or scrolls.
+//
+// The window holds the records from Top() on, at most Capacity() of them: Qt's view
+// keeps an item per model row in its header, which at a library's size would cost
+// more than the rows themselves. A table no longer than the capacity is the whole
+// model, Top() 0. The grid moves the window as it scrolls (SetWindow); model rows
+// are the window's, records are the dataset's rows (RecordOf / RowOf).
 //
 // The dataset tells its links after a change has happened, so the model keeps its
-// own row count and moves it inside the matching begin/end calls. The vertical
-// header carries the indicator: the current row is marked by the dataset's state.
+// own counts and moves them inside the matching begin/end calls. Records inserted or
+// removed above the window move Top() with them, so that the window keeps showing
+// the same records; inside it, they come and go as rows, and rows pushed past the
+// capacity leave at the bottom. The vertical header carries the indicator: the
+// current row is marked by the dataset's state.
 
 #include "database/DataSource.h"
 
@@ -13,7 +22,9 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class DataGridModel : public QAbstractTableModel {
@@ -35,6 +46,8 @@ public:
         // true before rows are inserted, removed or reset, false after: the view's
         // current cell moves then on its own, which must not move the dataset.
         std::function<void(bool)> changing;
+        // The record count or Top() changed by the dataset (not by SetWindow).
+        std::function<void()> windowChanged;
     };
 
     explicit DataGridModel(QObject* parent = nullptr);
@@ -62,8 +75,27 @@ public:
     bool Entering() const;  // the dataset is entering Edit for the typed text
     void SetListener(Listener listener) { listener_ = std::move(listener); }
 
-    // The indicator of a row: "▶" browse, "I" edit, "*" insert, empty elsewhere.
-    QString Indicator(int row) const;
+    // The indicator of a record: "▶" browse, "I" edit, "*" insert, empty elsewhere.
+    // The one place that says how a record's row is marked.
+    QString Indicator(int record) const;
+
+    // The dataset's record count as the model has announced it; 0 when closed.
+    int Records() const { return records_; }
+    int Top() const { return top_; }
+    int Capacity() const { return capacity_; }
+    // Shows the records from top on (kept within the table, and as full as the table
+    // allows), at most capacity of them.
+    void SetWindow(int top, int capacity);
+    // The record a model row shows, -1 for none; the model row of a record, -1 when
+    // it is outside the window.
+    int RecordOf(int row) const { return DataRow(row); }
+    int RowOf(int record) const;
+    // Whether the current record is another one than when this was last asked
+    // (records inserted or removed before it do not count as a move).
+    bool TakeMoved() { return std::exchange(moved_, false); }
+    // Between a change's begin and end calls to the view: the window cannot move then
+    // (the view's own handling of the change may ask); it is told once the change is.
+    bool Announcing() const { return announcing_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -104,8 +136,15 @@ private:
 
     // The dataset row a model row stands for, -1 for none. Rows inserted or removed
     // are reported after the fact; until the model has announced them, it answers as
-    // before the change, by shifting the rows after them.
+    // before the change, by shifting the records after them.
     int DataRow(int row) const;
+    // Window rows [first, first + count) removed / inserted, announced to the view;
+    // newTop is Top() once they are; settle: the dataset's change is then all told.
+    void RemoveRows(int first, int count, int newTop, bool settle);
+    void InsertRows(int first, int count, int newTop, bool settle);
+    // The window's row count made what Top() and the capacity give.
+    void FitRows();
+    int Wanted() const;  // that row count
 
     std::unique_ptr<Link> link_;
     int shiftFirst_ = 0;
@@ -113,8 +152,13 @@ private:
     std::vector<Column> columns_;
     std::vector<Shown> shown_;
     Listener listener_;
-    int rows_ = 0;
-    int currentRow_ = -1;  // the row whose indicator is drawn
+    int rows_ = 0;      // model rows: the window
+    int records_ = 0;   // the dataset's rows as announced
+    int top_ = 0;       // the record of model row 0
+    int capacity_ = std::numeric_limits<int>::max();
+    int currentRow_ = -1;  // the record whose indicator is drawn, followed across inserts
+    bool moved_ = false;
+    bool announcing_ = false;
     bool editable_ = false;
     bool readPosted_ = false;
     bool readFailed_ = false;
