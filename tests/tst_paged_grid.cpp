@@ -84,8 +84,8 @@ struct Fixture : testing::ControlsWindow {
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid->viewport(), &wheel);
     }
-    // The window stays the size of what is shown, whatever the table's.
-    bool Windowed() const { return grid->model()->rowCount() <= 2 * grid->viewport()->height() / 8 + 20; }
+    // The window stays about the size of what is shown, whatever the table's.
+    bool Windowed() const { return grid->model()->rowCount() <= 3 * (FullRows() + 1); }
     // The grid on the dataset's record: shown, its cell current and highlighted, and
     // the bar where the record's row is.
     bool OnRecord() const {
@@ -406,20 +406,31 @@ private slots:
         QAbstractItemModelTester tester(f.grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(f.ShowOpen());
         f.Painted();
+        // Two places read, unread runs between and before them.
         f.Bar()->setValue(400);
         f.Painted();
-        QCOMPARE(f.Cell(400), f.Key(400));
-        // Another desk's loans between the read first page and the rows shown, found as
-        // the rows between are read from the top: the rows shown stay on the screen.
+        f.Bar()->setValue(800);
+        f.Painted();
+        QCOMPARE(f.Cell(800), f.Key(800));
+        // Another desk's loans in those runs, found as they are read: the rows shown
+        // stay on the screen, the bar moves under them.
         f.database.Exec(QStringLiteral("INSERT INTO \"Revers\" (\"ID\") VALUES (201), (203), (205);"
                                        "DELETE FROM \"Revers\" WHERE \"ID\" IN (300, 302, 304, 306, 308)"));
         QVERIFY(f.loans.RowUnread(99));
         f.loans.ReadRows(kPage, 390);
         f.Painted();
         QCOMPARE(f.loans.RecordCount(), kLoans - 2);
-        QCOMPARE(f.Bar()->value(), 398);
-        QCOMPARE(f.TopShown(), 398);
-        QCOMPARE(f.Cell(398), f.Key(400));
+        QCOMPARE(f.Bar()->value(), 798);
+        QCOMPARE(f.TopShown(), 798);
+        QCOMPARE(f.Cell(798), f.Key(800));
+        f.database.Exec(QStringLiteral("INSERT INTO \"Revers\" (\"ID\") VALUES (1003), (1005), (1007), (1009), (1011);"
+                                       "DELETE FROM \"Revers\" WHERE \"ID\" IN (1200, 1202, 1204)"));
+        QVERIFY(f.loans.RowUnread(500));
+        f.loans.ReadRows(420, 780);
+        f.Painted();
+        QCOMPARE(f.loans.RecordCount(), kLoans);
+        QCOMPARE(f.Bar()->value(), 800);
+        QCOMPARE(f.Cell(800), f.Key(800));
         // Inside the window: the rows after them move.
         const int top = f.TopShown();
         f.loans.MoveTo(top + 2);
@@ -436,7 +447,7 @@ private slots:
         f.loans.Cancel();
         f.Painted();
         QCOMPARE(f.Cell(top + 2), below);
-        QCOMPARE(f.loans.RecordCount(), kLoans - 3);
+        QCOMPARE(f.loans.RecordCount(), kLoans - 1);
 
         // A new loan at the end: scrolled to; dropped: the grid back on the record before.
         f.loans.MoveTo(f.TopShown() + 1);
@@ -448,7 +459,7 @@ private slots:
         QCOMPARE(f.grid->Model()->Indicator(f.loans.RecNo()), QStringLiteral("*"));
         f.loans.Cancel();
         f.Painted();
-        QCOMPARE(f.loans.RecordCount(), kLoans - 3);
+        QCOMPARE(f.loans.RecordCount(), kLoans - 1);
         QVERIFY(f.OnRecord());
         QVERIFY(f.loans.RecNo() == before || f.loans.RecNo() == f.loans.RecordCount() - 1);
         QVERIFY(f.Windowed());
