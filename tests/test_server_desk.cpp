@@ -159,6 +159,7 @@ private slots:
     void lostAnswerIsAskedForNeverStoredTwice_data();
     void lostAnswerIsAskedForNeverStoredTwice();
     void storesAreNotedInARowPerDeskAndOldOnesSwept();
+    void notesGoneMeanwhileTheStoreStillStores();
     void postTakesAtMostTwoRoundTrips_data();
     void postTakesAtMostTwoRoundTrips();
     void stalledLinkIsGivenUpWithTheRecordKept_data();
@@ -718,6 +719,24 @@ void TestServerDesk::storesAreNotedInARowPerDeskAndOldOnesSwept() {
                            "(SELECT CASE WHEN \"Kljuc\" LIKE '%old' THEN \"Kljuc\" ELSE 'desk' END who, \"Broj\" "
                            "FROM \"Projekat_Cuvanja\") t"),
              QStringLiteral("day old 1,desk 1,desk 3"));
+}
+
+// The owner drops the notes while a desk is connected: its next store, refused for its
+// note, is stored without one.
+void TestServerDesk::notesGoneMeanwhileTheStoreStillStores() {
+    ServerDesk s;
+    Station d;
+    d.reversi.Open();
+    for (int day = 1; day <= 2; ++day) {
+        d.reversi.Edit();
+        d.reversi.FieldByName("Datum")->SetText(QStringLiteral("%1.8.2024").arg(day));
+        d.reversi.Post();
+        if (day == 1) {
+            QCOMPARE(s.server.Count("Projekat_Cuvanja"), 1);
+            s.server.Exec("DROP TABLE \"Projekat_Cuvanja\"");
+        }
+    }
+    QCOMPARE(s.server.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2024-08-02"));
 }
 
 void TestServerDesk::postTakesAtMostTwoRoundTrips_data() {

@@ -608,6 +608,7 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
     std::optional<std::string> xid;
     Result statement;
     PGresult* failure = nullptr;
+    Part failedPart = Part::Preparing;
     bool synced = false, lost = !sent;
     QString reason;
     size_t part = 0;
@@ -638,6 +639,7 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
             }
             if (!failure) {
                 failure = r;
+                failedPart = part < parts.size() ? parts[part] : Part::Preparing;
                 continue;
             }
         }
@@ -654,6 +656,13 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
     if (!lost && !synced) lost = true;
     if (!lost) {
         PQexitPipelineMode(conn_);
+        if (failure && note && failedPart != Part::Preparing && failedPart != Part::Statement) {
+            // The notes went (the table dropped, its rights taken) since this connection
+            // found them: the store, rolled back whole, goes again without.
+            PQclear(failure);
+            notes_ = false;
+            return Store(sql, params, binaryResult, keep);
+        }
         if (failure) fail(failure);
         if (prepareNow) prepared_.emplace(text, name);
         if (sweep) swept_ = true;
