@@ -68,6 +68,5 @@ END $$;
 CREATE TABLE "Projekat_Cuvanja" (
   "Kljuc"       text PRIMARY KEY,
   "Broj"        bigint NOT NULL,
-  "Transakcija" xid8 NOT NULL,
   "Vreme"       timestamptz NOT NULL DEFAULT now()
 );

@@ -153,8 +153,7 @@ std::vector<Step> makeSteps() {
     s.push_back(Step::OnServer(QStringLiteral("Projekat_Cuvanja"),
                                QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident($1)) IS NOT NULL"),
                                QStringLiteral("CREATE TABLE \"Projekat_Cuvanja\" (\"Kljuc\" text PRIMARY KEY, "
-                                              "\"Broj\" bigint NOT NULL, \"Transakcija\" xid8 NOT NULL, "
-                                              "\"Vreme\" timestamptz NOT NULL DEFAULT now())")));
+                                              "\"Broj\" bigint NOT NULL, \"Vreme\" timestamptz NOT NULL DEFAULT now())")));
     return s;
 }
 

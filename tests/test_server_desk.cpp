@@ -703,8 +703,8 @@ void TestServerDesk::lostAnswerIsAskedForNeverStoredTwice() {
 // rows not written for a week go with a desk's first store on its connection.
 void TestServerDesk::storesAreNotedInARowPerDeskAndOldOnesSwept() {
     ServerDesk s;
-    s.server.Exec("INSERT INTO \"Projekat_Cuvanja\" VALUES ('week old', 1, '1', now() - interval '8 days'), "
-                  "('day old', 1, '1', now() - interval '1 day')");
+    s.server.Exec("INSERT INTO \"Projekat_Cuvanja\" VALUES ('week old', 1, now() - interval '8 days'), "
+                  "('day old', 1, now() - interval '1 day')");
     Station a, b;
     a.reversi.Open();
     b.reversi.Open();

@@ -469,11 +469,11 @@ struct Bound {
 // The store's transaction id, read in its pipeline.
 const char kTransactionId[] = "SELECT pg_current_xact_id()::text";
 const char kTransactionIdName[] = "projekat_xact_id";
-// The same read by noting the store: the client's key, the store's number.
+// In its place, the store noted: the client's key, the store's number (the note's row
+// then says which transaction wrote it).
 const char kNote[] =
-    "INSERT INTO \"Projekat_Cuvanja\" (\"Kljuc\", \"Broj\", \"Transakcija\") VALUES ($1, $2, pg_current_xact_id()) "
-    "ON CONFLICT (\"Kljuc\") DO UPDATE SET \"Broj\" = EXCLUDED.\"Broj\", \"Transakcija\" = EXCLUDED.\"Transakcija\", "
-    "\"Vreme\" = now() RETURNING \"Transakcija\"::text";
+    "INSERT INTO \"Projekat_Cuvanja\" (\"Kljuc\", \"Broj\") VALUES ($1, $2) "
+    "ON CONFLICT (\"Kljuc\") DO UPDATE SET \"Broj\" = EXCLUDED.\"Broj\", \"Vreme\" = now()";
 const char kNoteName[] = "projekat_note";
 // Notes of clients not heard of for a week, whose answers nobody waits for any more;
 // those another desk is sweeping or rewriting now are left to it.
@@ -696,7 +696,7 @@ Result Client::outcome(const std::optional<std::string>& xid, const std::string&
         if (ended.Rows() == 1 && ended.Bytes(0, 0) != "t") throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, written);
         if (!number.empty()) {
             // The note is this store's only where the store committed.
-            const Result noted = Exec("SELECT \"Broj\"::text, \"Transakcija\"::text FROM \"Projekat_Cuvanja\" WHERE \"Kljuc\" = $1",
+            const Result noted = Exec("SELECT \"Broj\"::text, xmin::text FROM \"Projekat_Cuvanja\" WHERE \"Kljuc\" = $1",
                                       std::array{Param::Text(storeKey_)});
             const bool committed = noted.Rows() == 1 && noted.Bytes(0, 0) == number;
             status = committed ? "committed" : "aborted";
