@@ -555,30 +555,50 @@ void ItemDelete(benchmark::State& state) {
                "DELETE FROM \"Stavke_Reversa\" WHERE \"ID_Reversa\" IS NOT DISTINCT FROM $1 AND \"ID_Naslova\" IS NOT "
                "DISTINCT FROM $2",
                2);
+    // Each sample deletes the items of one loan that has the usual number of them: the
+    // desk those of its current loan, the references those of the last loans; the next
+    // such loan is found untimed.
+    const int perLoan = bench::Sizes::ForLoans(gLoans).itemsPerLoan;
     bench::Desk desk;
     desk.OpenAll();
-    // The references delete the items of the last loans, one loan a sample, the desk
-    // those of its current loan, then moves on (untimed).
+    const auto nextDeskLoan = [&] {
+        while (desk.stavke.RecordCount() != perLoan) desk.reversi.Next();
+    };
+    nextDeskLoan();
     const std::vector<std::pair<long long, long long>> loans = loanKeys(pq);
     size_t next = loans.size();
-    const auto libpq = [&](const char* name) {
-        const std::string loan = std::to_string(loans.at(--next).first);
-        const Result items = runWith(pq, "items", {loan}, PGRES_TUPLES_OK);
+    struct Items {
+        std::string loan;
+        std::vector<std::string> titles;
+    };
+    const auto nextLoan = [&] {
+        for (;;) {
+            Items found{std::to_string(loans.at(--next).first), {}};
+            const Result r = runWith(pq, "items", {found.loan}, PGRES_TUPLES_OK);
+            for (int i = 0; i < PQntuples(r.get()); ++i) found.titles.emplace_back(PQgetvalue(r.get(), i, 0));
+            if (static_cast<int>(found.titles.size()) == perLoan) return found;
+        }
+    };
+    Items byKey = nextLoan(), nullSafe = nextLoan();
+    const auto libpq = [&](const char* name, const Items& items) {
         long long deleted = 0;
-        for (int i = 0; i < PQntuples(items.get()); ++i)
-            deleted += std::atol(PQcmdTuples(runWith(pq, name, {loan, PQgetvalue(items.get(), i, 0)}, PGRES_COMMAND_OK).get()));
+        for (const std::string& title : items.titles)
+            deleted += std::atol(PQcmdTuples(runWith(pq, name, {items.loan, title}, PGRES_COMMAND_OK).get()));
         return deleted;
     };
-    const int perLoan = bench::Sizes::ForLoans(gLoans).itemsPerLoan;
     std::vector<bench::Side> sides{{"Program",
                                     [&] {
                                         long long deleted = 0;
                                         for (; desk.stavke.RecordCount() > 0; ++deleted) desk.stavke.Delete();
                                         return deleted;
                                     },
-                                    [&] { desk.reversi.Next(); }},
-                                   {"libpq", [&] { return libpq("delete"); }},
-                                   {"libpqNullSafeKey", [&] { return libpq("deleteOld"); }}};
+                                    [&] {
+                                        desk.reversi.Next();
+                                        nextDeskLoan();
+                                    }},
+                                   {"libpq", [&] { return libpq("delete", byKey); }, [&] { byKey = nextLoan(); }},
+                                   {"libpqNullSafeKey", [&] { return libpq("deleteOld", nullSafe); },
+                                    [&] { nullSafe = nextLoan(); }}};
     bench::TakeTurns(state, sides);
     bench::SetTurnCounters(state, sides, "_ms", 1e3 / perLoan, {{"Program", "libpq"}, {"libpqNullSafeKey", "Program"}});
 }
