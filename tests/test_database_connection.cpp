@@ -23,6 +23,7 @@ private slots:
     void failedConnectIsRetriedAtNextOpen();
     void missingTableOrFieldFailsTheOpen();
     void foreignKeysAreEnforced();
+    void quotedNameOfAMissingColumnFails();
     void keptStatementInUseSurvivesAFullCache();
     void nestedUsesOfOneTextKeepTheirPlace();
     // Last: every text the tests above looked up has its English.
@@ -200,6 +201,20 @@ void TestDatabaseConnection::foreignKeysAreEnforced() {
     d.reversi.FieldByName("ID_Clana")->SetValue(42);
     QVERIFY_THROWS_EXCEPTION(db::Error, d.reversi.Post());
     QCOMPARE(d.conn.BusyTimeout(), 5000);
+}
+
+// A double-quoted name is a name: on the file it must not turn into a text when the
+// column is gone (another program renamed it), or a query answers that text in every row.
+void TestDatabaseConnection::quotedNameOfAMissingColumnFails() {
+    Desk d;
+    d.conn.Open();
+    db::engine::Session& db = d.conn.Handle();
+    QVERIFY_THROWS_EXCEPTION(db::Error, {
+        db::engine::Kept st(db, "SELECT \"Nema\" FROM \"Clan\"");
+        st->Step();
+    });
+    db::engine::Kept known(db, "SELECT count(\"ID\") FROM \"Clan\" WHERE 'x' = 'x'");
+    QVERIFY(known->Step());
 }
 
 // The connection keeps a bounded set of prepared statements; filling it up while one

@@ -139,6 +139,10 @@ Database::Database(const QString& path, int busyTimeoutMs) : path_(path), busyTi
         throw error;
     }
     sqlite3_extended_result_codes(db_, 1);
+    // Our statements quote names with double quotes; SQLite would take a quoted name it
+    // cannot find for a text, and a renamed column would then answer its own name. The
+    // files' own schemas keep SQLite's default.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_busy_handler(db_, &Database::waitForLock, this);
     // The login name of the user the program runs for, for what the desk records of who
     // did what on the file (the server knows its logins itself).
