@@ -7,19 +7,15 @@ namespace db {
 
 namespace {
 
-std::uint64_t bitsOf(const Cell& c) {
-    switch (c.type) {
-    case ValueType::Int: return static_cast<std::uint64_t>(c.i);
-    case ValueType::Real: {
-        std::uint64_t bits;
-        std::memcpy(&bits, &c.d, sizeof bits);
-        return bits;
-    }
-    case ValueType::Text:
-    case ValueType::Blob: return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(c.p));
-    case ValueType::Null: break;
-    }
-    return 0;
+std::uint64_t realBits(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+bool fits32(std::uint64_t bits) {
+    const auto v = static_cast<std::int64_t>(bits);
+    return v >= INT32_MIN && v <= INT32_MAX;
 }
 
 template <class T>
@@ -32,61 +28,18 @@ void permute(std::vector<T>& values, const std::vector<int>& order) {
 
 }  // namespace
 
-// --- the texts of a column
-
-const char* RowStore::TextSet::Keep(std::string_view bytes, Arena& arena) {
-    if (off_ || bytes.empty()) return arena.Store(bytes);
-    // Checked as the column fills: once most of its texts differ, looking costs more
-    // than it keeps.
-    if (++seen_ >= 1024 && (seen_ & (seen_ - 1)) == 0 && used_ * 2 > seen_) {
-        off_ = true;
-        std::vector<const char*>().swap(slots_);
-        return arena.Store(bytes);
-    }
-    if ((used_ + 1) * 2 > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::hash<std::string_view>()(bytes) & mask;; i = (i + 1) & mask) {
-        const char*& slot = slots_[i];
-        if (!slot) {
-            slot = arena.Store(bytes);
-            ++used_;
-            return slot;
-        }
-        if (Arena::At(slot) == bytes) return slot;
-    }
-}
-
-void RowStore::TextSet::grow() {
-    std::vector<const char*> old(std::max<std::size_t>(16, slots_.size() * 2), nullptr);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const char* p : old) {
-        if (!p) continue;
-        std::size_t i = std::hash<std::string_view>()(Arena::At(p)) & mask;
-        while (slots_[i]) i = (i + 1) & mask;
-        slots_[i] = p;
-    }
-}
-
-void RowStore::TextSet::Clear() {
-    std::vector<const char*>().swap(slots_);
-    used_ = seen_ = 0;
-    off_ = false;
-}
-
 // --- a column
 
 void RowStore::Column::Clear() {
     // Swapped out, not cleared: a large table's memory goes back when it closes.
-    std::vector<std::uint64_t>().swap(bits_);
-    std::vector<std::uint64_t>().swap(nulls_);
-    std::vector<ValueType>().swap(types_);
-    type_ = ValueType::Null;
-    texts_.Clear();
+    *this = Column();
 }
 
 void RowStore::Column::Reserve(std::size_t rows) {
-    bits_.reserve(rows);
+    if (wide_)
+        bits64_.reserve(rows);
+    else
+        bits32_.reserve(rows);
     nulls_.reserve((rows + 63) / 64);
     if (!types_.empty()) types_.reserve(rows);
 }
@@ -95,14 +48,14 @@ Cell RowStore::Column::At(std::size_t row) const {
     Cell c;
     c.type = TypeAt(row);
     c.len = 0;
-    const std::uint64_t bits = bits_[row];
+    const std::uint64_t bits = bitsAt(row);
     switch (c.type) {
     case ValueType::Null: c.i = 0; break;
     case ValueType::Int: c.i = static_cast<std::int64_t>(bits); break;
     case ValueType::Real: std::memcpy(&c.d, &bits, sizeof c.d); break;
     case ValueType::Text:
     case ValueType::Blob:
-        c.p = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(bits));
+        c.p = textAt(bits);
         c.len = static_cast<std::uint32_t>(Arena::At(c.p).size());
         break;
     }
@@ -113,26 +66,66 @@ bool RowStore::Column::IntegersInOrder() const {
     if (type_ != ValueType::Int || !types_.empty()) return false;
     for (std::uint64_t word : nulls_)
         if (word != 0) return false;
-    for (std::size_t r = 1; r < bits_.size(); ++r)
-        if (static_cast<std::int64_t>(bits_[r]) < static_cast<std::int64_t>(bits_[r - 1])) return false;
+    for (std::size_t r = 1; r < size(); ++r)
+        if (static_cast<std::int64_t>(bitsAt(r)) < static_cast<std::int64_t>(bitsAt(r - 1))) return false;
     return true;
 }
 
-Cell RowStore::Column::Keep(const ValueRef& v, Arena& arena) {
-    Cell c;
-    c.len = 0;
-    c.type = v.type;
-    switch (v.type) {
-    case ValueType::Null: c.i = 0; break;
-    case ValueType::Int: c.i = v.i; break;
-    case ValueType::Real: c.d = v.d; break;
-    case ValueType::Text:
-    case ValueType::Blob:
-        c.p = texts_.Keep(v.s, arena);
-        c.len = static_cast<std::uint32_t>(v.s.size());
-        break;
+void RowStore::Column::widen() {
+    bits64_.reserve(bits32_.capacity());
+    for (std::size_t r = 0; r < bits32_.size(); ++r) bits64_.push_back(bitsAt(r));
+    std::vector<std::uint32_t>().swap(bits32_);
+    wide_ = true;
+}
+
+void RowStore::Column::setBits(std::size_t row, std::uint64_t bits) {
+    if (!wide_ && !fits32(bits)) widen();
+    if (wide_)
+        bits64_[row] = bits;
+    else
+        bits32_[row] = static_cast<std::uint32_t>(bits);
+}
+
+void RowStore::Column::stopListing() {
+    if (!wide_) widen();
+    for (std::size_t r = 0; r < bits64_.size(); ++r) {
+        const ValueType t = TypeAt(r);
+        if (t == ValueType::Text || t == ValueType::Blob)
+            bits64_[r] = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(texts_[static_cast<std::size_t>(bits64_[r])]));
     }
-    return c;
+    listed_ = false;
+    std::vector<const char*>().swap(texts_);
+    std::vector<std::uint32_t>().swap(slots_);
+}
+
+void RowStore::Column::growSlots() {
+    std::vector<std::uint32_t> fresh(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    const std::size_t mask = fresh.size() - 1;
+    for (std::size_t n = 0; n < texts_.size(); ++n) {
+        std::size_t i = std::hash<std::string_view>()(Arena::At(texts_[n])) & mask;
+        while (fresh[i] != 0) i = (i + 1) & mask;
+        fresh[i] = static_cast<std::uint32_t>(n + 1);
+    }
+    slots_.swap(fresh);
+}
+
+std::uint64_t RowStore::Column::textBits(std::string_view bytes, const char* known, Arena& arena) {
+    // Checked as the column fills: once most of its texts differ, it stops listing them.
+    // Not before many are seen: a table in date order meets a new date in each of its
+    // first rows and few after.
+    if (listed_ && ++seen_ >= 16384 && (seen_ & (seen_ - 1)) == 0 && texts_.size() * 2 > seen_) stopListing();
+    if (!listed_) return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(known ? known : arena.Store(bytes)));
+    if ((texts_.size() + 1) * 2 > slots_.size()) growSlots();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::hash<std::string_view>()(bytes) & mask;; i = (i + 1) & mask) {
+        std::uint32_t& slot = slots_[i];
+        if (slot == 0) {
+            texts_.push_back(known ? known : arena.Store(bytes));
+            slot = static_cast<std::uint32_t>(texts_.size());
+            return slot - 1;
+        }
+        if (Arena::At(texts_[slot - 1]) == bytes) return slot - 1;
+    }
 }
 
 void RowStore::Column::setNull(std::size_t row, bool null) {
@@ -143,38 +136,55 @@ void RowStore::Column::setNull(std::size_t row, bool null) {
         nulls_[row >> 6] &= ~bit;
 }
 
-void RowStore::Column::Push(const Cell& c) {
-    const std::size_t row = bits_.size();
+void RowStore::Column::Push(const ValueRef& v, const char* known, Arena& arena) {
+    const std::size_t row = size();
     if ((row & 63) == 0) nulls_.push_back(0);
-    bits_.push_back(0);
+    if (wide_)
+        bits64_.push_back(0);
+    else
+        bits32_.push_back(0);
     if (!types_.empty()) types_.push_back(ValueType::Null);
-    Put(row, c);
+    Put(row, v, known, arena);
 }
 
-void RowStore::Column::Put(std::size_t row, const Cell& c) {
-    setNull(row, c.type == ValueType::Null);
-    bits_[row] = bitsOf(c);
-    if (c.type == ValueType::Null) return;
+void RowStore::Column::Put(std::size_t row, const ValueRef& v, const char* known, Arena& arena) {
+    std::uint64_t bits = 0;
+    switch (v.type) {
+    case ValueType::Null: break;
+    case ValueType::Int: bits = static_cast<std::uint64_t>(v.i); break;
+    case ValueType::Real: bits = realBits(v.d); break;
+    case ValueType::Text:
+    case ValueType::Blob: bits = textBits(v.s, known, arena); break;
+    }
+    setNull(row, v.type == ValueType::Null);
+    setBits(row, bits);
+    if (v.type == ValueType::Null) return;
     if (!types_.empty()) {
-        types_[row] = c.type;
+        types_[row] = v.type;
     } else if (type_ == ValueType::Null) {
-        type_ = c.type;
-    } else if (type_ != c.type) {
+        type_ = v.type;
+    } else if (type_ != v.type) {
         // The first value of another type: from now on each row says its own.
-        types_.assign(bits_.size(), type_);
-        types_.reserve(bits_.capacity());
-        types_[row] = c.type;
+        types_.assign(size(), type_);
+        types_.reserve(wide_ ? bits64_.capacity() : bits32_.capacity());
+        types_[row] = v.type;
     }
 }
 
 void RowStore::Column::Pop() {
-    bits_.pop_back();
+    if (wide_)
+        bits64_.pop_back();
+    else
+        bits32_.pop_back();
     if (!types_.empty()) types_.pop_back();
-    if ((bits_.size() & 63) == 0) nulls_.pop_back();
+    if ((size() & 63) == 0) nulls_.pop_back();
 }
 
 void RowStore::Column::Permute(const std::vector<int>& order) {
-    permute(bits_, order);
+    if (wide_)
+        permute(bits64_, order);
+    else
+        permute(bits32_, order);
     if (!types_.empty()) permute(types_, order);
     std::vector<std::uint64_t> nulls(nulls_.size(), 0);
     for (std::size_t r = 0; r < order.size(); ++r) {
@@ -203,8 +213,7 @@ void RowStore::Reserve(std::size_t rows) {
 
 void RowStore::pushRow(const ValueRef* values) {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
-        Column& column = columns_[c];
-        column.Push(column.Keep(values[c], arena_));
+        columns_[c].Push(values[c], nullptr, arena_);
     }
     dead_.push_back(0);
 }
@@ -243,13 +252,18 @@ std::vector<Cell> RowStore::Replace(int row, const engine::Statement& st) {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         Column& column = columns_[c];
         saved.push_back(column.At(static_cast<size_t>(row)));
-        column.Put(static_cast<size_t>(row), column.Keep(st.Column(first + static_cast<int>(c)), arena_));
+        column.Put(static_cast<size_t>(row), st.Column(first + static_cast<int>(c)), nullptr, arena_);
     }
     return saved;
 }
 
 void RowStore::Restore(int row, const std::vector<Cell>& saved) {
-    for (std::size_t c = 0; c < columns_.size(); ++c) columns_[c].Put(static_cast<size_t>(row), saved[c]);
+    // The bytes the row held are where they were: none is kept again.
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const Cell& cell = saved[c];
+        const bool bytes = cell.type == ValueType::Text || cell.type == ValueType::Blob;
+        columns_[c].Put(static_cast<size_t>(row), Ref(cell), bytes ? cell.p : nullptr, arena_);
+    }
 }
 
 void RowStore::SortBy(const std::vector<int>& columns) {

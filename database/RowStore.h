@@ -1,11 +1,13 @@
 #pragma once
 // The rows a dataset has read, kept by column at the size of their values: per column
-// 8 bytes a row (an integer, a real, or where the row's text is) and a bit for NULL;
-// the type once for a column whose values are all of one type, per row only in a column
-// that mixes them (as a file's column may). Text and blob bytes live in the store's
-// arena, and a text a column holds often (a date, a surname, an address) is kept there
-// once for all its rows. Physical rows are never renumbered: a deleted row is only
-// marked dead, and a row read again (its values after a store) is overwritten in place.
+// a payload of 4 bytes a row (8 once a value needs them: a real, a number beyond 32
+// bits) and a bit for NULL; the type once for a column whose values are all of one
+// type, per row only in a column that mixes them (as a file's column may). Text and
+// blob bytes live in the store's arena; a column keeps each of its texts there once
+// and a row names it by its number, until most of its texts turn out to differ (names,
+// titles), when each row says where its own are. Physical rows are never renumbered: a
+// deleted row is only marked dead, and a row read again (its values after a store) is
+// overwritten in place.
 // Internal to the data layer.
 //
 // The bytes of a text handed out (RefAt, At, Replace's saved row) stay where they are
@@ -51,22 +53,9 @@ public:
     void SortBy(const std::vector<int>& columns);
 
 private:
-    // The texts of one column seen so far, to keep each once. A column whose texts are
-    // mostly different (names, titles) stops looking.
-    class TextSet {
-    public:
-        // Where bytes are kept: the place of an equal text kept before, else a new one.
-        const char* Keep(std::string_view bytes, Arena& arena);
-        void Clear();
-
-    private:
-        void grow();
-        std::vector<const char*> slots_;  // open addressing; null: free
-        std::size_t used_ = 0;
-        std::size_t seen_ = 0;
-        bool off_ = false;
-    };
-
+    // One column's values. A row's payload is an integer, a real's bits or its text:
+    // 4 bytes a row while every payload fits in 32 bits (integers of that range, texts
+    // by their number in the column's list of texts), 8 once one does not.
     class Column {
     public:
         void Clear();
@@ -79,34 +68,56 @@ private:
         ValueRef Ref(std::size_t row) const {
             ValueRef v;
             v.type = TypeAt(row);
-            const std::uint64_t bits = bits_[row];
+            const std::uint64_t bits = bitsAt(row);
             switch (v.type) {
             case ValueType::Null: break;
             case ValueType::Int: v.i = static_cast<std::int64_t>(bits); break;
             case ValueType::Real: std::memcpy(&v.d, &bits, sizeof v.d); break;
             case ValueType::Text:
-            case ValueType::Blob: v.s = Arena::At(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(bits))); break;
+            case ValueType::Blob: v.s = Arena::At(textAt(bits)); break;
             }
             return v;
         }
         // Whether the column's values are all integers (no NULL), in ascending order.
         bool IntegersInOrder() const;
-        // The value's cell, its bytes kept in the arena.
-        Cell Keep(const ValueRef& v, Arena& arena);
-        void Push(const Cell& c);
-        void Put(std::size_t row, const Cell& c);
+        // known: where the value's bytes are kept already (a row put back), or null.
+        void Push(const ValueRef& v, const char* known, Arena& arena);
+        void Put(std::size_t row, const ValueRef& v, const char* known, Arena& arena);
         void Pop();
         // Row r of the column becomes what row order[r] was.
         void Permute(const std::vector<int>& order);
 
     private:
+        std::size_t size() const { return wide_ ? bits64_.size() : bits32_.size(); }
+        std::uint64_t bitsAt(std::size_t row) const {
+            return wide_ ? bits64_[row] : static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(bits32_[row])));
+        }
+        const char* textAt(std::uint64_t bits) const {
+            return listed_ ? texts_[static_cast<std::size_t>(bits)] : reinterpret_cast<const char*>(static_cast<std::uintptr_t>(bits));
+        }
+        void setBits(std::size_t row, std::uint64_t bits);
+        void widen();
+        // The payload of a text: its number in the list (an equal text listed before, else
+        // a new one) or, once the column stops listing, where its bytes are.
+        std::uint64_t textBits(std::string_view bytes, const char* known, Arena& arena);
+        void growSlots();
+        // Most of the column's texts differ (names, titles): listing them costs more
+        // than it keeps, so each row says where its bytes are from now on.
+        void stopListing();
         void setNull(std::size_t row, bool null);
 
-        std::vector<std::uint64_t> bits_;
+        bool wide_ = false;
+        std::vector<std::uint32_t> bits32_;
+        std::vector<std::uint64_t> bits64_;
         std::vector<std::uint64_t> nulls_;  // a bit per row
         ValueType type_ = ValueType::Null;  // of every value that is not NULL, until mixed
         std::vector<ValueType> types_;      // per row, once the column mixes types
-        TextSet texts_;
+        // The texts met so far, each once, while listed_; slots_ finds one by its bytes
+        // (open addressing, its number + 1; 0: free).
+        bool listed_ = true;
+        std::vector<const char*> texts_;
+        std::vector<std::uint32_t> slots_;
+        std::size_t seen_ = 0;
     };
 
     void pushRow(const ValueRef* values);

@@ -133,8 +133,12 @@ void TestRowStore::valuesComeBackAsTheyWent_data() {
     for (int r = 0; r < 3000; ++r) repeated.push_back(r % 3 == 0 ? null() : text("2024-03-0" + std::to_string(r % 7)));
     QTest::newRow("few texts, often") << repeated;
     Values different;
-    for (int r = 0; r < 3000; ++r) different.push_back(r % 5 == 0 ? text("Ulica") : text("Ime" + std::to_string(r)));
-    QTest::newRow("mostly different texts") << different;
+    for (int r = 0; r < 20000; ++r)
+        different.push_back(r % 5 == 0   ? text("Ulica")
+                            : r % 7 == 0 ? blob("b" + std::to_string(r))
+                            : r % 11 == 0 ? integer(r)
+                                          : text("Ime" + std::to_string(r)));
+    QTest::newRow("mostly different texts, blobs among them") << different;
 }
 
 void TestRowStore::valuesComeBackAsTheyWent() {

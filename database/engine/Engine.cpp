@@ -84,15 +84,6 @@ std::int64_t Statement::Run() {
     return changes();
 }
 
-bool Rows::IntegersInOrder(int column) {
-    ValueRef v, last;
-    for (int r = 0; r < Count(); ++r, last = v) {
-        Read(r, column, 1, &v);
-        if (v.type != ValueType::Int || (r > 0 && v.i < last.i)) return false;
-    }
-    return true;
-}
-
 std::unique_ptr<Rows> Statement::TakeRows() {
     std::unique_ptr<Rows> rows = takeRows();
     // Counted as if stepped: the rows have left the engine.

@@ -144,9 +144,9 @@ public:
 
 // --- statements
 
-// The rows of one run handed over whole (Statement::TakeRows), read later a row at a
-// time in any order: a server's result is kept as it came, and each row converted when
-// it is first wanted, so that opening a large table waits for the server alone.
+// The rows of one run handed over whole (Statement::TakeRows), read a row at a time in
+// any order: a server's result, converted by the data layer straight from what came,
+// then let go with this.
 class Rows {
 public:
     Rows() = default;
@@ -155,9 +155,6 @@ public:
     // count columns of row from first on, into out; text and blob bytes valid until the
     // next Read.
     virtual void Read(int row, int first, int count, ValueRef* out) = 0;
-    // Whether every row's value of the column is an integer, in ascending order (equal
-    // ones side by side): a key's order checked without converting the rows.
-    virtual bool IntegersInOrder(int column);
 
 protected:
     Rows(const Rows&) = default;

@@ -369,22 +369,6 @@ void ResultRows::Read(int row, int first, int count, ValueRef* out) {
     for (int c = 0; c < count; ++c) out[c] = Decode(row, first + c);
 }
 
-bool ResultRows::IntegersInOrder(int column) {
-    const unsigned type = types_[static_cast<size_t>(column)];
-    if (!binary_ || (type != oid::kInt2 && type != oid::kInt4 && type != oid::kInt8)) return Rows::IntegersInOrder(column);
-    // Straight on the result: a whole table's keys.
-    PGresult* r = result_.get();
-    std::int64_t last = std::numeric_limits<std::int64_t>::min();
-    for (int row = 0; row < rows_; ++row) {
-        const int length = PQgetlength(r, row, column);
-        if (length == 0) return false;  // NULL
-        const std::int64_t v = bigEndian(PQgetvalue(r, row, column), length);
-        if (v < last) return false;
-        last = v;
-    }
-    return true;
-}
-
 void Statement::run() {
     std::vector<Param> params;
     params.reserve(params_.size());

@@ -109,7 +109,7 @@ inline constexpr std::size_t kDatesSeen = 4096;
 
 // A result's rows, read in the form they came in (text or binary) by row and column.
 // A statement reads its current run's through one; a whole table's are handed over in
-// one (Statement::TakeRows) and read as the data layer first wants each row.
+// one (Statement::TakeRows) and read by the data layer once, row by row.
 class ResultRows : public db::engine::Rows {
 public:
     // Holds a run's result from now on; what was decoded before (days' texts) is kept.
@@ -120,7 +120,6 @@ public:
     int Columns() const { return static_cast<int>(types_.size()); }
     int Count() const override { return rows_; }
     void Read(int row, int first, int count, db::ValueRef* out) override;
-    bool IntegersInOrder(int column) override;
     // A column of a row, both in range; bytes valid until the column is decoded again.
     db::ValueRef Decode(int row, int column) const;
 
