@@ -140,12 +140,12 @@ ValueRef DatasetImpl::CurrentRef(int field) const {
 
 ValueRef DatasetImpl::rowRef(int visible, int field) const {
     if (visible == current_) return CurrentRef(field);
-    const int row = rows_[static_cast<size_t>(visible)];
+    const int row = rows_.At(visible);
     return row < 0 ? ValueRef() : store_.RefAt(row, field);
 }
 
 bool DatasetImpl::IsNewRow(int row) const {
-    return row >= 0 && row < RecordCount() && rows_[static_cast<size_t>(row)] == kNewRow;
+    return row >= 0 && row < RecordCount() && rows_.At(row) == kNewRow;
 }
 
 Field* DatasetImpl::FieldAt(int index) const {
@@ -162,7 +162,7 @@ Field* DatasetImpl::FindField(const QString& name) const {
 
 void DatasetImpl::resetRows() {
     store_.Reset(0, false);
-    std::vector<int>().swap(rows_);
+    rows_.Clear();
     buffer_.Clear();
     findCache_.clear();
     current_ = -1;
@@ -172,29 +172,12 @@ void DatasetImpl::resetRows() {
     if (masterLink_) masterLink_->Reset();
 }
 
-// Rows of a paged table that came or went as their page was read (DatasetPages.cpp).
-void DatasetImpl::removeUnread(int first, int count, int& pos, bool tell) {
-    if (count <= 0) return;
-    rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
-    const auto shift = [&](int& p) {
-        if (p >= first + count)
-            p -= count;
-        else if (p >= first)
-            p = std::min(first, RecordCount() - 1);
-    };
-    shift(current_);
-    shift(pos);
-    rowsChanged();
-    if (tell) notifyAll([first, count](DataLink* l) { l->RowsRemoved(first, count); });
-}
-
-void DatasetImpl::insertRows(int at, const std::vector<int>& rows, int& pos, bool tell) {
-    const int count = static_cast<int>(rows.size());
-    rows_.insert(rows_.begin() + at, rows.begin(), rows.end());
-    if (current_ >= at) current_ += count;
-    if (pos >= at) pos += count;
-    rowsChanged();
-    if (tell) notifyAll([at, count](DataLink* l) { l->RowsInserted(at, count); });
+// Places of a paged table that came or went as their page was read (DatasetPages.cpp).
+void DatasetImpl::tellPlaces(int at, int count) {
+    if (count > 0)
+        notifyAll([at, count](DataLink* l) { l->RowsInserted(at, count); });
+    else if (count < 0)
+        notifyAll([at, count](DataLink* l) { l->RowsRemoved(at, -count); });
 }
 
 // --- reading the table
@@ -220,25 +203,29 @@ void DatasetImpl::makeFields() {
 }
 
 void DatasetImpl::showAllRows() {
-    rows_.clear();
-    rows_.reserve(static_cast<size_t>(store_.Count()));
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(store_.Count()));
     for (int r = 0; r < store_.Count(); ++r)
-        if (!store_.Dead(r)) rows_.push_back(r);
+        if (!store_.Dead(r)) rows.push_back(r);
     const QStringList names = SplitFieldNames(indexFieldNames_);
-    if (names.isEmpty()) return;
+    if (names.isEmpty()) {
+        rows_.Assign(std::move(rows));
+        return;
+    }
     std::vector<int> cols;
     for (const QString& n : names) {
         const int c = schema_.Find(n);
         if (c < 0) throw FieldNotFound(n);
         cols.push_back(c);
     }
-    std::stable_sort(rows_.begin(), rows_.end(), [&](int a, int b) {
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
         for (int c : cols) {
             const int cmp = CompareValues(store_.RefAt(a, c), store_.RefAt(b, c));
             if (cmp != 0) return cmp < 0;
         }
         return false;
     });
+    rows_.Assign(std::move(rows));
 }
 
 bool DatasetImpl::IsLive(const Field* field) const {
@@ -291,7 +278,7 @@ void DatasetImpl::Open() {
         } else if (!paged_) {
             showAllRows();
         }
-        current_ = rows_.empty() ? -1 : 0;
+        current_ = rows_.Empty() ? -1 : 0;
         readCurrent(false);
         checkCurrentRead();
     } catch (...) {
@@ -316,7 +303,7 @@ void DatasetImpl::Close() {
 // --- linking
 
 void DatasetImpl::select(std::optional<LinkValue> value) {
-    rows_ = masterLink_->Select(std::move(value), schema_, reader_, store_, *connection_);
+    rows_.Assign(masterLink_->Select(std::move(value), schema_, reader_, store_, *connection_));
 }
 
 void DatasetImpl::MasterLeaving() {
@@ -348,7 +335,7 @@ void DatasetImpl::MasterChanged(bool force, bool refusable) {
         Cancel();
     }
     select(std::move(value));
-    current_ = rows_.empty() ? -1 : 0;
+    current_ = rows_.Empty() ? -1 : 0;
     rowsChanged();
     try {
         notifyAll([](DataLink* l) { l->DataSetChanged(); });
@@ -374,8 +361,8 @@ void DatasetImpl::AddRecord(bool atEnd) {
     // after the master's own store had already gone through.
     if (masterLink_) masterLink_->CheckMasterGivesValues();
     CheckBrowseMode();
-    const int pos = atEnd || current_ < 0 ? static_cast<int>(rows_.size()) : current_;
-    rows_.insert(rows_.begin() + pos, kNewRow);
+    if (!atEnd) checkCurrentRead();
+    const int pos = rows_.Insert(atEnd || current_ < 0 ? rows_.Size() : current_, kNewRow);
     current_ = pos;
     dropBuffer(DataSetState::Insert);
     if (std::optional<LinkValue> value = masterLink_ ? masterLink_->MasterValue() : std::nullopt)
@@ -389,7 +376,7 @@ void DatasetImpl::AddRecord(bool atEnd) {
 void DatasetImpl::Edit() {
     checkActive();
     if (isPending()) return;
-    if (rows_.empty()) {
+    if (rows_.Empty()) {
         AddRecord(true);
         return;
     }
@@ -417,7 +404,7 @@ void DatasetImpl::storePending() {
     int inserted = -1;
     if (state_ == DataSetState::Insert) {
         const int row = engine::Retrying(session, [&] { return writer_.Insert(session, buffer_); });
-        rows_[static_cast<size_t>(current_)] = row;
+        rows_.Set(current_, row);
         if (paged_) storedHere_.insert(pages_.KeyOf(row));
         if (masterLink_) masterLink_->Index().Stored(row, store_, std::nullopt);
         inserted = row;
@@ -451,8 +438,8 @@ void DatasetImpl::Cancel() {
     };
     if (state_ == DataSetState::Insert) {
         const int pos = current_;
-        rows_.erase(rows_.begin() + pos);
-        current_ = pos > 0 ? pos - 1 : (rows_.empty() ? -1 : 0);
+        rows_.Erase(pos);
+        current_ = pos > 0 ? pos - 1 : (rows_.Empty() ? -1 : 0);
         dropBuffer(DataSetState::Browse);
         tell([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
         try {
@@ -487,7 +474,7 @@ void DatasetImpl::Delete() {
         Cancel();
         return;
     }
-    if (rows_.empty()) throw Error(kEmptyDataset);
+    if (rows_.Empty()) throw Error(kEmptyDataset);
     notify([](DataLink* l) { l->CheckBrowseMode(); });
     checkCurrentRead();
     const int row = currentRow();
@@ -496,8 +483,8 @@ void DatasetImpl::Delete() {
     const bool wasEditing = state_ == DataSetState::Edit;
     store_.Kill(row);
     const int pos = current_;
-    rows_.erase(rows_.begin() + pos);
-    current_ = rows_.empty() ? -1 : std::min(pos, static_cast<int>(rows_.size()) - 1);
+    rows_.Erase(pos);
+    current_ = rows_.Empty() ? -1 : std::min(pos, rows_.Size() - 1);
     dropBuffer(DataSetState::Browse);
     std::exception_ptr unread;
     try {
@@ -513,24 +500,26 @@ void DatasetImpl::Delete() {
 
 void DatasetImpl::MoveTo(int row) {
     checkActive();
-    if (rows_.empty()) return;
-    int target = std::clamp(row, 0, static_cast<int>(rows_.size()) - 1);
+    if (rows_.Empty()) return;
+    int target = std::clamp(row, 0, rows_.Size() - 1);
     if (target == current_) return;
-    const size_t before = rows_.size();
+    const int before = rows_.Size();
     const int from = current_;
     CheckBrowseMode();
     // Leaving may have dropped a new record at `from`: the rows after it moved up.
-    if (rows_.size() < before && target > from) --target;
-    if (rows_.empty()) return;
-    target = std::clamp(target, 0, static_cast<int>(rows_.size()) - 1);
-    if (paged_ && rows_[static_cast<size_t>(target)] == kUnread) {
-        const bool back = target < current_;
-        target = readAt(target, true);
+    if (rows_.Size() < before && target > from) --target;
+    if (rows_.Empty()) return;
+    target = std::clamp(target, 0, rows_.Size() - 1);
+    if (paged_ && rows_.Unread(target)) {
+        // Last (a jump onto the final place) reads the end backwards, so that it lands on
+        // the last row however many the run turns out to hold.
+        const bool back = target < current_ || (target == rows_.Size() - 1 && target > current_ + 1);
+        target = readAt(target, true, back);
         // The rows counted before the current one may have gone as they were read: the
         // move goes on to the row before them.
         for (int tries = 0; back && target >= 0 && target == current_ && current_ > 0 && tries < 16; ++tries)
-            target = readAt(current_ - 1, true);
-        if (target < 0 || rows_[static_cast<size_t>(target)] == kUnread) return;
+            target = readAt(current_ - 1, true, true);
+        if (target < 0 || rows_.Unread(target)) return;
     }
     if (target == current_) return;
     const int left = current_;
@@ -556,8 +545,8 @@ void DatasetImpl::Refresh() {
     Close();
     Open();
     if (key.empty() || keyByRowId != schema_.KeyedByRowId()) return;
-    for (int pos = 0; pos < static_cast<int>(rows_.size()); ++pos) {
-        const std::vector<OwnedValue> k = writer_.RowKey(rows_[static_cast<size_t>(pos)]);
+    for (int pos = 0; pos < rows_.Size(); ++pos) {
+        const std::vector<OwnedValue> k = writer_.RowKey(rows_.At(pos));
         bool same = k.size() == key.size();
         for (size_t i = 0; same && i < k.size(); ++i) same = KeyEqual(k[i].ref(), key[i].ref());
         if (same) {
@@ -648,7 +637,7 @@ QString DatasetImpl::TextAt(int row, int field) const {
 }
 
 int DatasetImpl::FindRow(int field, const QVariant& value) {
-    if (field < 0 || field >= schema_.ColumnCount() || rows_.empty()) return -1;
+    if (field < 0 || field >= schema_.ColumnCount() || rows_.Empty()) return -1;
     const Converted wanted = FromVariant(schema_.Column(field).kind, value);
     const ValueRef w = wanted.value.ref();
     // A paged table: the first unread row with the value has its page read first (which
@@ -663,9 +652,7 @@ int DatasetImpl::findRead(int field, const ValueRef& w) const {
     std::optional<FindIndex>& index = findCache_[static_cast<size_t>(field)];
     if (!index) {
         index.emplace();
-        index->reserve(rows_.size());
-        for (int pos = 0; pos < RecordCount(); ++pos)
-            if (rows_[static_cast<size_t>(pos)] != kUnread) index->emplace_back(KeyHash(rowRef(pos, field)), pos);
+        rows_.ForEachRead([&](int pos, int) { index->emplace_back(KeyHash(rowRef(pos, field)), pos); });
         std::sort(index->begin(), index->end());
     }
     const std::uint64_t h = KeyHash(w);

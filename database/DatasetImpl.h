@@ -8,9 +8,9 @@
 // the reader and the writer reach the database, through the engine interface.
 // Internal to the data layer.
 //
-// Visible rows: a list of the store's row numbers, kNewRow standing for the pending new
-// record, which lives in the edit buffer only until it is stored, and kUnread for a row
-// of a paged table not read yet (see DatasetPages.cpp).
+// Visible rows (VisibleRows): the store's row numbers, kNewRow standing for the pending
+// new record, which lives in the edit buffer only until it is stored, and kUnread for a
+// row of a paged table not read yet, kept as runs (see DatasetPages.cpp).
 
 #include "database/Cells.h"
 #include "database/Dataset.h"
@@ -22,6 +22,7 @@
 #include "database/RowReader.h"
 #include "database/RowStore.h"
 #include "database/TableSchema.h"
+#include "database/VisibleRows.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,8 +38,8 @@ namespace db {
 
 class DatasetImpl final : private DetailLink::Follower {
 public:
-    static constexpr int kNewRow = -1;
-    static constexpr int kUnread = -2;
+    static constexpr int kNewRow = VisibleRows::kNewRow;
+    static constexpr int kUnread = VisibleRows::kUnread;
 
     explicit DatasetImpl(TableDataset* owner);
     ~DatasetImpl();
@@ -75,7 +76,7 @@ public:
 
     DataSetState State() const { return state_; }
     bool Modified() const { return modified_; }
-    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    int RecordCount() const { return rows_.Size(); }
     int RecNo() const { return current_; }
     bool IsNewRow(int row) const;
     int FieldCount() const { return state_ == DataSetState::Inactive ? 0 : static_cast<int>(fields_.size()); }
@@ -107,7 +108,7 @@ public:
     QVariant ValueAt(int row, int field) const;
     QString TextAt(int row, int field) const;
     int FindRow(int field, const QVariant& value);
-    bool RowUnread(int row) const { return paged_ && row >= 0 && row < RecordCount() && rows_[static_cast<size_t>(row)] == kUnread; }
+    bool RowUnread(int row) const { return paged_ && row >= 0 && row < RecordCount() && rows_.Unread(row); }
     void ReadRows(int first, int last);
 
     // The value of a field in the current record, edit buffer first.
@@ -117,7 +118,7 @@ private:
     void checkActive() const;
     // Refuses a text longer than the field's declared size.
     void checkLength(int field, const QString& text) const;
-    int currentRow() const { return current_ < 0 ? kNewRow : rows_[static_cast<size_t>(current_)]; }
+    int currentRow() const { return current_ < 0 ? kNewRow : rows_.At(current_); }
     ValueRef rowRef(int visible, int field) const;
     bool isPending() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
 
@@ -134,25 +135,33 @@ private:
     // they were.
     void select(std::optional<LinkValue> value);
 
-    // Paging (DatasetPages.cpp). The unread rows around a visible row, and the keys of
-    // the nearest rows read on either side that keep the key order (none at an end).
-    struct Gap {
-        int first = 0, end = 0;
-        std::optional<std::int64_t> lo, hi;
-    };
+    // Paging (DatasetPages.cpp).
+    using Run = VisibleRows::Run;
+    using Part = VisibleRows::Part;
     void openPages(engine::Session& session);
-    bool isBound(int visible) const;
-    Gap gapAt(int pos) const;
+    // How many rows a run between the keys may hold (both excluded, either open).
+    int span(std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) const;
+    // The places a run keeps after a read that did not reach its end: as counted, but
+    // no more than its keys can hold.
+    int rest(int counted, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) const;
     // Reads the page of visible row pos; returns where that row is now (rows another
-    // program stored or deleted since the count come and go, and the links hear so
+    // program stored or deleted since the estimate come and go, and the links hear so
     // when tell).
-    int readGap(int pos, bool tell);
-    int readAt(int pos, bool tell);
+    int readGap(int pos, bool tell, bool back);
+    int readForward(const Run& run, int pos, int limit, bool tell);
+    int readBackward(const Run& run, int pos, bool tell);
+    // The page from the key on, placed at pos; the run before it shrinks to what its
+    // keys can hold.
+    int readFrom(const Run& run, int pos, std::int64_t key, bool tell);
+    int readAt(int pos, bool tell, bool back = false);
+    // Puts parts in place of the run; the places that come or go do so at its start
+    // (atStart) or its end, and pos and the current record follow.
+    void replaceRun(const Run& run, std::vector<Part> parts, bool atStart, int& pos, bool tell);
+    // The links hear of places come (count > 0) or gone at `at`.
+    void tellPlaces(int at, int count);
     // The current record is read (after a failed read it may not be): throws otherwise.
     void checkCurrentRead();
     void readCurrent(bool tell);
-    void removeUnread(int first, int count, int& pos, bool tell);
-    void insertRows(int at, const std::vector<int>& rows, int& pos, bool tell);
     // The visible row of the key, its page read; -1 when no row has it.
     int locateKey(std::int64_t key, bool tell);
     int findUnread(int field, const ValueRef& value);
@@ -192,7 +201,7 @@ private:
     // State.
     DataSetState state_ = DataSetState::Inactive;
     bool modified_ = false;
-    std::vector<int> rows_;  // visible rows: store rows or kNewRow
+    VisibleRows rows_;
     int current_ = -1;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<std::unique_ptr<Field>> retiredFields_;  // of an earlier schema, see makeFields
@@ -209,7 +218,10 @@ private:
     // the keys of rows stored here as new, which stand where they were added, out of the
     // key order, and are never read again from a page.
     int pageSize_ = 0;
+    int firstPage_ = 0;  // the rows read at open (0: a page)
     bool paged_ = false;
+    // The keys' range at open: where a run at an open end is taken to stop.
+    std::int64_t keyMin_ = 0, keyMax_ = 0;
     std::unordered_set<std::int64_t> storedHere_;
 
     // Linking.

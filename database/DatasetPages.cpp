@@ -1,149 +1,195 @@
-// A paged table (TableDataset::SetPageSize): at open the engine counts the rows and
-// every visible row stands unread (kUnread) until its page is read, by one query on the
-// key after the nearest row read before it, before the nearest one after it, or a
-// number of rows into the run of unread rows for a jump into its middle. The rows read
-// keep the key order, so a run of unread rows lies between two keys and a page read
-// there can never show a row twice. Rows another program stored or deleted since the
-// count make a run longer or shorter than it was counted: the rows come or go as their
-// run is read, and the links hear of it as of any rows inserted or removed.
+// A paged table (TableDataset::SetPageSize). At open the engine gives the keys' range
+// (two look-ups on the key's index, not a count) and the first page is read; the rows
+// after it are one run of unread rows, as many as the range holds at the first page's
+// density. A run lies between the keys of the rows read on either side, so a page read
+// there can never show a row twice, and it is read by one query on the key after its
+// low key, before its high one, or, for a jump into its middle, from a key interpolated
+// between the two, placed where the jump landed. A run holds at most as many rows as
+// there are keys between its ends, so one counted too long shrinks to that as it is
+// read; where a read finds more or fewer rows than counted (keys sparser than guessed,
+// another program's deletes and inserts), the places go or come and the links hear
+// RowsRemoved / RowsInserted. RecordCount is so an estimate until every run is read.
 
 #include "database/DatasetImpl.h"
 
 #include "database/Connection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace db {
 
-void DatasetImpl::openPages(engine::Session& session) {
-    const std::int64_t count = pages_.Count(session, std::nullopt, std::nullopt);
-    if (count > std::numeric_limits<int>::max() / 2) throw Error(QStringLiteral("Table '%1' has too many rows").arg(tableName_));
-    rows_.assign(static_cast<size_t>(count), kUnread);
-}
-
-// A row read whose key orders it among the others: not one stored here as new.
-bool DatasetImpl::isBound(int visible) const {
-    const int row = rows_[static_cast<size_t>(visible)];
-    return row >= 0 && storedHere_.count(pages_.KeyOf(row)) == 0;
-}
-
 namespace {
 
-// The end of the unread places from `from` on, in the direction of step: a run of a large
-// table is most of its places, so they are looked at a block at a time.
-int runEnd(const std::vector<int>& rows, int from, int step) {
-    constexpr int kBlock = 16;
-    const int count = static_cast<int>(rows.size());
-    int at = from;
-    const auto unreadBlock = [&](int first) {
-        int any = 0;
-        for (int i = 0; i < kBlock; ++i) any |= rows[static_cast<size_t>(first + i)] != DatasetImpl::kUnread;
-        return any == 0;
-    };
-    if (step > 0)
-        while (at + kBlock <= count && unreadBlock(at)) at += kBlock;
-    else
-        while (at - kBlock >= 0 && unreadBlock(at - kBlock)) at -= kBlock;
-    if (step > 0)
-        while (at < count && rows[static_cast<size_t>(at)] == DatasetImpl::kUnread) ++at;
-    else
-        while (at > 0 && rows[static_cast<size_t>(at - 1)] == DatasetImpl::kUnread) --at;
-    return at;
-}
+// Runs beyond this are counted as this: the scroll bar cannot tell, and positions stay
+// well inside an int.
+constexpr double kMostRows = std::numeric_limits<int>::max() / 4;
+
+int clampCount(double rows) { return static_cast<int>(std::clamp(std::floor(rows), 0.0, kMostRows)); }
 
 }  // namespace
 
-DatasetImpl::Gap DatasetImpl::gapAt(int pos) const {
-    Gap g;
-    g.first = runEnd(rows_, pos, -1);
-    g.end = runEnd(rows_, pos + 1, 1);
-    const int count = RecordCount();
-    for (int i = g.first - 1; i >= 0; --i)
-        if (isBound(i)) {
-            g.lo = pages_.KeyOf(rows_[static_cast<size_t>(i)]);
-            break;
-        }
-    for (int i = g.end; i < count; ++i)
-        if (isBound(i)) {
-            g.hi = pages_.KeyOf(rows_[static_cast<size_t>(i)]);
-            break;
-        }
-    return g;
+void DatasetImpl::openPages(engine::Session& session) {
+    rows_.Clear();
+    const auto range = pages_.KeyRange(session);
+    if (!range) return;
+    keyMin_ = range->first;
+    keyMax_ = range->second;
+    rows_.AssignRun(span(std::nullopt, std::nullopt), std::nullopt, std::nullopt);
+    if (rows_.Empty()) return;
+    // The first page tells how densely the keys lie: the rest of the range is counted at
+    // that density (keys given one by one: all of it), which the reads then correct.
+    const int first = firstPage_ > 0 ? firstPage_ : pageSize_;
+    int pos = 0;
+    readForward(rows_.RunAt(0), pos, first, false);
+    const std::vector<Run> runs = rows_.Runs();
+    if (runs.empty()) return;
+    const Run& after = runs.front();
+    const int read = after.first;
+    if (!after.lo) return;
+    // The page ended at the greatest key: the rest was counted for rows stored since.
+    if (*after.lo >= keyMax_) {
+        rows_.ReplaceRun(after.first, {});
+        return;
+    }
+    if (read < 2) return;
+    const std::int64_t firstKey = pages_.KeyOf(rows_.At(0));
+    const double density = static_cast<double>(read - 1) / (static_cast<double>(*after.lo) - static_cast<double>(firstKey));
+    const int count = std::max(1, clampCount(span(after.lo, after.hi) * std::min(density, 1.0)));
+    rows_.ReplaceRun(after.first, {Part::Unread(count, after.lo, after.hi)});
 }
 
-int DatasetImpl::readGap(int pos, bool tell) {
-    const Gap g = gapAt(pos);
-    const int length = g.end - g.first, n = pageSize_;
-    enum class Way { Forward, Backward, Middle };
-    const Way way = pos - g.first < n ? Way::Forward : g.end - 1 - pos < n ? Way::Backward : Way::Middle;
-    PageReader::Range range;
-    range.lo = g.lo;
-    range.hi = g.hi;
-    if (way == Way::Middle) {
-        range.offset = pos - g.first - n / 2;
-        range.limit = n;
-    } else {
-        // A short run is read with one row more: that row tells it has grown.
-        range.limit = length <= n ? length + 1 : n;
-        range.descending = way == Way::Backward;
-    }
-    const PageReader::Page page = pages_.Read(connection_->Handle(), range, storedHere_);
-    const std::vector<int>& got = page.rows;
-    const int read = static_cast<int>(got.size());
-    // Fewer rows than asked for: the run holds no more than were read.
-    const bool whole = page.stepped < range.limit;
+int DatasetImpl::rest(int counted, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) const {
+    const int keys = span(lo, hi);
+    // No key between two rows read: nothing can be there. At an open end another program
+    // may have stored rows past the range seen at open: one place is kept to look.
+    if (keys == 0 && lo && hi) return 0;
+    return std::max(1, std::min(counted, keys));
+}
+
+int DatasetImpl::span(std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) const {
+    const double from = lo ? static_cast<double>(*lo) : static_cast<double>(keyMin_) - 1;
+    const double to = hi ? static_cast<double>(*hi) : static_cast<double>(keyMax_) + 1;
+    return clampCount(to - from - 1);
+}
+
+void DatasetImpl::replaceRun(const Run& run, std::vector<Part> parts, bool atStart, int& pos, bool tell) {
+    int now = 0;
+    for (const Part& p : parts) now += p.size();
+    rows_.ReplaceRun(run.first, std::move(parts));
     rowsChanged();
-    if (way == Way::Forward) {
-        const int take = std::min(read, length);
-        for (int i = 0; i < take; ++i) rows_[static_cast<size_t>(g.first + i)] = got[static_cast<size_t>(i)];
-        if (whole) {
-            removeUnread(g.first + take, length - take, pos, tell);
-        } else if (length <= n) {
-            std::vector<int> more;
-            if (read > length) more.push_back(got[static_cast<size_t>(length)]);
-            more.push_back(kUnread);
-            insertRows(g.end, more, pos, tell);
-        }
-    } else if (way == Way::Backward) {
-        const int take = std::min(read, length);
-        for (int i = 0; i < take; ++i) rows_[static_cast<size_t>(g.end - 1 - i)] = got[static_cast<size_t>(i)];
-        if (whole) {
-            removeUnread(g.first, length - take, pos, tell);
-        } else if (length <= n) {
-            std::vector<int> more{kUnread};
-            if (read > length) more.push_back(got[static_cast<size_t>(length)]);
-            insertRows(g.first, more, pos, tell);
-        }
-    } else {
-        const int start = g.first + range.offset;
-        const int take = std::min(read, g.end - start);
-        for (int i = 0; i < take; ++i) rows_[static_cast<size_t>(start + i)] = got[static_cast<size_t>(i)];
-        if (whole) removeUnread(start + take, g.end - start - take, pos, tell);
+    if (now < run.count) {
+        const int gone = run.count - now, first = atStart ? run.first : run.first + now;
+        const auto shift = [&](int& p) {
+            if (p >= first + gone)
+                p -= gone;
+            else if (p >= first)
+                p = std::min(first, RecordCount() - 1);
+        };
+        shift(current_);
+        shift(pos);
+        if (tell) tellPlaces(first, -gone);
+    } else if (now > run.count) {
+        const int more = now - run.count, at = atStart ? run.first : run.end();
+        if (current_ >= at) current_ += more;
+        if (pos >= at) pos += more;
+        if (tell) tellPlaces(at, more);
     }
+}
+
+int DatasetImpl::readForward(const Run& run, int pos, int limit, bool tell) {
+    PageReader::Range range;
+    range.lo = run.lo;
+    range.hi = run.hi;
+    // A short run is read with one row more: that row tells it has grown.
+    range.limit = run.count <= limit ? run.count + 1 : limit;
+    PageReader::Page page = pages_.Read(connection_->Handle(), range, storedHere_);
+    const int read = static_cast<int>(page.rows.size());
+    std::vector<Part> parts{Part::Read(std::move(page.rows))};
+    // Fewer rows than asked for: the run holds no more than were read.
+    if (page.stepped == range.limit) parts.push_back(Part::Unread(rest(run.count - read, page.lastKey, run.hi), page.lastKey, run.hi));
+    replaceRun(run, std::move(parts), false, pos, tell);
     return pos;
 }
 
-int DatasetImpl::readAt(int pos, bool tell) {
-    // Each read fills rows of the run or shortens it, so this ends; the bound only keeps
-    // a table that changes under every read from holding the user up.
+int DatasetImpl::readBackward(const Run& run, int pos, bool tell) {
+    PageReader::Range range;
+    range.lo = run.lo;
+    range.hi = run.hi;
+    range.descending = true;
+    range.limit = run.count <= pageSize_ ? run.count + 1 : pageSize_;
+    PageReader::Page page = pages_.Read(connection_->Handle(), range, storedHere_);
+    std::reverse(page.rows.begin(), page.rows.end());
+    const int read = static_cast<int>(page.rows.size());
+    std::vector<Part> parts;
+    if (page.stepped == range.limit) parts.push_back(Part::Unread(rest(run.count - read, run.lo, page.lastKey), run.lo, page.lastKey));
+    parts.push_back(Part::Read(std::move(page.rows)));
+    replaceRun(run, std::move(parts), true, pos, tell);
+    return pos;
+}
+
+int DatasetImpl::readFrom(const Run& run, int pos, std::int64_t key, bool tell) {
+    PageReader::Range range;
+    range.lo = key;
+    range.fromLo = true;
+    range.hi = run.hi;
+    range.limit = pageSize_;
+    PageReader::Page page = pages_.Read(connection_->Handle(), range, storedHere_);
+    const int read = static_cast<int>(page.rows.size());
+    const int left = pos - run.first;
+    // The rows before the key keep their places for now; those after it are what was
+    // read and, unless the read reached the run's end, a run after them.
+    const std::optional<std::int64_t> leftHi = page.stepped > 0 ? std::optional(page.firstKey) : run.hi;
+    std::vector<Part> parts{Part::Unread(left, run.lo, leftHi), Part::Read(std::move(page.rows))};
+    if (page.stepped == range.limit)
+        parts.push_back(Part::Unread(rest(run.end() - pos - read, page.lastKey, run.hi), page.lastKey, run.hi));
+    replaceRun(run, std::move(parts), false, pos, tell);
+    // A guess that landed too far on: the run before holds no more rows than it has keys
+    // below the one read from.
+    if (const int fits = std::min(left, span(run.lo, key)); fits < left)
+        replaceRun(Run{run.first, left, run.lo, leftHi}, {Part::Unread(fits, run.lo, leftHi)}, false, pos, tell);
+    return pos;
+}
+
+int DatasetImpl::readGap(int pos, bool tell, bool back) {
+    const Run run = rows_.RunAt(pos);
+    // A move back reads from the run's end, so that it lands on the row just before the
+    // one it came from, whatever the run holds.
+    const int fromFirst = pos - run.first, fromEnd = run.end() - 1 - pos;
+    if (back && fromEnd < pageSize_) return readBackward(run, pos, tell);
+    if (fromFirst < pageSize_) return readForward(run, pos, pageSize_, tell);
+    if (fromEnd < pageSize_) return readBackward(run, pos, tell);
+    // Into the middle of a long run (the scroll bar dragged): the key as far between the
+    // run's ends as the position is between its first and last place.
+    const double from = run.lo ? static_cast<double>(*run.lo) : static_cast<double>(keyMin_) - 1;
+    const double to = run.hi ? static_cast<double>(*run.hi) : static_cast<double>(keyMax_) + 1;
+    const double guess = from + 1 + std::floor(static_cast<double>(pos - run.first) * (to - from - 1) / run.count);
+    const double key = std::clamp(guess, from + 1, std::max(from + 1, to - 1));
+    return readFrom(run, pos, static_cast<std::int64_t>(key), tell);
+}
+
+int DatasetImpl::readAt(int pos, bool tell, bool back) {
+    // Each read fills places of the run or shortens it, so this ends; the bound only
+    // keeps a table that changes under every read from holding the user up.
     for (int tries = 0; tries < 16; ++tries) {
-        if (rows_.empty()) return -1;
+        if (rows_.Empty()) return -1;
         pos = std::clamp(pos, 0, RecordCount() - 1);
-        if (rows_[static_cast<size_t>(pos)] != kUnread) return pos;
-        pos = readGap(pos, tell);
+        if (!rows_.Unread(pos)) return pos;
+        pos = readGap(pos, tell, back);
     }
-    return rows_.empty() ? -1 : std::clamp(pos, 0, RecordCount() - 1);
+    return rows_.Empty() ? -1 : std::clamp(pos, 0, RecordCount() - 1);
 }
 
 void DatasetImpl::readCurrent(bool tell) {
-    if (!paged_ || current_ < 0 || rows_[static_cast<size_t>(current_)] != kUnread) return;
+    if (!paged_ || current_ < 0 || !rows_.Unread(current_)) return;
     current_ = readAt(current_, tell);
 }
 
 void DatasetImpl::checkCurrentRead() {
-    if (!paged_ || current_ < 0 || rows_[static_cast<size_t>(current_)] != kUnread) return;
+    if (!paged_ || current_ < 0 || !rows_.Unread(current_)) return;
     readCurrent(true);
-    if (current_ >= 0 && rows_[static_cast<size_t>(current_)] == kUnread)
+    if (current_ >= 0 && rows_.Unread(current_))
         throw Error(QStringLiteral("The rows of table '%1' changed while they were read").arg(tableName_));
 }
 
@@ -151,39 +197,25 @@ void DatasetImpl::ReadRows(int first, int last) {
     checkActive();
     if (!paged_) return;
     for (int pos = std::max(first, 0); pos <= last && pos < RecordCount(); ++pos)
-        if (rows_[static_cast<size_t>(pos)] == kUnread) readAt(pos, true);
+        if (rows_.Unread(pos)) readAt(pos, true);
 }
 
 int DatasetImpl::locateKey(std::int64_t key, bool tell) {
-    for (int pos = 0; pos < RecordCount(); ++pos)
-        if (rows_[static_cast<size_t>(pos)] >= 0 && pages_.KeyOf(rows_[static_cast<size_t>(pos)]) == key) return pos;
-    for (int pos = 0; pos < RecordCount();) {
-        if (rows_[static_cast<size_t>(pos)] != kUnread) {
-            ++pos;
-            continue;
-        }
-        const Gap g = gapAt(pos);
-        if ((g.lo && key <= *g.lo) || (g.hi && key >= *g.hi)) {
-            pos = g.end;
-            continue;
-        }
-        // The rows before the key in its run are counted, and its page read from it
-        // there; rows stored or deleted elsewhere since show as their run is read.
-        engine::Session& session = connection_->Handle();
-        const std::int64_t before = pages_.Count(session, g.lo, key);
-        const int start = g.first + static_cast<int>(std::min<std::int64_t>(before, g.end - g.first - 1));
-        PageReader::Range range;
-        range.lo = key;
-        range.fromLo = true;
-        range.hi = g.hi;
-        range.limit = pageSize_;
-        const PageReader::Page page = pages_.Read(session, range, storedHere_);
-        const int take = std::min(static_cast<int>(page.rows.size()), g.end - start);
-        for (int i = 0; i < take; ++i) rows_[static_cast<size_t>(start + i)] = page.rows[static_cast<size_t>(i)];
-        rowsChanged();
-        int at = start;
-        if (page.stepped < range.limit) removeUnread(start + take, g.end - start - take, at, tell);
-        return take > 0 && pages_.KeyOf(rows_[static_cast<size_t>(at)]) == key ? at : -1;
+    int found = -1;
+    rows_.ForEachRead([&](int pos, int row) {
+        if (found < 0 && row >= 0 && pages_.KeyOf(row) == key) found = pos;
+    });
+    if (found >= 0) return found;
+    for (const Run& run : rows_.Runs()) {
+        if ((run.lo && key <= *run.lo) || (run.hi && key >= *run.hi)) continue;
+        // Placed as far into the run as the key lies between its ends; the run before
+        // it shrinks where the guess was too far on.
+        const double from = run.lo ? static_cast<double>(*run.lo) : static_cast<double>(keyMin_) - 1;
+        const double to = run.hi ? static_cast<double>(*run.hi) : static_cast<double>(keyMax_) + 1;
+        const double share = to - from - 1 > 0 ? (static_cast<double>(key) - from - 1) / (to - from - 1) : 0;
+        int pos = run.first + static_cast<int>(std::clamp(std::floor(share * run.count), 0.0, static_cast<double>(run.count - 1)));
+        pos = readFrom(run, pos, key, tell);
+        return pos >= 0 && pos < RecordCount() && !rows_.Unread(pos) && rows_.At(pos) >= 0 && pages_.KeyOf(rows_.At(pos)) == key ? pos : -1;
     }
     return -1;
 }
@@ -192,8 +224,9 @@ int DatasetImpl::findUnread(int field, const ValueRef& value) {
     // The keys of the rows read, to pass over them: the values they show are looked at
     // by findRead (the current record's pending ones among them).
     std::vector<std::int64_t> read;
-    for (int row : rows_)
+    rows_.ForEachRead([&](int, int row) {
         if (row >= 0) read.push_back(pages_.KeyOf(row));
+    });
     std::sort(read.begin(), read.end());
     engine::Session& session = connection_->Handle();
     std::optional<std::int64_t> after;

@@ -58,7 +58,6 @@ PageReader::Page PageReader::Read(engine::Session& session, const Range& range, 
     shape += range.lo ? (range.fromLo ? 'L' : 'l') : '-';
     shape += range.hi ? 'h' : '-';
     shape += range.descending ? 'd' : 'a';
-    shape += range.offset > 0 ? 'o' : '-';
     const std::string& sqlText = text(shape, [&](SqlText& sql) {
         sql << select_;
         const char* glue = " WHERE ";
@@ -68,7 +67,6 @@ PageReader::Page PageReader::Read(engine::Session& session, const Range& range, 
         }
         if (range.hi) sql << glue << key_ << " < " << sql.Param();
         sql << " ORDER BY " << key_ << (range.descending ? " DESC" : "") << " LIMIT " << sql.Param();
-        if (range.offset > 0) sql << " OFFSET " << sql.Param();
     });
     Page page;
     try {
@@ -77,10 +75,11 @@ PageReader::Page PageReader::Read(engine::Session& session, const Range& range, 
         if (range.lo) st->Bind(n++, intRef(*range.lo));
         if (range.hi) st->Bind(n++, intRef(*range.hi));
         st->Bind(n++, intRef(range.limit));
-        if (range.offset > 0) st->Bind(n++, intRef(range.offset));
         while (st->Step()) {
-            ++page.stepped;
-            if (skip.count(st->Column(readColumn_).i) != 0) continue;
+            const std::int64_t key = st->Column(readColumn_).i;
+            if (page.stepped++ == 0) page.firstKey = key;
+            page.lastKey = key;
+            if (skip.count(key) != 0) continue;
             page.rows.push_back(store_.Append(*st));
         }
     } catch (...) {
@@ -91,28 +90,16 @@ PageReader::Page PageReader::Read(engine::Session& session, const Range& range, 
     return page;
 }
 
-std::int64_t PageReader::Count(engine::Session& session, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) {
+std::optional<std::pair<std::int64_t, std::int64_t>> PageReader::KeyRange(engine::Session& session) {
     dialect_ = &session.SqlDialect();
-    std::string shape = "c";
-    shape += lo ? 'l' : '-';
-    shape += hi ? 'h' : '-';
-    const std::string& sqlText = text(shape, [&](SqlText& sql) {
-        sql << "SELECT count(*) FROM " << schema_.QuotedTable();
-        const char* glue = " WHERE ";
-        if (lo) {
-            sql << glue << key_ << " > " << sql.Param();
-            glue = " AND ";
-        }
-        if (hi) sql << glue << key_ << " < " << sql.Param();
+    const std::string& sqlText = text("m", [&](SqlText& sql) {
+        sql << "SELECT min(" << key_ << "), max(" << key_ << ") FROM " << schema_.QuotedTable();
     });
     engine::Kept st(session, sqlText);
-    int n = 1;
-    if (lo) st->Bind(n++, intRef(*lo));
-    if (hi) st->Bind(n++, intRef(*hi));
-    std::int64_t count = 0;
-    if (st->Step()) count = st->Column(0).i;
+    std::optional<std::pair<std::int64_t, std::int64_t>> range;
+    if (st->Step() && st->Column(0).type != ValueType::Null) range.emplace(st->Column(0).i, st->Column(1).i);
     st->Reset();
-    return count;
+    return range;
 }
 
 std::vector<std::int64_t> PageReader::KeysWhere(engine::Session& session, int column, const ValueRef& value,

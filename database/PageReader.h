@@ -1,8 +1,8 @@
 #pragma once
 // Reads a table's rows into its row store a page at a time in the order of one
 // integer key (the engine's row id where it keeps one, else an integer primary key):
-// the rows after a key, before it, or a number of rows further on, each by one
-// prepared statement on the key's index, and counts the rows between two keys.
+// the rows after a key or before it, each by one prepared statement on the key's
+// index; and the keys' range, two look-ups on that index.
 // Internal to the data layer.
 
 #include "database/RowStore.h"
@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -30,22 +31,22 @@ public:
     std::int64_t KeyOf(int storeRow) const;
 
     // Rows with keys between lo and hi (either open when absent, lo itself included
-    // when fromLo), in key order or its reverse, at most limit of them after skipping
-    // offset; those whose key is in skip are stepped over but not kept.
+    // when fromLo), in key order or its reverse, at most limit of them; those whose key
+    // is in skip are stepped over but not kept.
     struct Range {
         std::optional<std::int64_t> lo, hi;
         bool fromLo = false;
         bool descending = false;
         int limit = 0;
-        int offset = 0;
     };
     struct Page {
         std::vector<int> rows;  // store rows, in the order read
         int stepped = 0;        // rows the engine gave, skipped ones included
+        std::int64_t firstKey = 0, lastKey = 0;  // of the first and last given, when any
     };
     Page Read(engine::Session& session, const Range& range, const std::unordered_set<std::int64_t>& skip);
-    // How many rows have keys between lo and hi (both excluded, either open).
-    std::int64_t Count(engine::Session& session, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi);
+    // The least and the greatest key; none in an empty table.
+    std::optional<std::pair<std::int64_t, std::int64_t>> KeyRange(engine::Session& session);
     // The keys, in order, of at most limit rows after the key after whose column equals
     // value (empty values as links compare them).
     std::vector<std::int64_t> KeysWhere(engine::Session& session, int column, const ValueRef& value,

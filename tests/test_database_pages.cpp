@@ -33,19 +33,29 @@ QStringList keys(int from, int to) {
     return out;
 }
 
+// Loans with exactly these keys, in one statement.
+QString loansWith(const QStringList& keys) {
+    QString sql = QStringLiteral("INSERT INTO \"Clan\" (\"ID\", \"Ime\") VALUES (1, 'Petar');");
+    if (!keys.isEmpty()) sql += QStringLiteral("INSERT INTO \"Revers\" (\"ID\") VALUES (%1);").arg(keys.join(QStringLiteral("), (")));
+    return sql;
+}
+
 // Whole rows read from the loans table through the engine's seam (not a count's or a
-// key's).
+// key's), and whether any statement skipped rows by OFFSET (the engine walks them).
 struct LoanReads : db::engine::Trace {
     int rows = 0;
+    bool offset = false;
     void RowRead(std::string_view sql) override { rows += sql.find("FROM \"Revers\"") != std::string_view::npos &&
                                                        (sql.find("* FROM") != std::string_view::npos ||
                                                         sql.find("\"Datum\" FROM") != std::string_view::npos); }
+    void Executed(std::string_view sql) override { offset = offset || sql.find("OFFSET") != std::string_view::npos; }
     int Take() { return std::exchange(rows, 0); }
 };
 
 struct Paged : Desk {
     LoanReads reads;
-    explicit Paged(int n, const QString& more = QString()) : Desk(loans(n) + more) {
+    explicit Paged(int n, const QString& more = QString()) : Paged(loans(n) + more, 0) {}
+    Paged(const QString& rows, int) : Desk(rows) {
         reversi.SetPageSize(kPage);
         conn.Open();
         conn.Handle().SetTrace(&reads);
@@ -89,47 +99,66 @@ private slots:
 };
 
 void TestDatabasePages::movesAndJumpsOverPages_data() {
-    QTest::addColumn<int>("n");
-    QTest::newRow("empty") << 0;
-    QTest::newRow("one") << 1;
-    QTest::newRow("page - 1") << kPage - 1;
-    QTest::newRow("page") << kPage;
-    QTest::newRow("page + 1") << kPage + 1;
-    QTest::newRow("many pages") << 9 * kPage + 3;
+    QTest::addColumn<QStringList>("keys");
+    // Whether the count at open is the rows' own: keys as evenly spread as the first
+    // page's. Otherwise it is corrected as the rows are read.
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("empty") << QStringList() << true;
+    QTest::newRow("one") << keys(1, 1) << true;
+    QTest::newRow("page - 1") << keys(1, kPage - 1) << true;
+    QTest::newRow("page") << keys(1, kPage) << true;
+    QTest::newRow("page + 1") << keys(1, kPage + 1) << true;
+    QTest::newRow("many pages") << keys(1, 9 * kPage + 3) << true;
+    QStringList far = keys(1, 4 * kPage);
+    for (int i = 1; i <= 2 * kPage + 1; ++i) far << QString::number(1000000 + 2 * i);
+    QTest::newRow("keys far apart: counted too many") << far << false;
+    QTest::newRow("one key far away") << (keys(1, 3 * kPage) << QStringLiteral("2000000000")) << false;
+    QStringList holes = keys(1, 15 * kPage);
+    for (int k = 2 * kPage; k < 12 * kPage; ++k) holes.removeAll(QString::number(2 * k));
+    QTest::newRow("rows deleted in the middle") << holes << false;
+    QStringList denser = keys(1, 2 * kPage);
+    for (int k = 4 * kPage + 1; k <= 12 * kPage; ++k) denser << QString::number(k);
+    QTest::newRow("keys denser further on: counted too few") << denser << false;
 }
 
 void TestDatabasePages::movesAndJumpsOverPages() {
-    QFETCH(int, n);
-    Paged d(n);
+    QFETCH(QStringList, keys);
+    QFETCH(bool, exact);
+    const int n = static_cast<int>(keys.size());
+    Paged d(loansWith(keys), 0);
     d.reversi.Open();
-    QCOMPARE(d.reversi.RecordCount(), n);
+    if (exact) QCOMPARE(d.reversi.RecordCount(), n);
     QCOMPARE(d.reads.Take(), std::min(n, kPage));
     if (n == 0) {
+        QCOMPARE(d.reversi.RecordCount(), 0);
         QCOMPARE(d.reversi.RecNo(), -1);
         d.reversi.Last();
         QCOMPARE(d.reversi.RecNo(), -1);
         return;
     }
-    QCOMPARE(d.id(), QStringLiteral("2"));
+    QCOMPARE(d.id(), keys.front());
     // The end: one page read from the end, nothing between.
     d.reversi.Last();
-    QCOMPARE(d.reversi.RecNo(), n - 1);
-    QCOMPARE(d.id(), QString::number(2 * n));
-    QCOMPARE(d.reads.Take(), std::clamp(n - kPage, 0, kPage));
-    // The middle: a page around it, read past what lies before it.
-    const int middle = n / 2;
+    QCOMPARE(d.reversi.RecNo(), d.reversi.RecordCount() - 1);
+    QCOMPARE(d.id(), keys.back());
+    QVERIFY(d.reversi.Eof());
+    QVERIFY(d.reads.Take() <= kPage);
+    if (exact) QCOMPARE(d.reversi.RecordCount(), n);
+    // The middle: the page there, read past what lies before it.
+    const int middle = d.reversi.RecordCount() / 2;
     d.reversi.MoveTo(middle);
-    QCOMPARE(d.id(), QString::number(2 * (middle + 1)));
+    QVERIFY(keys.contains(d.id()));
+    if (exact) QCOMPARE(d.id(), keys[middle]);
     QVERIFY(d.reads.Take() <= kPage + 1);
-    if (n > 4 * kPage) {
-        QVERIFY(d.reversi.RowUnread(kPage + 1));
-        QVERIFY(d.reversi.RowUnread(n - kPage - 2));
-    }
-    // Back and forth over every page edge: each row once, in key order.
-    QCOMPARE(d.walk(true), keys(1, n));
-    QCOMPARE(d.walk(), keys(1, n));
+    if (n > 4 * kPage) QVERIFY(d.unread() > 0);
+    // Back and forth over every page edge: each row once, in key order, and the count
+    // the rows' own.
+    QCOMPARE(d.walk(true), keys);
+    QCOMPARE(d.walk(), keys);
+    QCOMPARE(d.reversi.RecordCount(), n);
     QCOMPARE(d.unread(), 0);
-    QCOMPARE(Texts(d.reversi, "ID"), keys(1, n));
+    QCOMPARE(Texts(d.reversi, "ID"), keys);
+    QVERIFY(!d.reads.offset);
     // Rows once read stay as read.
     d.reads.Take();
     d.walk();
@@ -183,8 +212,9 @@ void TestDatabasePages::newLoanAfterAnUnreadTail() {
     d.reversi.Open();
     d.reversi.Append();
     d.reversi.Cancel();
-    QCOMPARE(d.reversi.RecNo(), n);
     QCOMPARE(d.id(), key);
+    QCOMPARE(d.reversi.RecNo(), d.reversi.RecordCount() - 1);
+    QCOMPARE(d.walk(true), keys(1, n) << key);
 }
 
 void TestDatabasePages::deleteInAnUnreadPage() {
@@ -233,11 +263,11 @@ void TestDatabasePages::anotherDesksRowsBetweenPageReads() {
     const QString passing = QString::number(2 * (5 * kPage) + 1);
     d.file.Exec(QStringLiteral("INSERT INTO \"Revers\" (\"ID\") VALUES (%1)").arg(passing));
     d.reversi.Open();
-    QCOMPARE(d.reversi.RecordCount(), expected.size());  // 4 is gone, the passing row counted
     d.file.Exec(QStringLiteral("DELETE FROM \"Revers\" WHERE \"ID\" = %1").arg(passing));
     const QStringList now = d.walk(true);
     expected.removeAll(QStringLiteral("4"));
     QCOMPARE(now, expected);
+    QCOMPARE(d.reversi.RecordCount(), expected.size());
 }
 
 // Finding by key or by another field asks the engine and reads the page of the row
