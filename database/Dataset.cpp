@@ -65,6 +65,7 @@ void TableDataset::MoveTo(int row) { d_->MoveTo(row); }
 void TableDataset::MoveBy(int distance) { d_->MoveTo(d_->RecNo() + distance); }
 
 int TableDataset::RecordCount() const { return d_->RecordCount(); }
+int TableDataset::ExactRecordCount() { return d_->ExactRecordCount(); }
 int TableDataset::RecNo() const { return d_->RecNo(); }
 bool TableDataset::Bof() const { return d_->RecNo() <= 0; }
 bool TableDataset::Eof() const { return RecordCount() == 0 || d_->RecNo() == RecordCount() - 1; }

@@ -58,15 +58,17 @@
 //
 // Paged table (SetPageSize): an unlinked table without IndexFieldNames whose rows one
 // integer key orders (the file's row id, or a server table's integer primary key) is
-// not read whole at open: the engine counts its rows, and each visible row is read with
-// its page, pageSize rows in key order, the first time it is the current record or
-// ReadRows asks for it (a grid, for the rows it shows); a jump (Last, a row far on)
-// reads the page there and nothing it passes. A row once read stays as read until
-// Close. Until then RowUnread is true for it and it shows as empty. Rows another
-// program stored or deleted after the count show or go when their page is read: the
-// links hear of them as RowsInserted/RowsRemoved, and RecordCount changes. FindRow asks
-// the engine for the first row with the value among those not read. Any other table is
-// read whole as above.
+// not read whole at open: its rows are counted from the keys' range at the first page's
+// density (an estimate; ExactRecordCount asks the engine), and each visible row is read
+// with its page, pageSize rows in key order, the first time it is the current record or
+// ReadRows asks for it (a grid, for the rows it shows); a jump (Last, a row far on,
+// the scroll bar dragged) reads the page there and nothing it passes. A row once read
+// stays as read until Close. Until then RowUnread is true for it and it shows as empty.
+// Where a page finds fewer or more rows than were counted there (keys unevenly spread,
+// rows another program stored or deleted), places go or come as it is read: the links
+// hear of them as RowsInserted/RowsRemoved, and RecordCount changes, exact once every
+// row is read. FindRow asks the engine for the first row with the value among those not
+// read. Any other table is read whole as above.
 //
 // Events reach data-aware controls and linked datasets through DataSource/DataLink, as
 // plain C++ calls (never Qt signals), so exceptions from a link (a text that cannot be
@@ -201,6 +203,9 @@ public:
     void MoveBy(int distance);
 
     int RecordCount() const;  // visible rows, a pending new record included
+    // RecordCount, where a paged table has rows not read yet with those counted by the
+    // engine (a query per run of them) rather than estimated; nothing is read.
+    int ExactRecordCount();
     int RecNo() const;        // current visible row, -1 when none
     bool IsEmpty() const { return RecordCount() == 0; }
     bool Bof() const;         // at the first row, or empty

@@ -77,6 +77,7 @@ public:
     DataSetState State() const { return state_; }
     bool Modified() const { return modified_; }
     int RecordCount() const { return rows_.Size(); }
+    int ExactRecordCount();
     int RecNo() const { return current_; }
     bool IsNewRow(int row) const;
     int FieldCount() const { return state_ == DataSetState::Inactive ? 0 : static_cast<int>(fields_.size()); }

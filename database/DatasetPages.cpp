@@ -193,6 +193,17 @@ void DatasetImpl::checkCurrentRead() {
         throw Error(QStringLiteral("The rows of table '%1' changed while they were read").arg(tableName_));
 }
 
+int DatasetImpl::ExactRecordCount() {
+    checkActive();
+    const std::vector<Run> runs = rows_.Runs();
+    std::int64_t count = RecordCount();
+    for (const Run& run : runs) {
+        count -= run.count;
+        count += pages_.Count(connection_->Handle(), run.lo, run.hi);
+    }
+    return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+}
+
 void DatasetImpl::ReadRows(int first, int last) {
     checkActive();
     if (!paged_) return;

@@ -102,6 +102,30 @@ std::optional<std::pair<std::int64_t, std::int64_t>> PageReader::KeyRange(engine
     return range;
 }
 
+std::int64_t PageReader::Count(engine::Session& session, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) {
+    dialect_ = &session.SqlDialect();
+    std::string shape = "c";
+    shape += lo ? 'l' : '-';
+    shape += hi ? 'h' : '-';
+    const std::string& sqlText = text(shape, [&](SqlText& sql) {
+        sql << "SELECT count(*) FROM " << schema_.QuotedTable();
+        const char* glue = " WHERE ";
+        if (lo) {
+            sql << glue << key_ << " > " << sql.Param();
+            glue = " AND ";
+        }
+        if (hi) sql << glue << key_ << " < " << sql.Param();
+    });
+    engine::Kept st(session, sqlText);
+    int n = 1;
+    if (lo) st->Bind(n++, intRef(*lo));
+    if (hi) st->Bind(n++, intRef(*hi));
+    std::int64_t count = 0;
+    if (st->Step()) count = st->Column(0).i;
+    st->Reset();
+    return count;
+}
+
 std::vector<std::int64_t> PageReader::KeysWhere(engine::Session& session, int column, const ValueRef& value,
                                                 std::optional<std::int64_t> after, int limit) {
     dialect_ = &session.SqlDialect();

@@ -45,6 +45,8 @@ public:
         std::int64_t firstKey = 0, lastKey = 0;  // of the first and last given, when any
     };
     Page Read(engine::Session& session, const Range& range, const std::unordered_set<std::int64_t>& skip);
+    // How many rows have keys between lo and hi (both excluded, either open).
+    std::int64_t Count(engine::Session& session, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi);
     // The least and the greatest key; none in an empty table.
     std::optional<std::pair<std::int64_t, std::int64_t>> KeyRange(engine::Session& session);
     // The keys, in order, of at most limit rows after the key after whose column equals

@@ -536,7 +536,7 @@ void TestImport::deskFile() {
     {
         testing::LinkedTables desk;
         desk.OpenAll();
-        QCOMPARE(desk.reversi.RecordCount(), 2869);
+        QCOMPARE(desk.reversi.ExactRecordCount(), 2869);
         QCOMPARE(desk.clanovi.RecordCount(), 1);
         QCOMPARE(desk.reversi.FieldByName("Datum")->Kind(), db::FieldKind::Date);
         QCOMPARE(desk.reversi.FieldByName("Datum")->Value().toDate(), QDate(2009, 10, 14));

@@ -162,7 +162,7 @@ void TestOldDatabase::yesBringsItOverAndOpens() {
         QVERIFY2(question.text.contains("\"" + kept + "\""), qPrintable(question.text));
         const QString done = answers.Shown().at(1).text;
         QVERIFY2(done.contains("redova: 11798") && done.contains("nepostojeći red: 1") && done.contains(kept), qPrintable(done));
-        QCOMPARE(Form2->tblReversi->RecordCount(), 2869);
+        QCOMPARE(Form2->tblReversi->ExactRecordCount(), 2869);
         QVERIFY(Form2->tblNaslovi->Active());
     }
     DestroyForms();
