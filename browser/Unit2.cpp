@@ -13,7 +13,10 @@
 #include "import/Importer.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -109,6 +112,9 @@ void TForm2::Button1Click() {
         // brought over first; stopping that opens nothing.
         const QString file = fileToOpen(tblReversi->GetConnection());
         if (!file.isEmpty() && !ui::BringOverOldDatabase(file, imp::Options())) return;
+        // The first page is what the loans grid shows: opening reads no more of them.
+        const int rowHeight = std::max(1, ui->DBGrid1->verticalHeader()->defaultSectionSize());
+        tblReversi->SetFirstPageSize(std::clamp(ui->DBGrid1->viewport()->height() / rowHeight + 2, 8, tblReversi->PageSize()));
         tblReversi->Open();
         tblClanovi->Open();
         tblStavkeReversa->Open();

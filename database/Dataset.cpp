@@ -40,6 +40,7 @@ DataSource* TableDataset::MasterSource() const { return d_->MasterSource(); }
 void TableDataset::SetMasterFields(const QString& names) { d_->SetMasterFields(names); }
 QString TableDataset::MasterFields() const { return d_->MasterFields(); }
 void TableDataset::SetPageSize(int rows) { d_->SetPageSize(rows); }
+void TableDataset::SetFirstPageSize(int rows) { d_->SetFirstPageSize(rows); }
 int TableDataset::PageSize() const { return d_->PageSize(); }
 
 DataSetState TableDataset::State() const { return d_->State(); }

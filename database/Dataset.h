@@ -171,6 +171,9 @@ public:
     // Rows a page for a table that can be paged (see above); 0, as by default: read whole.
     void SetPageSize(int rows);
     int PageSize() const;
+    // The rows a paged table reads at open (0, the default: a page), e.g. what its grid
+    // shows; the rest a page at a time. Taken at the next Open.
+    void SetFirstPageSize(int rows);
 
     DataSetState State() const;
     bool Active() const { return State() != DataSetState::Inactive; }

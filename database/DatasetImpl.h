@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <optional>
@@ -60,6 +61,7 @@ public:
     DataSource* MasterSource() const;
     void SetPageSize(int rows);
     int PageSize() const { return pageSize_; }
+    void SetFirstPageSize(int rows) { firstPage_ = std::max(rows, 0); }
 
     // The data sources bound to the dataset.
     const std::vector<DataSource*>& Sources() const { return sources_; }

@@ -1,7 +1,7 @@
-// A paged table (TableDataset::SetPageSize). At open the engine gives the keys' range
-// (two look-ups on the key's index, not a count) and the first page is read; the rows
-// after it are one run of unread rows, as many as the range holds at the first page's
-// density. A run lies between the keys of the rows read on either side, so a page read
+// A paged table (TableDataset::SetPageSize). At open the first page is read and, when
+// there are more rows, the engine gives the greatest key (a look-up on the key's index,
+// not a count); the rows after the page are one run of unread rows, as many as the keys
+// up to it hold at the first page's density. A run lies between the keys of the rows read on either side, so a page read
 // there can never show a row twice, and it is read by one query on the key after its
 // low key, before its high one, or, for a jump into its middle, from a key interpolated
 // between the two, placed where the jump landed. A run holds at most as many rows as
@@ -32,32 +32,24 @@ int clampCount(double rows) { return static_cast<int>(std::clamp(std::floor(rows
 
 void DatasetImpl::openPages(engine::Session& session) {
     rows_.Clear();
-    const auto range = pages_.KeyRange(session);
-    if (!range) return;
-    keyMin_ = range->first;
-    keyMax_ = range->second;
-    rows_.AssignRun(span(std::nullopt, std::nullopt), std::nullopt, std::nullopt);
-    if (rows_.Empty()) return;
-    // The first page tells how densely the keys lie: the rest of the range is counted at
-    // that density (keys given one by one: all of it), which the reads then correct.
-    const int first = firstPage_ > 0 ? firstPage_ : pageSize_;
-    int pos = 0;
-    readForward(rows_.RunAt(0), pos, first, false);
-    const std::vector<Run> runs = rows_.Runs();
-    if (runs.empty()) return;
-    const Run& after = runs.front();
-    const int read = after.first;
-    if (!after.lo) return;
-    // The page ended at the greatest key: the rest was counted for rows stored since.
-    if (*after.lo >= keyMax_) {
-        rows_.ReplaceRun(after.first, {});
+    PageReader::Range range;
+    range.limit = firstPage_ > 0 ? firstPage_ : pageSize_;
+    PageReader::Page page = pages_.Read(session, range, storedHere_);
+    // Fewer rows than a page: that is the table.
+    if (page.stepped < range.limit) {
+        rows_.Assign(std::move(page.rows));
         return;
     }
-    if (read < 2) return;
-    const std::int64_t firstKey = pages_.KeyOf(rows_.At(0));
-    const double density = static_cast<double>(read - 1) / (static_cast<double>(*after.lo) - static_cast<double>(firstKey));
-    const int count = std::max(1, clampCount(span(after.lo, after.hi) * std::min(density, 1.0)));
-    rows_.ReplaceRun(after.first, {Part::Unread(count, after.lo, after.hi)});
+    keyMin_ = page.firstKey;
+    keyMax_ = pages_.MaxKey(session).value_or(page.lastKey);
+    const std::int64_t last = page.lastKey;
+    const int read = static_cast<int>(page.rows.size());
+    rows_.Assign(std::move(page.rows));
+    if (last >= keyMax_) return;
+    // The first page tells how densely the keys lie: the rest of the range is counted at
+    // that density (keys given one by one: all of it), which the reads then correct.
+    const double density = read < 2 ? 1.0 : static_cast<double>(read - 1) / (static_cast<double>(last) - static_cast<double>(keyMin_));
+    rows_.AppendRun(std::max(1, clampCount(span(last, std::nullopt) * std::min(density, 1.0))), last, std::nullopt);
 }
 
 int DatasetImpl::rest(int counted, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) const {

@@ -90,16 +90,14 @@ PageReader::Page PageReader::Read(engine::Session& session, const Range& range, 
     return page;
 }
 
-std::optional<std::pair<std::int64_t, std::int64_t>> PageReader::KeyRange(engine::Session& session) {
+std::optional<std::int64_t> PageReader::MaxKey(engine::Session& session) {
     dialect_ = &session.SqlDialect();
-    const std::string& sqlText = text("m", [&](SqlText& sql) {
-        sql << "SELECT min(" << key_ << "), max(" << key_ << ") FROM " << schema_.QuotedTable();
-    });
+    const std::string& sqlText = text("m", [&](SqlText& sql) { sql << "SELECT max(" << key_ << ") FROM " << schema_.QuotedTable(); });
     engine::Kept st(session, sqlText);
-    std::optional<std::pair<std::int64_t, std::int64_t>> range;
-    if (st->Step() && st->Column(0).type != ValueType::Null) range.emplace(st->Column(0).i, st->Column(1).i);
+    std::optional<std::int64_t> key;
+    if (st->Step() && st->Column(0).type != ValueType::Null) key = st->Column(0).i;
     st->Reset();
-    return range;
+    return key;
 }
 
 std::int64_t PageReader::Count(engine::Session& session, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) {

@@ -2,7 +2,7 @@
 // Reads a table's rows into its row store a page at a time in the order of one
 // integer key (the engine's row id where it keeps one, else an integer primary key):
 // the rows after a key or before it, each by one prepared statement on the key's
-// index; and the keys' range, two look-ups on that index.
+// index; the greatest key, one look-up on it; and the count between two keys.
 // Internal to the data layer.
 
 #include "database/RowStore.h"
@@ -47,8 +47,8 @@ public:
     Page Read(engine::Session& session, const Range& range, const std::unordered_set<std::int64_t>& skip);
     // How many rows have keys between lo and hi (both excluded, either open).
     std::int64_t Count(engine::Session& session, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi);
-    // The least and the greatest key; none in an empty table.
-    std::optional<std::pair<std::int64_t, std::int64_t>> KeyRange(engine::Session& session);
+    // The greatest key (a look-up on its index); none in an empty table.
+    std::optional<std::int64_t> MaxKey(engine::Session& session);
     // The keys, in order, of at most limit rows after the key after whose column equals
     // value (empty values as links compare them).
     std::vector<std::int64_t> KeysWhere(engine::Session& session, int column, const ValueRef& value,

@@ -50,6 +50,18 @@ void VisibleRows::AssignRun(int count, std::optional<std::int64_t> lo, std::opti
     size_ = count;
 }
 
+void VisibleRows::AppendRun(int count, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) {
+    if (count <= 0) return;
+    Segment s;
+    s.start = size_;
+    s.count = count;
+    s.unread = true;
+    s.lo = lo;
+    s.hi = hi;
+    segments_.push_back(std::move(s));
+    settle(segments_.size() - 1, segments_.size() - 1);
+}
+
 void VisibleRows::Set(int pos, int row) {
     Segment& s = segments_[find(pos)];
     if (s.unread) throw std::logic_error("VisibleRows::Set on an unread row");

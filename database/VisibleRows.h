@@ -45,6 +45,7 @@ public:
     void Clear();
     void Assign(std::vector<int> rows);
     void AssignRun(int count, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi);
+    void AppendRun(int count, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi);
     // On a position read.
     void Set(int pos, int row);
     void Erase(int pos);

@@ -32,6 +32,7 @@ struct LinkedTables {
         table(stavke, dsStavke, "Stavke_Reversa");
         table(naslovi, dsNaslovi, "Naslov");
         reversi.SetPageSize(100);  // the loans a page at a time, as the browser reads them
+        reversi.SetFirstPageSize(20);  // and first what a screen shows
         link(clanovi, dsReversi, "ID", "ID_Clana");
         link(stavke, dsReversi, "ID_Reversa", "ID");
         link(naslovi, dsStavke, "ID", "ID_Naslova");

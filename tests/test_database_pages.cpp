@@ -57,6 +57,7 @@ struct Paged : Desk {
     explicit Paged(int n, const QString& more = QString()) : Paged(loans(n) + more, 0) {}
     Paged(const QString& rows, int) : Desk(rows) {
         reversi.SetPageSize(kPage);
+        reversi.SetFirstPageSize(0);
         conn.Open();
         conn.Handle().SetTrace(&reads);
     }
@@ -89,6 +90,7 @@ class TestDatabasePages : public QObject {
 private slots:
     void movesAndJumpsOverPages_data();
     void movesAndJumpsOverPages();
+    void firstPageOfItsOwnSize();
     void storingOnAPageEdge();
     void newLoanAfterAnUnreadTail();
     void deleteInAnUnreadPage();
@@ -163,6 +165,20 @@ void TestDatabasePages::movesAndJumpsOverPages() {
     d.reads.Take();
     d.walk();
     QCOMPARE(d.reads.Take(), 0);
+}
+
+// The open reads what a screen shows, the rest a page at a time.
+void TestDatabasePages::firstPageOfItsOwnSize() {
+    const int n = 6 * kPage;
+    Paged d(n);
+    d.reversi.SetFirstPageSize(kPage / 2);
+    d.reversi.Open();
+    QCOMPARE(d.reads.Take(), kPage / 2);
+    QCOMPARE(d.reversi.RecordCount(), n);
+    QVERIFY(d.reversi.RowUnread(kPage / 2));
+    d.reversi.MoveTo(kPage / 2);
+    QCOMPARE(d.reads.Take(), kPage);
+    QCOMPARE(d.walk(), keys(1, n));
 }
 
 // Post and Cancel on the last row of a page keep it current and stored as it was given;

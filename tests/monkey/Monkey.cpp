@@ -121,6 +121,7 @@ QStringList StoredFile::NotStored(const db::TableDataset& table) {
     sqlite3_stmt* st = Lookup(table);
     if (!st) return {QStringLiteral("cannot look up %1: %2").arg(table.TableName(), QString::fromUtf8(sqlite3_errmsg(db_)))};
     for (int row = 0; row < table.RecordCount(); ++row) {
+        if (table.RowUnread(row)) continue;  // not read yet: shows nothing, claims nothing
         QStringList shown;
         for (int f = 0; f < table.FieldCount(); ++f) {
             const QVariant v = table.ValueAt(row, f);
