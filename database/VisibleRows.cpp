@@ -40,14 +40,7 @@ void VisibleRows::Assign(std::vector<int> rows) {
 
 void VisibleRows::AssignRun(int count, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) {
     Clear();
-    if (count <= 0) return;
-    Segment s;
-    s.count = count;
-    s.unread = true;
-    s.lo = lo;
-    s.hi = hi;
-    segments_.push_back(std::move(s));
-    size_ = count;
+    AppendRun(count, lo, hi);
 }
 
 void VisibleRows::AppendRun(int count, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) {
