@@ -83,7 +83,10 @@ void DatasetImpl::replaceRun(const Run& run, std::vector<Part> parts, bool atSta
         shift(pos);
         if (tell) tellPlaces(first, -gone);
     } else if (now > run.count) {
-        const int more = now - run.count, at = atStart ? run.first : run.end();
+        // Told inside the run (after pos, which keeps its row): at its end they would be
+        // taken for rows before those that follow it, which a grid keeps in place.
+        const int more = now - run.count;
+        const int at = atStart ? run.first : std::clamp(std::max(pos + 1, run.end() - 1), run.first, run.end());
         if (current_ >= at) current_ += more;
         if (pos >= at) pos += more;
         if (tell) tellPlaces(at, more);
