@@ -325,6 +325,7 @@ void Relay::Resume() {
     const std::lock_guard lock(mutex_);
     fault_ = Fault::None;
     stalled_ = false;
+    refuseAfter_ = refusing_ = false;
 }
 
 int Relay::connectServer() const {
@@ -358,6 +359,10 @@ void Relay::accept() {
     for (;;) {
         const int desk = ::accept(listener_, nullptr, nullptr);
         if (desk < 0) return;
+        if (refusing_) {
+            ::close(desk);
+            continue;
+        }
         const int server = connectServer();
         const std::lock_guard lock(mutex_);
         if (server < 0 || stopping_) {
@@ -432,6 +437,7 @@ void Relay::relay(int desk, int server) {
                 fault = armed ? Fault::None : fault_;
                 if (fault != Fault::None) {
                     fault_ = Fault::None;
+                    if (refuseAfter_) refusing_ = true;
                     armed = true;
                     commandsLeft = commands_;
                     if (fault == Fault::Stall) stalled_ = true;

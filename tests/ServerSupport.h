@@ -90,6 +90,9 @@ public:
     // link that stopped forwarding, until Resume (or the relay's end).
     void Stall();
     void Resume();
+    // From the next fault on, connections made to the relay are closed at once (the
+    // server out of reach) until Resume.
+    void RefuseAfterTheFault() { refuseAfter_ = true; }
     // Each chunk waits this long before it is passed on, each way (for measuring).
     void SetDelay(int milliseconds) { delayMs_ = milliseconds; }
     // The round trips: the desk's requests passed on to the server, each what the desk
@@ -118,6 +121,7 @@ private:
     std::atomic<int> delayMs_{0};
     std::atomic<int> requests_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> refuseAfter_{false}, refusing_{false};
 };
 
 // A server that takes connections and never says a word, as one behind a link that

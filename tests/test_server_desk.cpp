@@ -160,6 +160,8 @@ private slots:
     void lostAnswerIsAskedForNeverStoredTwice();
     void storesAreNotedInARowPerDeskAndOldOnesSwept();
     void notesGoneMeanwhileTheStoreStillStores();
+    void storeNotToldIsAskedForWhenStoredAgain_data();
+    void storeNotToldIsAskedForWhenStoredAgain();
     void postTakesAtMostTwoRoundTrips_data();
     void postTakesAtMostTwoRoundTrips();
     void stalledLinkIsGivenUpWithTheRecordKept_data();
@@ -737,6 +739,44 @@ void TestServerDesk::notesGoneMeanwhileTheStoreStillStores() {
         }
     }
     QCOMPARE(s.server.Exec("SELECT Datum FROM Revers WHERE ID = 1"), QStringLiteral("2024-08-02"));
+}
+
+void TestServerDesk::storeNotToldIsAskedForWhenStoredAgain_data() {
+    QTest::addColumn<bool>("committed");  // the server took the first store
+    QTest::newRow("committed, its answer lost") << true;
+    QTest::newRow("its request lost") << false;
+}
+
+// The server out of reach just after a new loan's answer was lost: its fate cannot be
+// told yet. Stored again as it was once the server is back, it is asked for first and
+// the loan is there once, whatever became of the first store.
+void TestServerDesk::storeNotToldIsAskedForWhenStoredAgain() {
+    QFETCH(bool, committed);
+    ServerDesk s;
+    Relay link(s.server.ConnInfo());
+    qputenv("PROJEKAT_SERVER", link.ConnInfo().toUtf8());
+    Station d;
+    d.reversi.Open();
+    d.reversi.Append();
+    d.reversi.FieldByName("ID_Clana")->SetValue(3);
+    d.reversi.FieldByName("Datum")->SetText("7.3.2024.");
+    link.RefuseAfterTheFault();
+    if (committed) link.CutAnswerAfter(0);
+    else link.LoseRequest();
+    try {
+        d.reversi.Post();
+        QFAIL("stored with the server out of reach");
+    } catch (const db::Error& e) {
+        QCOMPARE(e.kind(), db::ErrorKind::OutcomeUnknown);
+    }
+    QCOMPARE(s.server.Count("Revers"), committed ? 4 : 3);
+    QCOMPARE(d.reversi.State(), db::DataSetState::Insert);
+    link.Resume();
+    d.reversi.Post();
+    QCOMPARE(d.reversi.State(), db::DataSetState::Browse);
+    QCOMPARE(d.reversi.FieldByName("ID")->Value(), QVariant(qlonglong(4)));
+    QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("7.3.2024"));
+    QCOMPARE(s.server.Count("Revers"), 4);
 }
 
 void TestServerDesk::postTakesAtMostTwoRoundTrips_data() {

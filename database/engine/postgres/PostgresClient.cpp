@@ -556,6 +556,7 @@ Result Client::ExecPrepared(std::string_view sql, std::span<const Param> params,
 Result Client::Store(std::string_view sql, std::span<const Param> params, bool binaryResult, bool keep) {
     ensure();
     if (InTransaction()) return keep ? ExecPrepared(sql, params, binaryResult) : Exec(sql, params, binaryResult);
+    if (unresolved_) askEarlier(sql, params);
     const std::string text(sql);
     const Bound b(params);
     const int n = static_cast<int>(params.size());
@@ -673,45 +674,75 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
     if (gaveUp_) reason = QCoreApplication::translate("Server", "server nije odgovorio na vreme");
     gaveUp_ = false;
     lost_ = true;
-    return outcome(xid, number, std::move(statement), reason);
+    return outcome(xid, number, std::move(statement), reason, text, params);
+}
+
+namespace {
+QString unknownMessage(const QString& why) {
+    return QCoreApplication::translate(
+               "Server", "Veza sa serverom baze podataka je prekinuta (%1) pre nego što je server javio da li je zapis sačuvan. "
+                         "Zatvorite i otvorite tabele da vidite da li je zapis tu pre nego što ga ponovo sačuvate.")
+        .arg(why);
+}
+QString storedMessage(const QString& why) {
+    return QCoreApplication::translate("Server", "Zapis je sačuvan, ali je odgovor servera izgubljen (%1).").arg(why);
+}
+std::vector<std::optional<std::string>> copied(std::span<const Param> params) {
+    std::vector<std::optional<std::string>> out;
+    for (const Param& p : params) out.push_back(p.null ? std::nullopt : std::optional<std::string>(std::string(p.text)));
+    return out;
+}
+}  // namespace
+
+bool Client::endOld(const std::string& pid) {
+    // The old connection's server process may live on behind a stalled link and get the
+    // store late: it is ended first (it is the desk's own login's), so that what is found
+    // now stays so. Not ended within the wait, it may still commit.
+    const Result ended = Exec("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE pid = $1 AND usename = current_user",
+                              std::array{Param::Text(pid)});
+    return ended.Rows() == 0 || ended.Bytes(0, 0) == "t";
+}
+
+bool Client::noted(const std::string& number, std::string& written) {
+    // The note is this store's only where the store committed; its row's writer is then
+    // the store's transaction.
+    const Result note = Exec("SELECT \"Broj\"::text, xmin::text FROM \"Projekat_Cuvanja\" WHERE \"Kljuc\" = $1",
+                             std::array{Param::Text(storeKey_)});
+    if (note.Rows() != 1 || note.Bytes(0, 0) != number) return false;
+    written = std::string(note.Bytes(0, 1));
+    return true;
 }
 
 Result Client::outcome(const std::optional<std::string>& xid, const std::string& number, Result statement,
-                       const QString& reason) {
+                       const QString& reason, std::string_view sql, std::span<const Param> params) {
     const QString why = reason.isEmpty() ? QCoreApplication::translate("Server", "bez navedenog razloga") : reason;
-    const QString unknown = QCoreApplication::translate(
-        "Server", "Veza sa serverom baze podataka je prekinuta (%1) pre nego što je server javio da li je zapis sačuvan. "
-                  "Zatvorite i otvorite tabele da vidite da li je zapis tu pre nego što ga ponovo sačuvate.").arg(why);
-    // Asked on a new connection, the old one's answer being gone with it. The old
-    // connection's server process may live on behind a stalled link and get the store
-    // late: it is ended first (it is the desk's own login's), so that what is found now
-    // stays so.
+    const QString unknown = unknownMessage(why);
+    // Asked on a new connection, the old one's answer being gone with it.
     const std::string old = std::to_string(backend_);
     std::string status, written = xid.value_or(std::string());
+    // A noted store not to be told now is asked for again when the same store is sent
+    // again (the user storing the record again as it was).
+    const auto later = [&] {
+        if (!number.empty()) unresolved_ = Unresolved{number, old, std::string(sql), copied(params), why};
+    };
     try {
-        const Result ended =
-            Exec("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE pid = $1 AND usename = current_user",
-                 std::array{Param::Text(old)});
-        // Not ended within the wait: it may still commit, so nothing found now would hold.
-        if (ended.Rows() == 1 && ended.Bytes(0, 0) != "t") throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, written);
+        if (!endOld(old)) {
+            later();
+            throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, written);
+        }
         if (!number.empty()) {
-            // The note is this store's only where the store committed.
-            const Result noted = Exec("SELECT \"Broj\"::text, xmin::text FROM \"Projekat_Cuvanja\" WHERE \"Kljuc\" = $1",
-                                      std::array{Param::Text(storeKey_)});
-            const bool committed = noted.Rows() == 1 && noted.Bytes(0, 0) == number;
-            status = committed ? "committed" : "aborted";
-            if (committed) written = std::string(noted.Bytes(0, 1));
+            status = noted(number, written) ? "committed" : "aborted";
         } else {
             if (!xid) throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown);
             status = std::string(Exec("SELECT pg_xact_status($1::xid8)", std::array{Param::Text(*xid)}).Bytes(0, 0));
         }
     } catch (const ServerError&) {
+        later();
         throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, written);
     }
     if (status == "committed") {
         if (statement.get()) return statement;
-        throw db::StoreLost(QCoreApplication::translate("Server", "Zapis je sačuvan, ali je odgovor servera izgubljen (%1).").arg(why),
-                            ErrorKind::StoredReplyLost, written);
+        throw db::StoreLost(storedMessage(why), ErrorKind::StoredReplyLost, written);
     }
     if (status == "aborted")
         throw ServerError(QCoreApplication::translate("Server", "Veza sa serverom baze podataka je prekinuta (%1) pre nego što je "
@@ -720,6 +751,29 @@ Result Client::outcome(const std::optional<std::string>& xid, const std::string&
                               .arg(why),
                           ErrorKind::ConnectionLost, "08006");
     throw db::StoreLost(unknown, ErrorKind::OutcomeUnknown, written);
+}
+
+void Client::askEarlier(std::string_view sql, std::span<const Param> params) {
+    Unresolved earlier = std::move(*unresolved_);
+    unresolved_.reset();
+    // Another store (the record changed since, or another one) is the user's own choice.
+    if (earlier.sql != sql || earlier.params != copied(params)) return;
+    std::string written;
+    bool ended = false, committed = false;
+    try {
+        ended = endOld(earlier.backend);
+        committed = ended && noted(earlier.number, written);
+    } catch (const ServerError&) {
+        unresolved_ = std::move(earlier);
+        throw;
+    }
+    if (!ended) {
+        const QString why = earlier.why;
+        unresolved_ = std::move(earlier);
+        throw db::StoreLost(unknownMessage(why), ErrorKind::OutcomeUnknown);
+    }
+    // Stored the first time: shown as stored, not stored twice.
+    if (committed) throw db::StoreLost(storedMessage(earlier.why), ErrorKind::StoredReplyLost, written);
 }
 
 void Client::CopyBegin(const std::string& sql) {

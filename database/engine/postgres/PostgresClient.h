@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -147,7 +148,14 @@ private:
     // What became of a store whose answer was lost (see Store).
     // number: the store's in its note, empty where it was not noted.
     Result outcome(const std::optional<std::string>& xid, const std::string& number, Result statement,
-                   const QString& reason);
+                   const QString& reason, std::string_view sql, std::span<const Param> params);
+    // Ends the old connection's server process (pid); false when it did not end in time.
+    bool endOld(const std::string& pid);
+    // Whether the note says the store numbered number committed; written: its transaction.
+    bool noted(const std::string& number, std::string& written);
+    // A noted store whose fate could not be told, asked for when the same store is sent
+    // again: committed, it is not sent again (StoreLost, StoredReplyLost).
+    void askEarlier(std::string_view sql, std::span<const Param> params);
     [[noreturn]] void fail(pg_result* r);
     void applySettings();
 
@@ -170,6 +178,12 @@ private:
     bool noteStores_ = true;
     bool notePrepared_ = false;
     bool swept_ = false;
+    struct Unresolved {
+        std::string number, backend, sql;
+        std::vector<std::optional<std::string>> params;
+        QString why;
+    };
+    std::optional<Unresolved> unresolved_;
     bool copyBroken_ = false;  // a put of the copy failed: its end tells the server's reason
 
 public:
