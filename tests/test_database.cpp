@@ -47,6 +47,8 @@ private slots:
     void staticCursorShowsOthersChangesOnlyAfterReopen();
     void valuesAreStoredVerbatim_data();
     void valuesAreStoredVerbatim();
+    void valuesOfEachKindReadAndStored_data();
+    void valuesOfEachKindReadAndStored();
     void identifiersWithQuotesAreQuoted();
     void fieldKindsFollowDeclaredTypes_data();
     void fieldKindsFollowDeclaredTypes();
@@ -498,6 +500,87 @@ void TestDatabase::valuesAreStoredVerbatim() {
     t.Close();
     t.Open();
     QCOMPARE(t.FieldByName("Ime")->Text(), value);
+}
+
+namespace {
+
+// What a row shows of each column: its text, or "NULL".
+QStringList shown(const db::TableDataset& t) {
+    QStringList out;
+    for (int f = 0; f < t.FieldCount(); ++f) out << (t.FieldAt(f)->IsNull() ? QStringLiteral("NULL") : t.FieldAt(f)->Text());
+    return out;
+}
+
+}  // namespace
+
+void TestDatabase::valuesOfEachKindReadAndStored_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");  // as SQL
+    QTest::addColumn<bool>("null");
+    QTest::addColumn<bool>("fileOnly");
+    QTest::newRow("integer NULL") << "N" << "NULL" << true << false;
+    QTest::newRow("integer 0") << "N" << "0" << false << false;
+    QTest::newRow("integer beyond 32 bits") << "N" << "4294967296" << false << false;
+    QTest::newRow("integer below 32 bits") << "N" << "-2147483649" << false << false;
+    QTest::newRow("a real in an integer column") << "N" << "2.5" << false << true;
+    QTest::newRow("a text in an integer column") << "N" << "'dva'" << false << true;
+    QTest::newRow("real 0") << "R" << "0" << false << false;
+    QTest::newRow("real") << "R" << "-0.125" << false << false;
+    QTest::newRow("text NULL") << "T" << "NULL" << true << false;
+    QTest::newRow("empty text") << "T" << "''" << false << false;
+    QTest::newRow("long text") << "T" << "'" + QString(300, QLatin1Char('x')) + "'" << false << false;
+    QTest::newRow("date") << "D" << "'2024-03-05'" << false << false;
+    QTest::newRow("date NULL") << "D" << "NULL" << true << false;
+    QTest::newRow("an empty text in a date column") << "D" << "''" << false << true;
+}
+
+// The value shows the same read whole, read a page at a time and read back after a
+// store of another field of its row, and is stored unchanged by it.
+void TestDatabase::valuesOfEachKindReadAndStored() {
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(bool, null);
+    QFETCH(bool, fileOnly);
+    if (fileOnly) FILE_ONLY("a column of the server takes values of its type only");
+    // Rows 1 and 3 hold the value, row 2 NULLs, so that each column holds it twice.
+    Desk d(QStringLiteral("CREATE TABLE \"Vrednost\" (\"ID\" INTEGER PRIMARY KEY, \"N\" BIGINT, \"R\" DOUBLE PRECISION, "
+                          "\"T\" TEXT, \"D\" DATE, \"K\" TEXT);"
+                          "INSERT INTO \"Vrednost\" (\"ID\", \"%1\", \"K\") VALUES (1, %2, 'k'), (2, NULL, 'k'), (3, %2, 'k');")
+               .arg(column, stored));
+    db::TableDataset whole, paged;
+    paged.SetPageSize(2);
+    d.OpenTable(whole, "Vrednost");
+    d.OpenTable(paged, "Vrednost");
+    QCOMPARE(whole.RecordCount(), 3);
+    QCOMPARE(paged.RecordCount(), 3);
+    QCOMPARE(whole.FieldByName(column)->IsNull(), null);
+    QStringList rows;
+    for (int r = 0; r < 3; ++r) {
+        whole.MoveTo(r);
+        paged.MoveTo(r);
+        rows << shown(whole).join(QLatin1Char('|'));
+        QCOMPARE(shown(paged), shown(whole));
+    }
+    QCOMPARE(rows[2].section(QLatin1Char('|'), 1), rows[0].section(QLatin1Char('|'), 1));
+    // Another field of row 1 stored, longer than it was, then as it was: the row read
+    // back each time shows the value as before; so do the others and a new opening.
+    whole.MoveTo(0);
+    const QString longer = QString(500, QLatin1Char('y'));
+    for (const QString& k : {longer, QStringLiteral("k")}) {
+        whole.Edit();
+        whole.FieldByName("K")->SetText(k);
+        whole.Post();
+        QCOMPARE(whole.FieldByName("K")->Text(), k);
+        QStringList now = shown(whole);
+        now.removeLast();
+        QCOMPARE(now, rows[0].split(QLatin1Char('|')).mid(0, 5));
+    }
+    whole.Close();
+    whole.Open();
+    for (int r = 0; r < 3; ++r) {
+        whole.MoveTo(r);
+        QCOMPARE(shown(whole).join(QLatin1Char('|')), rows[r]);
+    }
 }
 
 void TestDatabase::identifiersWithQuotesAreQuoted() {
