@@ -458,9 +458,22 @@ QStringList Upgrade(engine::Session& s, bool ownTransaction) {
     return added;
 }
 
-QString BackUp(engine::Session& s) {
+namespace {
+sqlite::Database& fileOf(engine::Session& s) {
     auto* file = dynamic_cast<sqlite::Database*>(&s.Own());
     if (!file) throw Error(Texts::tr("Kopija se pravi samo od baze u datoteci."));
+    return *file;
+}
+}  // namespace
+
+QString BackUpName(engine::Session& s) {
+    const QFileInfo source(fileOf(s).Location());
+    for (int n = 1;; ++n)
+        if (const QString name = copyName(source, n); !QFileInfo::exists(name)) return name;
+}
+
+QString BackUp(engine::Session& s) {
+    sqlite::Database* file = &fileOf(s);
     const QFileInfo source(file->Location());
     // A name nobody has, taken at once so that no other desk takes it meanwhile.
     QFile target;

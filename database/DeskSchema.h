@@ -68,6 +68,8 @@ QStringList Upgrade(engine::Session& s, bool ownTransaction = true);
 // "Projekat.pre-pult-2.mdb" and on when that is taken: never over a file there. Returns
 // its path. A copy that fails halfway is removed. File only.
 QString BackUp(engine::Session& s);
+// The name BackUp would give its copy now: what the user is told before it is made.
+QString BackUpName(engine::Session& s);
 // What a session on the file needs of the program for the desk's schema: who issued a
 // new loan ("Revers"."Izdao"), written from the login name where the store leaves it
 // empty. Nothing on the server, whose trigger writes it.

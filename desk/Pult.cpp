@@ -105,7 +105,7 @@ bool TPult::Ready() {
         tr("Pult koristi podatke koje baza %1 još nema. Dodaju se:\n- %2\n\nDa li da se baza dopuni? Pre toga se pravi "
            "kopija baze, %3, pored nje. Revers i ostali prozori rade i dalje kao do sada.")
             .arg(QFileInfo(path).fileName(), db::desk::MissingInPlainWords(s).join(QStringLiteral("\n- ")),
-                 QFileInfo(path).completeBaseName() + QStringLiteral(".pre-pult.") + QFileInfo(path).suffix());
+                 QFileInfo(db::desk::BackUpName(s)).fileName());
     const QString details = tr("Dodaje se:\n%1").arg(db::desk::Missing(s).join(QLatin1Char('\n')));
     if (!ui::AskYesNo(question, QMessageBox::Yes, details)) return false;
     const QString copy = db::desk::BackUp(s);

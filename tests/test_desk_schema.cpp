@@ -182,8 +182,11 @@ void TestDeskSchema::copyKeptBesideTheFile() {
     TempDatabase db(testing::kDeskRows);
     const QByteArray before = read(db.FilePath());
     Desk desk;
+    QCOMPARE(db::desk::BackUpName(desk.s()), db.Folder() + QStringLiteral("/Projekat.pre-pult.mdb"));
     const QString copy = db::desk::BackUp(desk.s());
     QCOMPARE(copy, db.Folder() + QStringLiteral("/Projekat.pre-pult.mdb"));
+    // The user is told the name the copy will have, not one already taken.
+    QCOMPARE(db::desk::BackUpName(desk.s()), db.Folder() + QStringLiteral("/Projekat.pre-pult-2.mdb"));
     db::desk::Upgrade(desk.s());
     QCOMPARE(withoutBookkeeping(read(copy)), withoutBookkeeping(before));
     // A second copy never goes over the first.
