@@ -151,7 +151,7 @@ void TestDatabasePages::movesAndJumpsOverPages() {
     d.reversi.MoveTo(middle);
     QVERIFY(keys.contains(d.id()));
     if (exact) QCOMPARE(d.id(), keys[middle]);
-    QVERIFY(d.reads.Take() <= kPage + 1);
+    QVERIFY(d.reads.Take() <= kPage);
     if (n > 4 * kPage) QVERIFY(d.unread() > 0);
     // Back and forth over every page edge: each row once, in key order, and the count
     // the rows' own.
