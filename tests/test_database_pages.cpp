@@ -131,6 +131,9 @@ void TestDatabasePages::movesAndJumpsOverPages() {
     d.reversi.Open();
     if (exact) QCOMPARE(d.reversi.RecordCount(), n);
     QCOMPARE(d.reads.Take(), std::min(n, kPage));
+    // The engine's count, where one must be exact, reads no row.
+    QCOMPARE(d.reversi.ExactRecordCount(), n);
+    QCOMPARE(d.reads.Take(), 0);
     if (n == 0) {
         QCOMPARE(d.reversi.RecordCount(), 0);
         QCOMPARE(d.reversi.RecNo(), -1);
