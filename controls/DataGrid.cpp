@@ -758,8 +758,13 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         }
         const bool printable = !event->text().isEmpty() && event->text().at(0).isPrint() &&
                                !(mods & (Qt::ControlModifier | Qt::AltModifier));
-        // Typing into the editor of a record scrolled away: the record comes back
-        // into view with it, and the key goes on where it was.
+        // Typing into the editor of a record scrolled away (or F2 for it): the record
+        // comes back into view with it, and a typed key goes on where it was.
+        if (held_ && key == Qt::Key_F2 && mods == Qt::NoModifier) {
+            if (const db::TableDataset* ds = OpenDataSet()) Reveal(ds->RecNo());
+            SyncCurrent();
+            return event->accept();
+        }
         if (printable && held_) {
             if (const db::TableDataset* ds = OpenDataSet()) Reveal(ds->RecNo());
             SyncCurrent();

@@ -289,6 +289,7 @@ private slots:
         QTest::addColumn<QString>("then");
         QTest::newRow("scrolled back, typing on") << "back";
         QTest::newRow("typing brings it back") << "type";
+        QTest::newRow("F2 brings it back") << "f2";
         QTest::newRow("a click far away stores it") << "click";
         QTest::newRow("esc restores the cell") << "esc";
     }
@@ -307,10 +308,14 @@ private slots:
         QVERIFY(!f.grid->currentIndex().isValid());
         QVERIFY(f.grid->EditorModified());
         QVERIFY(f.grid->hasFocus() || f.grid->isAncestorOf(QApplication::focusWidget()));
-        if (then == QLatin1String("back") || then == QLatin1String("type")) {
+        if (then == QLatin1String("back") || then == QLatin1String("type") || then == QLatin1String("f2")) {
             if (then == QLatin1String("back")) {
                 f.Bar()->setValue(0);
                 f.Painted();
+            } else if (then == QLatin1String("f2")) {
+                testing::Key(Qt::Key_F2);
+                QVERIFY(f.OnRecord());
+                QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
             }
             testing::Type(QStringLiteral("5"));
             auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
