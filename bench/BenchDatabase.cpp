@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -187,12 +188,31 @@ QString LoadAverages() {
     return QStringLiteral("%1 %2 %3").arg(load[0], 0, 'f', 2).arg(load[1], 0, 'f', 2).arg(load[2], 0, 'f', 2);
 }
 
-double PeakResidentMb() {
+namespace {
+
+double statusMb(const char* key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
     for (QByteArray line; !(line = status.readLine()).isEmpty();)
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
+}
+
+}  // namespace
+
+double PeakResidentMb() { return statusMb("VmHWM"); }
+
+double ResidentMb() { return statusMb("VmRSS"); }
+
+bool ResetPeakResident() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 double Median(std::vector<double> values) {

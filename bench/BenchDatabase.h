@@ -48,6 +48,13 @@ QString LoadAverages();
 // This process's own peak resident memory in MB (VmHWM: getrusage's would carry a
 // parent's over exec); -1 when unknown.
 double PeakResidentMb();
+// Its resident memory now, MB (VmRSS); -1 when unknown.
+double ResidentMb();
+// Brings the peak down to what is resident now, so that PeakResidentMb tells the peak
+// from here on; false where the system cannot.
+bool ResetPeakResident();
+// Bytes in use on the heap, mapped chunks included, over all arenas.
+std::size_t HeapInUse();
 
 // Median of the values (the upper one of an even count's middle two); 0 when empty.
 double Median(std::vector<double> values);

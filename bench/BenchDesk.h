@@ -6,6 +6,7 @@
 #include "tests/LinkedTables.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bench {
 
@@ -35,6 +36,23 @@ inline long long ShowOpened(Desk& desk) {
     desk.OpenAll();
     return ReadShown(desk.reversi) + ReadDetails(desk);
 }
+
+// The loans and members read whole, as a table without a usable key or index is read,
+// over the desk's connection.
+struct WholeTables {
+    db::TableDataset loans, members;
+    explicit WholeTables(db::Connection& connection) {
+        for (auto [t, name] : {std::pair{&loans, "Revers"}, std::pair{&members, "Clan"}}) {
+            t->SetConnection(&connection);
+            t->SetTableName(QString::fromLatin1(name));
+        }
+    }
+    long long Open() {
+        loans.Open();
+        members.Open();
+        return ReadShown(loans) + ReadShown(members);
+    }
+};
 
 // Onto the next loan, its details shown.
 inline long long NextLoan(Desk& desk) {

@@ -41,7 +41,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -51,7 +50,6 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -109,12 +107,6 @@ long long stepTable(const RawDb& raw, const char* name) {
     const long long sum = stepAll(st);
     sqlite3_finalize(st);
     return sum;
-}
-
-// Bytes in use on the heap, mapped chunks included, over all arenas.
-std::size_t heapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
 }
 
 // The browser a Qt developer writes with QSqlTableModel: the loans selected (the driver
@@ -185,7 +177,7 @@ void Open(benchmark::State& state) {
 // and leaves without tearing anything down.
 
 int firstOpenChild(const QString& what) {
-    const std::size_t heapBefore = heapInUse();
+    const std::size_t heapBefore = bench::HeapInUse();
     const sqlite3_int64 sqliteBefore = sqlite3_memory_used();
     const Clock::time_point start = Clock::now();
     long long sum = 0;
@@ -201,7 +193,7 @@ int firstOpenChild(const QString& what) {
     }
     const double seconds = secondsSince(start);
     benchmark::DoNotOptimize(sum);
-    std::printf("%.9f %zu %lld\n", seconds, heapInUse() - heapBefore,
+    std::printf("%.9f %zu %lld\n", seconds, bench::HeapInUse() - heapBefore,
                 static_cast<long long>(sqlite3_memory_used() - sqliteBefore));
     std::fflush(stdout);
     std::_Exit(0);
@@ -389,14 +381,14 @@ void Memory(benchmark::State& state) {
     for (auto _ : state) {
         {
             bench::Desk desk;
-            const std::size_t before = heapInUse();
+            const std::size_t before = bench::HeapInUse();
             desk.OpenAll();
             benchmark::DoNotOptimize(bench::ReadShown(desk.reversi) + bench::ReadDetails(desk));
-            ours = static_cast<double>(heapInUse() - before);
+            ours = static_cast<double>(bench::HeapInUse() - before);
         }
-        const std::size_t before = heapInUse();
+        const std::size_t before = bench::HeapInUse();
         auto models = openModels();
-        qt = static_cast<double>(heapInUse() - before);
+        qt = static_cast<double>(bench::HeapInUse() - before);
     }
     const double file = static_cast<double>(QFileInfo(QStringLiteral("Projekat.mdb")).size());
     state.counters["tables_MB"] = ours / 1e6;
@@ -427,18 +419,11 @@ void Rows(benchmark::State& state) {
                                               valueBytes(raw, "Clan", {"ID", "Ime", "Prezime", "Adresa"}));
     double kept = 0;
     for (auto _ : state) {
-        testing::LinkedTables tables;
-        tables.conn.Open();
-        db::TableDataset loans, members;
-        for (auto [t, name] : {std::pair{&loans, "Revers"}, std::pair{&members, "Clan"}}) {
-            t->SetConnection(&tables.conn);
-            t->SetTableName(QString::fromLatin1(name));
-        }
-        const std::size_t before = heapInUse();
-        loans.Open();
-        members.Open();
-        kept = static_cast<double>(heapInUse() - before);
-        benchmark::DoNotOptimize(bench::ReadShown(loans) + bench::ReadShown(members));
+        bench::Desk desk;
+        bench::WholeTables tables(desk.conn);
+        const std::size_t before = bench::HeapInUse();
+        benchmark::DoNotOptimize(tables.Open());
+        kept = static_cast<double>(bench::HeapInUse() - before);
     }
     state.counters["kept_MB"] = kept / 1e6;
     state.counters["values_MB"] = values / 1e6;

@@ -30,6 +30,8 @@
 // first loan's details) and those of the whole loans table; and the peak resident
 // memory of a fresh process that opens, against one that reads the first screen's rows
 // with libpq.
+// Rows kept: the loans and members read whole, the heap they take and the peak on the
+// way, against the bytes of their values.
 // Over a link of 10 ms each way (a relay of the test support's): a Post, a move and an
 // open against one round trip over the same link.
 // Storing (50 stores a sample, 20 samples): new loans Posted, each in a transaction of
@@ -391,6 +393,41 @@ void Peak(benchmark::State& state) {
     state.counters["libpq_screen_MB"] = bench::Median(libpq);
 }
 
+// --- rows kept: the loans and members read whole from the server, as a table without a
+// usable key or index is: the heap they take once open and the peak on the way, against
+// the bytes of their values (8 for a number, a text's own bytes; a date as its text)
+
+void Rows(benchmark::State& state) {
+    if (!gProgram) {
+        state.SkipWithError("the data layer does not reach the server here");
+        return;
+    }
+    const Pq pq(gConnInfo);
+    const Result sums = pq.select("SELECT (SELECT sum(8 + CASE WHEN \"ID_Clana\" IS NULL THEN 0 ELSE 8 END + "
+                                  "coalesce(octet_length(\"Datum\"::text), 0)) FROM \"Revers\") + "
+                                  "(SELECT sum(8 + coalesce(octet_length(\"Ime\"), 0) + coalesce(octet_length(\"Prezime\"), 0) + "
+                                  "coalesce(octet_length(\"Adresa\"), 0)) FROM \"Clan\")",
+                                  kText);
+    const double values = std::strtod(PQgetvalue(sums.get(), 0, 0), nullptr);
+    double kept = 0, peak = 0;
+    for (auto _ : state) {
+        const DeskAt at(gConnInfo);
+        bench::Desk desk;
+        bench::WholeTables tables(desk.conn);
+        const std::size_t before = bench::HeapInUse();
+        const double resident = bench::ResidentMb();
+        const bool peaks = bench::ResetPeakResident();
+        benchmark::DoNotOptimize(tables.Open());
+        kept = static_cast<double>(bench::HeapInUse() - before);
+        peak = peaks ? (bench::PeakResidentMb() - resident) * 1e6 : 0;
+    }
+    state.counters["kept_MB"] = kept / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["values_MB"] = values / 1e6;
+    state.counters["vs_values"] = kept / values;
+    state.counters["peak_vs_values"] = peak / values;
+}
+
 // --- move: onto the next loan, its three details following
 
 void Move(benchmark::State& state) {
@@ -739,6 +776,7 @@ void registerBenchmarks() {
     RegisterBenchmark("OpenTcp", Open, &gTcpConnInfo)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("Bytes", Bytes)->Unit(ms)->Iterations(1);
     RegisterBenchmark("Peak", Peak)->Unit(ms)->Iterations(3);
+    RegisterBenchmark("Rows", Rows)->Unit(ms)->Iterations(1);
     RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("Delayed", Delayed)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("Update", Update)->Unit(ms)->Iterations(gSamples);
@@ -753,7 +791,7 @@ void report(const bench::Collecting& c) {
                 "(lower is better; load average now %s):\n",
                 gLoans, gSamples, kStores / kBatch, kModelSamples, qPrintable(bench::LoadAverages()));
     // What each ratio says, its counter, its target ("-": none, for the reader).
-    const std::array<std::array<const char*, 3>, 31> ratios{{
+    const std::array<std::array<const char*, 3>, 34> ratios{{
         {"open + first details / libpq, binary results", "Open/Program/LibpqBinary", "<= 1.5"},
         {"open + first details / libpq, text results", "Open/Program/LibpqText", "<= 1.5"},
         {"open + first details / QSqlTableModel", "Open/Program/QSqlTableModel", "< 1"},
@@ -782,6 +820,9 @@ void report(const bench::Collecting& c) {
         {"over TCP: the whole loans table, MB", "Bytes/loans_MB", "-"},
         {"peak memory of a fresh desk after open, MB", "Peak/program_MB", "-"},
         {"peak memory of libpq reading the first screen, MB", "Peak/libpq_screen_MB", "-"},
+        {"loans and members read whole: heap / their values' bytes", "Rows/vs_values", "-"},
+        {"  peak on the way there / their values' bytes", "Rows/peak_vs_values", "-"},
+        {"  heap they take, MB", "Rows/kept_MB", "-"},
         {"10 ms each way: a Post / one round trip", "Delayed/Post/Trip", "<= 2"},
         {"10 ms each way: a move / one round trip", "Delayed/Move/Trip", "-"},
         {"10 ms each way: open + first details / one round trip", "Delayed/Open/Trip", "-"},
