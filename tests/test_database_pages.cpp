@@ -94,6 +94,8 @@ private slots:
     void storingOnAPageEdge();
     void newLoanAfterAnUnreadTail();
     void deleteInAnUnreadPage();
+    void editsAroundRunsOfAnyCount_data();
+    void editsAroundRunsOfAnyCount();
     void anotherDesksRowsBetweenPageReads();
     void findAndRefreshReadOnlyThePageFound();
     void lostUpdateGuardAndDetailsOnAPagedTable();
@@ -251,6 +253,56 @@ void TestDatabasePages::deleteInAnUnreadPage() {
     QStringList expected = keys(1, n);
     expected.removeAll(QString::number(2 * (at + kPage / 2)));
     QCOMPARE(d.walk(), expected);
+}
+
+// Delete, Post, Cancel and a new loan next to runs counted right, too long and too short:
+// the rows in key order once each, the count the rows' own once read.
+void TestDatabasePages::editsAroundRunsOfAnyCount_data() {
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("counted right") << keys(1, 6 * kPage);
+    QStringList far = keys(1, 4 * kPage);
+    for (int i = 1; i <= 2 * kPage + 1; ++i) far << QString::number(1000000 + 2 * i);
+    QTest::newRow("counted too many") << far;
+    QStringList denser = keys(1, 2 * kPage);
+    for (int k = 4 * kPage + 1; k <= 10 * kPage; ++k) denser << QString::number(k);
+    QTest::newRow("counted too few") << denser;
+}
+
+void TestDatabasePages::editsAroundRunsOfAnyCount() {
+    QFETCH(QStringList, keys);
+    Paged d(loansWith(keys), 0);
+    d.reversi.Open();
+    // The first page's last row deleted: the next in key order, read from the run after.
+    d.reversi.MoveTo(kPage - 1);
+    QCOMPARE(d.id(), keys[kPage - 1]);
+    d.reversi.Delete();
+    keys.removeAt(kPage - 1);
+    QCOMPARE(d.id(), keys[kPage - 1]);
+    // Stored and dropped on the row just read: it stays current, as stored.
+    d.reversi.Edit();
+    d.reversi.FieldByName("Datum")->SetText("5.3.2024");
+    d.reversi.Post();
+    d.reversi.Edit();
+    d.reversi.FieldByName("Datum")->SetText("6.3.2024");
+    d.reversi.Cancel();
+    QCOMPARE(d.id(), keys[kPage - 1]);
+    QCOMPARE(d.reversi.FieldByName("Datum")->Text(), QStringLiteral("5.3.2024"));
+    // A new loan after the unread tail, and one inserted before a row and dropped.
+    d.reversi.Append();
+    d.reversi.FieldByName("ID_Clana")->SetValue(1);
+    d.reversi.Post();
+    const QString key = d.id();
+    d.reversi.MoveTo(kPage);
+    const QString at = d.id();
+    d.reversi.Insert();
+    d.reversi.Cancel();
+    QVERIFY(d.reversi.RecNo() >= 0);
+    d.reversi.MoveTo(kPage);
+    QCOMPARE(d.id(), at);
+    QCOMPARE(d.walk(), keys << key);
+    QCOMPARE(d.walk(true), keys);
+    QCOMPARE(d.reversi.RecordCount(), keys.size());
+    QCOMPARE(d.unread(), 0);
 }
 
 // Rows another desk stores or deletes in a part not read yet show, or go, when it is
