@@ -122,6 +122,11 @@ DataGrid::DataGrid(QWidget* parent)
             if (!on && syncing_ == 0) SyncCurrent();
         },
         [this] { UpdateBar(); },
+        [this](int first, int last) {
+            // The cell being edited keeps its text, as when the grid scrolls it away.
+            if (const db::TableDataset* ds = OpenDataSet(); ds && editor_ && ds->RecNo() >= first && ds->RecNo() <= last)
+                Hold();
+        },
     });
     setModel(model_);
     setItemDelegate(delegate_);

@@ -194,7 +194,10 @@ void DataGridModel::RowsInserted(int first, int count) {
     } else if (at < rows_ || (at == rows_ && rows_ < capacity_)) {
         // Inside: the rows pushed past the capacity leave first.
         const int fit = std::min(count, capacity_ - at);
-        if (rows_ + fit > capacity_) RemoveRows(capacity_ - fit, rows_ - (capacity_ - fit), top_, false);
+        if (const int keep = capacity_ - fit; rows_ > keep) {
+            if (listener_.leaving) listener_.leaving(top_ + keep + count, top_ + rows_ - 1 + count);
+            RemoveRows(keep, rows_ - keep, top_, false);
+        }
         InsertRows(at, fit, top_, true);
     } else {
         shift_ = 0;

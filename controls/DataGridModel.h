@@ -48,6 +48,9 @@ public:
         std::function<void(bool)> changing;
         // The record count or Top() changed by the dataset (not by SetWindow).
         std::function<void()> windowChanged;
+        // Records [first, last] are about to leave the window at its bottom, pushed out
+        // by records the dataset inserted above them.
+        std::function<void(int, int)> leaving;
     };
 
     explicit DataGridModel(QObject* parent = nullptr);

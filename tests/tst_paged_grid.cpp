@@ -43,7 +43,7 @@ struct Fixture : testing::ControlsWindow {
     DataNavigator* navigator = new DataNavigator(&window);
     LoanReads reads;
 
-    Fixture() : ControlsWindow(kRows) {
+    explicit Fixture(const QString& rows = kRows) : ControlsWindow(rows) {
         Bind(loans, source, "Revers");
         loans.SetPageSize(kPage);
         Lay({grid, navigator});
@@ -345,6 +345,43 @@ private slots:
             QCOMPARE(f.Cell(1, 2), QString());
             QCOMPARE(f.Stored(1, "Datum"), QString());
         }
+    }
+
+    // Another desk's records found above the cell being edited, as the rows above it
+    // are read, push its row out of the window: what was typed stays, and is stored.
+    void editorKeptWhenRecordsComeAbove() {
+        // Keys 100 apart: room for other desks' keys between them.
+        Fixture f(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 1000) "
+                                 "INSERT INTO \"Revers\" (\"ID\") SELECT 100 * i FROM s;"));
+        QVERIFY(f.ShowOpen());
+        f.Painted();
+        // Rows read from 470 and from 515 on, then pages forward from 480 up to a run
+        // of a few places left inside the window, above the rows shown.
+        f.Bar()->setValue(470);
+        f.Painted();
+        f.Bar()->setValue(515);
+        f.Painted();
+        for (int page = 480; page < 510; page += kPage) f.loans.ReadRows(page, page);
+        const int run = 510;
+        QVERIFY(f.loans.RowUnread(run) && !f.loans.RowUnread(run - 1) && !f.loans.RowUnread(515));
+        QVERIFY(f.grid->Model()->Top() <= run);
+        testing::ClickCell(f.grid, f.grid->rowAt(0) + 5, 2);
+        QCOMPARE(f.loans.RecNo(), 520);
+        testing::Type(QStringLiteral("3.4.2024"));
+        QCOMPARE(f.loans.State(), db::DataSetState::Edit);
+        f.database.Exec(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 60) "
+                                       "INSERT INTO \"Revers\" (\"ID\") SELECT 51100 + i FROM s;"));
+        f.loans.ReadRows(run, run + 80);
+        f.Painted();
+        QCOMPARE(f.loans.FieldByName(QStringLiteral("ID"))->Text(), QStringLiteral("52100"));
+        QVERIFY(f.loans.RecNo() > 520);
+        QCOMPARE(f.grid->Model()->RowOf(f.loans.RecNo()), -1);
+        QVERIFY(f.grid->EditorModified());
+        testing::Key(Qt::Key_Up);
+        QCOMPARE(f.loans.FieldByName(QStringLiteral("ID"))->Text(), QStringLiteral("52000"));
+        QCOMPARE(f.database.Exec(QStringLiteral("SELECT \"Datum\" FROM \"Revers\" WHERE \"ID\" = 52100")),
+                 QStringLiteral("2024-04-03"));
+        QVERIFY(f.OnRecord());
     }
 
     // A cell edited after scrolling far is stored with its record.
