@@ -201,7 +201,7 @@ void RowStore::Reset(int columnCount, bool withRowIds) {
     for (Column& c : columns_) c.Clear();
     columns_.resize(static_cast<size_t>(columnCount));
     std::vector<std::int64_t>().swap(rowIds_);
-    std::vector<std::uint8_t>().swap(dead_);
+    std::vector<bool>().swap(dead_);
     arena_.Clear();
 }
 
@@ -215,7 +215,7 @@ void RowStore::pushRow(const ValueRef* values) {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         columns_[c].Push(values[c], nullptr, arena_);
     }
-    dead_.push_back(0);
+    dead_.push_back(false);
 }
 
 void RowStore::Adopt(std::unique_ptr<engine::Rows> rows) {

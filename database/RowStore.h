@@ -33,8 +33,8 @@ public:
     int Count() const { return columns_.empty() ? 0 : static_cast<int>(dead_.size()); }
     Cell At(int row, int column) const { return columns_[static_cast<size_t>(column)].At(static_cast<size_t>(row)); }
     ValueRef RefAt(int row, int column) const { return columns_[static_cast<size_t>(column)].Ref(static_cast<size_t>(row)); }
-    bool Dead(int row) const { return dead_[static_cast<size_t>(row)] != 0; }
-    void Kill(int row) { dead_[static_cast<size_t>(row)] = 1; }
+    bool Dead(int row) const { return dead_[static_cast<size_t>(row)]; }
+    void Kill(int row) { dead_[static_cast<size_t>(row)] = true; }
     std::int64_t RowId(int row) const { return rowIds_[static_cast<size_t>(row)]; }
 
     // Takes the rows of a run handed over whole as the rows of this store, which is
@@ -126,7 +126,7 @@ private:
     bool withRowIds_ = false;
     Arena arena_;
     std::vector<std::int64_t> rowIds_;
-    std::vector<std::uint8_t> dead_;
+    std::vector<bool> dead_;  // a bit a row
     std::vector<ValueRef> values_;  // of the row being appended
 };
 
