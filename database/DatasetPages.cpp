@@ -1,10 +1,10 @@
 // A paged table (TableDataset::SetPageSize). At open the first page is read and, when
 // there are more rows, the engine gives the greatest key (a look-up on the key's index,
 // not a count); the rows after the page are one run of unread rows, as many as the keys
-// up to it hold at the first page's density. A run lies between the keys of the rows read on either side, so a page read
-// there can never show a row twice, and it is read by one query on the key after its
-// low key, before its high one, or, for a jump into its middle, from a key interpolated
-// between the two, placed where the jump landed. A run holds at most as many rows as
+// up to it hold at the first page's density. A run lies between the keys of the rows
+// read on either side, so a page read there can never show a row twice, and it is read
+// by one query on the key after its low key, before its high one, or, for a jump into
+// its middle, from a key interpolated between the two, placed where the jump landed. A run holds at most as many rows as
 // there are keys between its ends, so one counted too long shrinks to that as it is
 // read; where a read finds more or fewer rows than counted (keys sparser than guessed,
 // another program's deletes and inserts), the places go or come and the links hear
