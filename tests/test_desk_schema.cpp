@@ -238,7 +238,7 @@ void TestDeskSchema::toolUpgradesFileAndServer() {
     QCOMPARE(first.out.contains(QLatin1String("pre-pult")), !testing::OnServer());
     const Run second = tool({QStringLiteral("upgrade"), target});
     QCOMPARE(second.code, 0);
-    QVERIFY(second.out.contains(QLatin1String("nothing was changed")));
+    QVERIFY(second.out.contains(QStringLiteral("ništa nije promenjeno")));
     if (!testing::OnServer()) QVERIFY(!QFile::exists(db.Folder() + QStringLiteral("/Projekat.pre-pult-2.mdb")));
     QCOMPARE(db.Exec("SELECT count(*) FROM Pravila"), QStringLiteral("1"));
 }

@@ -1383,7 +1383,7 @@ void TestImport::tool_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");  // in standard output or error
     QTest::addColumn<QStringList>("files");  // in the folder it ran in, afterwards
-    QTest::newRow("into a new file") << QStringList{"import", "OLD", "new.db"} << false << 0 << "Reading table Stavke_Reversa\n"
+    QTest::newRow("into a new file") << QStringList{"import", "OLD", "new.db"} << false << 0 << "Čita se tabela Stavke_Reversa\n"
                                      << QStringList{"new.db", "new.import.txt"};
     QTest::newRow("Projekat.mdb by default") << QStringList{"import", "OLD"} << false << 0 << "Projekat.import.txt"
                                              << QStringList{"Projekat.import.txt", "Projekat.mdb"};
@@ -1392,11 +1392,11 @@ void TestImport::tool_data() {
     QTest::newRow("a damaged file") << QStringList{"import", "DAMAGED", "new.db"} << false << 1
                                     << "tabela \"Naslov\": 32 od 800 redova koje datoteka broji ne može da se pročita" << QStringList();
     QTest::newRow("a damaged file, its losses accepted") << QStringList{"import", "--accept-losses", "DAMAGED", "new.db"} << false << 0
-                                                         << "lost: tabela \"Naslov\": 32 od 800" << QStringList{"new.db", "new.import.txt"};
+                                                         << "izgubljeno: tabela \"Naslov\": 32 od 800" << QStringList{"new.db", "new.import.txt"};
     QTest::newRow("check") << QStringList{"check", "OLD"} << false << 0 << "Stavke_Reversa        7846      7846" << QStringList();
     QTest::newRow("check a damaged file") << QStringList{"check", "DAMAGED"} << false << 1
                                           << "tabela \"Naslov\": 32 od 800 redova koje datoteka broji ne može da se pročita" << QStringList();
-    QTest::newRow("no file named") << QStringList{"import"} << false << 2 << "usage:" << QStringList();
+    QTest::newRow("no file named") << QStringList{"import"} << false << 2 << "upotreba:" << QStringList();
     QTest::newRow("help") << QStringList{"import", "--help"} << false << 0 << "--code-page" << QStringList();
 }
 
@@ -1464,7 +1464,7 @@ void TestImport::toolOnATerminal() {
     QCOMPARE(::waitpid(pid, &status, 0), pid);
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, shown.constData());
     QVERIFY2(shown.contains("\r[") && shown.contains("100%") && shown.contains("Stavke_Reversa"), shown.constData());
-    QVERIFY2(!shown.contains("Reading table"), shown.constData());
+    QVERIFY2(!shown.contains("Čita se tabela"), shown.constData());
     QCOMPARE(entries(dir.path()), (QStringList{"new.db", "new.import.txt"}));
 }
 
@@ -1485,8 +1485,8 @@ QByteArray interruptedWhileReading(QProcess& tool, const QStringList& args, cons
     tool.start(copy, args);
     if (!tool.waitForStarted()) return "the tool did not start";
     QByteArray err;
-    while (!err.contains("Reading table T\n") && tool.waitForReadyRead(120'000)) err += tool.readAllStandardError();
-    if (!err.contains("Reading table T\n")) return "never read the table: " + err;
+    while (!err.contains("Čita se tabela T\n") && tool.waitForReadyRead(120'000)) err += tool.readAllStandardError();
+    if (!err.contains("Čita se tabela T\n")) return "never read the table: " + err;
     if (whileReading) whileReading();
     ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
     tool.waitForFinished(120'000);
@@ -1528,7 +1528,7 @@ void TestImport::copyToAServerInterrupted() {
     QCOMPARE(during.size(), 1);
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QVERIFY2(tool.exitCode() == 130, err.constData());
-    QVERIFY2(err.contains("cancelled"), err.constData());
+    QVERIFY2(err.contains("otkazano"), err.constData());
     QCOMPARE(entries(scratch.path()), QStringList());
     QCOMPARE(entries(dir.path()), QStringList());
     for (const char* table : {"Clan", "Naslov", "Revers", "Stavke_Reversa"}) QCOMPARE(server.Count(QLatin1String(table)), 0);

@@ -70,7 +70,7 @@ void TestServerTool::initMakesTheTablesOnce() {
     QCOMPARE(server.Exec("INSERT INTO Revers (Datum) VALUES ('2024-01-02') RETURNING ID"), QStringLiteral("1"));
     r = tool({"init", server.ConnInfo()});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(QLatin1String("already has the desk's tables (Clan, Naslov, Revers, Stavke_Reversa): nothing was changed")),
+    QVERIFY2(r.err.contains(QStringLiteral("već ima tabele pulta (Clan, Naslov, Revers, Stavke_Reversa): ništa nije promenjeno")),
              qPrintable(r.err));
     QCOMPARE(server.Count("Revers"), 1);
 }
@@ -115,7 +115,7 @@ void TestServerTool::upgradeGivesTheDesksTheirRightsOnWhatItAdds() {
                     .arg(group, login, server.Name()));
     const Run r = tool({"upgrade", "--desk", group, server.ConnInfo()});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(QStringLiteral("gave %1 the desks' rights").arg(group)), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("uloga %1 je dobila prava pulta").arg(group)), qPrintable(r.out));
     QCOMPARE(tool({"upgrade", "--desk", group, "Projekat.mdb"}).code, 2);
 
     qputenv("PROJEKAT_SERVER", (server.ConnInfo() + QStringLiteral(" user=") + login).toUtf8());
@@ -180,7 +180,7 @@ void TestServerTool::copyMovesEveryRowAndContinuesCounters() {
     ServerDatabase server(QString(), false);
     const Run r = tool({"copy", file, server.ConnInfo()});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(QLatin1String("Clan 2, Naslov 2, Revers 2, Stavke_Reversa 3 rows")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("redova po tabeli: Clan 2, Naslov 2, Revers 2, Stavke_Reversa 3.")), qPrintable(r.out));
     QCOMPARE(server.Column("SELECT concat_ws('|', ID, Ime, Prezime, coalesce(Adresa, '<null>')) FROM Clan ORDER BY ID"),
              (QStringList{QStringLiteral("1|O'Brien|tab\there|line\nnext"),
                           QString::fromUtf8("7|back\\slash \\N|Đorđe Ђорђе 李|<null>")}));
@@ -198,13 +198,13 @@ void TestServerTool::copyIsAllOrNothing_data() {
     QTest::addColumn<QString>("serverRows");  // before the copy; its tables are made first when set
     QTest::addColumn<QString>("message");
     QTest::newRow("rows on the server") << "INSERT INTO Clan VALUES (1,'a','b','c');" << "INSERT INTO Naslov VALUES (5,'x','y','z')"
-                                        << "The server's table Naslov already holds rows";
+                                        << "Tabela Naslov na serveru već ima redove";
     QTest::newRow("NUL in a text") << "INSERT INTO Clan VALUES (1,'a','b','c'),(2,'x' || char(0) || 'y',NULL,NULL);" << QString()
                                    << "A text in Clan.Ime holds a NUL character";
     QTest::newRow("no date") << "INSERT INTO Clan VALUES (1,'a','b','c'); INSERT INTO Revers VALUES (1,1,'5.3.2024');" << QString()
                              << "Vrednost nije ispravan datum";
     QTest::newRow("broken link") << "PRAGMA foreign_keys = OFF; INSERT INTO Revers VALUES (1,9,NULL);" << QString()
-                                 << "1 row of Revers names a Clan.ID that is not there (the first: ID_Clana = 9)";
+                                 << "Redova tabele Revers koji upućuju na Clan.ID koji ne postoji: 1 (prvi: ID_Clana = 9)";
 }
 
 void TestServerTool::copyIsAllOrNothing() {
@@ -239,9 +239,9 @@ void TestServerTool::orphansAreLeftOutWithWhatNamesThem() {
     ServerDatabase server(QString(), false);
     const Run r = tool({"copy", "--leave-out-orphans", file, server.ConnInfo()});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(QLatin1String("Clan 1, Naslov 1, Revers 2, Stavke_Reversa 2 rows")), qPrintable(r.out));
-    QVERIFY2(r.out.contains(QLatin1String("Left out of Revers: 1 row naming")), qPrintable(r.out));
-    QVERIFY2(r.out.contains(QLatin1String("Left out of Stavke_Reversa: 2 rows naming")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("redova po tabeli: Clan 1, Naslov 1, Revers 2, Stavke_Reversa 2.")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Iz tabele Revers izostavljeno je redova koji upućuju na nepostojeći red: 1.")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Iz tabele Stavke_Reversa izostavljeno je redova koji upućuju na nepostojeći red: 2.")), qPrintable(r.out));
     QCOMPARE(server.Column("SELECT ID_Reversa || '/' || ID_Naslova FROM Stavke_Reversa ORDER BY 1"), (QStringList{"2/10", "3/10"}));
     // The loan left out still counts: the next one does not take its number.
     QCOMPARE(server.Exec("INSERT INTO Revers (Datum) VALUES (NULL) RETURNING ID"), QStringLiteral("4"));
@@ -266,15 +266,15 @@ void TestServerTool::accessFileIsBroughtOver() {
     ServerDatabase refused(QString(), false);
     Run r = tool({"copy", path, refused.ConnInfo()});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(QLatin1String("1 row of Stavke_Reversa names a Naslov.ID that is not there (the first: ID_Naslova = 99999)")),
+    QVERIFY2(r.err.contains(QStringLiteral("Redova tabele Stavke_Reversa koji upućuju na Naslov.ID koji ne postoji: 1 (prvi: ID_Naslova = 99999)")),
              qPrintable(r.err));
     QCOMPARE(refused.Exec("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), QStringLiteral("0"));
 
     ServerDatabase server(QString(), false);
     r = tool({"copy", "--leave-out-orphans", path, server.ConnInfo()});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(QLatin1String("Clan 283, Naslov 800, Revers 2869, Stavke_Reversa 7845 rows")), qPrintable(r.out));
-    QVERIFY2(r.out.contains(QLatin1String("Left out of Stavke_Reversa: 1 row")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("redova po tabeli: Clan 283, Naslov 800, Revers 2869, Stavke_Reversa 7845.")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Iz tabele Stavke_Reversa izostavljeno je redova koji upućuju na nepostojeći red: 1.")), qPrintable(r.out));
     // The file's own columns come along, its texts whole, an empty text not taken for none.
     QCOMPARE(server.Exec("SELECT Adresa FROM Clan WHERE ID = 3"), QStringLiteral("Robert'); DROP TABLE Clan;--"));
     QCOMPARE(server.Exec("SELECT Adresa IS NOT NULL AND Adresa = '' FROM Clan WHERE ID = 4"), QStringLiteral("t"));
@@ -291,7 +291,7 @@ void TestServerTool::accessFileIsBroughtOver() {
                            "ORDER BY attrelid, attnum"),
              (QStringList{"Prezime character varying(40)", "Adresa character varying(100)", "Naziv character varying(150)",
                           "Opis text"}));
-    QVERIFY2(r.out.contains(QLatin1String("Text sizes of the server's Clan, as the file declares them: Prezime 40, Ime 30, Adresa 100, Telefon 20.")),
+    QVERIFY2(r.out.contains(QStringLiteral("Veličine teksta u tabeli Clan na serveru, kako ih datoteka navodi: Prezime 40, Ime 30, Adresa 100, Telefon 20.")),
              qPrintable(r.out));
 }
 
@@ -313,9 +313,9 @@ void TestServerTool::textSizesGoOverWhereTheTextsFit() {
     QCOMPARE(server.Column("SELECT attname || ' ' || format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = "
                            "'\"Clan\"'::regclass AND attname IN ('Ime', 'Prezime', 'Adresa') ORDER BY attnum"),
              (QStringList{"Ime text", "Prezime character varying(5)", "Adresa text"}));
-    QVERIFY2(r.out.contains(QLatin1String("Text sizes of the server's Clan, as the file declares them: Prezime 5.")), qPrintable(r.out));
-    QVERIFY2(r.out.contains(QLatin1String("Left without the size the file declares, the file holding a longer text, in the "
-                                          "server's Clan: Ime (3; it holds a text of 5).")),
+    QVERIFY2(r.out.contains(QStringLiteral("Veličine teksta u tabeli Clan na serveru, kako ih datoteka navodi: Prezime 5.")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Bez veličine koju datoteka navodi, jer u datoteci ima dužeg teksta, u tabeli Clan na "
+                                           "serveru: Ime (3; u njoj je tekst od 5).")),
              qPrintable(r.out));
 }
 
@@ -344,7 +344,7 @@ void TestServerTool::fileWithoutTheDesksTablesIsRefused() {
     ServerDatabase server(QString(), false);
     const Run r = tool(QStringList{"copy"} + options + QStringList{path, server.ConnInfo()});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(QLatin1String("has none of the desk's tables (Clan, Naslov, Revers, Stavke_Reversa): nothing was copied")),
+    QVERIFY2(r.err.contains(QStringLiteral("nema nijednu tabelu pulta (Clan, Naslov, Revers, Stavke_Reversa): ništa nije kopirano")),
              qPrintable(r.err));
     QCOMPARE(server.Exec("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), QStringLiteral("0"));
 }
@@ -365,7 +365,7 @@ void TestServerTool::progressOnlyOnATerminal() {
     p.waitForFinished(-1);
     const QString screen = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(p.exitCode() == 0, qPrintable(screen));
-    QVERIFY2(screen.contains(QLatin1String("\rClan: 2 of 2 rows")), qPrintable(screen));
+    QVERIFY2(screen.contains(QLatin1String("\rClan: 2 od 2 redova")), qPrintable(screen));
     QCOMPARE(shown.Count("Clan"), 2);
 }
 
@@ -384,7 +384,7 @@ void TestServerTool::wrongUseIsTold() {
     QTemporaryDir dir;
     r = tool({"copy", dir.filePath("none.mdb"), "host=/nowhere"});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(QLatin1String("There is no file")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("ne postoji")), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestServerTool)

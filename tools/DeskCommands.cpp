@@ -46,7 +46,7 @@ Database chooseDatabase(const QString& arg) {
         return d;
     }
     if (looksLikeConninfo(arg)) {
-        db::CheckConnectionString(arg, QStringLiteral("the command line"));
+        db::CheckConnectionString(arg, QStringLiteral("komandna linija"));
         d.server = true;
         d.conninfo = arg;
         return d;
@@ -76,8 +76,8 @@ struct ListArgs {
 };
 
 bool parseListArgs(const QStringList& args, const char* command, bool letters, ListArgs& out) {
-    const QString usage = letters ? QStringLiteral("usage: projekat-db letters [--days N] --pdf OUT.pdf [DATABASE]")
-                                  : QStringLiteral("usage: projekat-db overdue [--days N] [--csv] [DATABASE]");
+    const QString usage = letters ? QStringLiteral("upotreba: projekat-db letters [--days N] --pdf OUT.pdf [DATABASE]")
+                                  : QStringLiteral("upotreba: projekat-db overdue [--days N] [--csv] [DATABASE]");
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -100,19 +100,19 @@ bool parseListArgs(const QStringList& args, const char* command, bool letters, L
             bool ok = false;
             out.days = value.toInt(&ok);
             if (!ok || out.days < 1) {
-                Complain(QStringLiteral("--days needs a whole number of days, 1 or more"));
+                Complain(QStringLiteral("--days traži ceo broj dana, 1 ili više"));
                 return false;
             }
         } else if (letters && takeValue("--pdf")) {
             if (value.isEmpty()) {
-                Complain(QStringLiteral("--pdf needs the name of the PDF file to write"));
+                Complain(QStringLiteral("--pdf traži ime PDF datoteke koja se piše"));
                 return false;
             }
             out.pdf = value;
         } else if (!letters && a == QLatin1String("--csv")) {
             out.csv = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            Complain(QStringLiteral("unknown option '%1'; see projekat-db %2 --help").arg(a, QLatin1String(command)));
+            Complain(QStringLiteral("nepoznata opcija '%1'; vidite projekat-db %2 --help").arg(a, QLatin1String(command)));
             return false;
         } else {
             rest << a;
@@ -207,13 +207,13 @@ int runBackup(const QStringList& args) {
     QStringList files;
     for (const QString& a : args) {
         if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            Complain(QStringLiteral("unknown option '%1'; see projekat-db backup --help").arg(a));
+            Complain(QStringLiteral("nepoznata opcija '%1'; vidite projekat-db backup --help").arg(a));
             return 2;
         }
         files << a;
     }
     if (files.isEmpty() || files.size() > 2) {
-        Complain(QStringLiteral("usage: projekat-db backup [FILE] DEST"));
+        Complain(QStringLiteral("upotreba: projekat-db backup [FILE] DEST"));
         return 2;
     }
     const Database source = chooseDatabase(files.size() == 2 ? files[0] : QString());
@@ -251,19 +251,19 @@ int runBackup(const QStringList& args) {
 
 const Command kCommands[] = {
     {"backup", "[FILE] DEST",
-     "copies the database file FILE (default: Projekat.mdb here) to DEST while desks keep working on it,\n"
-     "  checks the copy and only then names it DEST; an existing DEST is never overwritten.\n"
-     "  A database server's copy is made with pg_dump instead",
+     "kopira datoteku baze FILE (podrazumevano: Projekat.mdb ovde) u DEST dok pultovi rade u njoj,\n"
+     "  proverava kopiju i tek tada joj daje ime DEST; postojeći DEST se nikad ne zamenjuje.\n"
+     "  Kopija baze na serveru pravi se alatom pg_dump",
      runBackup},
     {"overdue", "[--days N] [--csv] [DATABASE]",
-     "lists the items past their due date and not returned, late at least N days (default 1), as a table\n"
-     "  or, with --csv, as CSV (UTF-8, a header row). DATABASE: a file (default: Projekat.mdb here) or a\n"
-     "  connection string. PROJEKAT_TODAY=YYYY-MM-DD counts the days as on that day",
+     "navodi nevraćene primerke kojima je rok prošao, koji kasne najmanje N dana (podrazumevano 1), kao tabelu\n"
+     "  ili, sa --csv, kao CSV (UTF-8, red zaglavlja). DATABASE: datoteka (podrazumevano: Projekat.mdb ovde)\n"
+     "  ili niska za vezu. PROJEKAT_TODAY=YYYY-MM-DD broji dane kao tog dana",
      runOverdue},
     {"letters", "[--days N] --pdf OUT.pdf [DATABASE]",
-     "writes a reminder letter to each member with items late at least N days (default 1) into the new PDF\n"
-     "  file OUT.pdf (never over an existing one) and records them as sent; nothing is recorded when the\n"
-     "  PDF cannot be written. DATABASE as for overdue",
+     "piše opomenu svakom članu s primercima koji kasne najmanje N dana (podrazumevano 1) u novu PDF\n"
+     "  datoteku OUT.pdf (nikad preko postojeće) i zapisuje ih kao poslate; ništa se ne zapisuje kad PDF\n"
+     "  ne može da se napiše. DATABASE kao za overdue",
      runLetters},
 };
 

@@ -23,7 +23,7 @@ bool parseArguments(const QStringList& args, const char* command, bool importing
         const QString& a = args[i];
         if (a == QLatin1String("--code-page")) {
             if (i + 1 >= args.size()) {
-                Complain(QStringLiteral("--code-page needs a name, e.g. CP1250"));
+                Complain(QStringLiteral("--code-page traži ime kodne strane, npr. CP1250"));
                 return false;
             }
             options.charset = args[++i];
@@ -32,15 +32,15 @@ bool parseArguments(const QStringList& args, const char* command, bool importing
         } else if (importing && a == QLatin1String("--accept-losses")) {
             options.acceptLosses = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            Complain(QStringLiteral("unknown option '%1'; see projekat-db %2 --help").arg(a, QLatin1String(command)));
+            Complain(QStringLiteral("nepoznata opcija '%1'; vidite projekat-db %2 --help").arg(a, QLatin1String(command)));
             return false;
         } else {
             files << a;
         }
     }
     if (!files.isEmpty() && files.size() <= (importing ? 2 : 1)) return true;
-    Complain(importing ? QStringLiteral("usage: projekat-db import [--code-page NAME] [--accept-losses] OLD [NEW]")
-                       : QStringLiteral("usage: projekat-db check [--code-page NAME] OLD"));
+    Complain(importing ? QStringLiteral("upotreba: projekat-db import [--code-page NAME] [--accept-losses] OLD [NEW]")
+                       : QStringLiteral("upotreba: projekat-db check [--code-page NAME] OLD"));
     return false;
 }
 
@@ -62,8 +62,8 @@ int reading(imp::Options& options, const std::function<int(ReadingProgress&)>& w
     } catch (const imp::LossError& e) {
         progress.Done();
         Complain(e.message());
-        for (const QString& line : e.report().LossLines()) Complain(QStringLiteral("lost: %1").arg(line));
-        Complain(QStringLiteral("--accept-losses brings over what could be read, with these losses in its report"));
+        for (const QString& line : e.report().LossLines()) Complain(QStringLiteral("izgubljeno: %1").arg(line));
+        Complain(QStringLiteral("--accept-losses prebacuje ono što može da se pročita, s ovim gubicima u izveštaju"));
         return 1;
     } catch (const db::Error& e) {
         progress.Done();
@@ -81,13 +81,13 @@ int runImport(const QStringList& args) {
         const imp::Report report = imp::ImportFile(files[0], target, options);
         progress.Done();
         // The losses accepted come first, before the tables' figures scroll them away.
-        for (const QString& line : report.LossLines()) Complain(QStringLiteral("lost: %1").arg(line));
+        for (const QString& line : report.LossLines()) Complain(QStringLiteral("izgubljeno: %1").arg(line));
         std::fputs(report.Text().toLocal8Bit().constData(), stdout);
         const QString reportPath = imp::WriteReport(report);
         if (!reportPath.isEmpty())
-            std::printf("\nThis report is kept in %s\n", QDir::toNativeSeparators(reportPath).toLocal8Bit().constData());
+            std::printf("\nOvaj izveštaj je sačuvan u %s\n", QDir::toNativeSeparators(reportPath).toLocal8Bit().constData());
         else
-            Complain(QStringLiteral("the report could not be kept beside '%1'").arg(report.target));
+            Complain(QStringLiteral("izveštaj ne može da se sačuva pored '%1'").arg(report.target));
         return 0;
     });
 }
@@ -102,23 +102,23 @@ int runCheck(const QStringList& args) {
         progress.Done();
         std::fputs(report.Text().toLocal8Bit().constData(), stdout);
         if (report.Losses() == 0) return 0;
-        Complain(QStringLiteral("the file '%1' holds more than can be read: %2 loss(es)").arg(report.source).arg(report.Losses()));
+        Complain(QStringLiteral("datoteka '%1' sadrži više nego što može da se pročita (gubitaka: %2)").arg(report.source).arg(report.Losses()));
         return 1;
     });
 }
 
 const Command kCommands[] = {
     {"import", "[--code-page NAME] [--accept-losses] OLD [NEW]",
-     "brings the Jet 3, Jet 4 or ACE (Microsoft Access) file OLD over into the new database file NEW\n"
-     "  (default: Projekat.mdb here; an existing file is never overwritten; OLD is only read).\n"
-     "  --code-page names the code page of a Jet 3 file's text when the file's own is wrong (e.g. CP1250).\n"
-     "  Rows or values the file holds but that cannot be read fail the import (exit 1, nothing written);\n"
-     "  --accept-losses brings over what can be read and lists the losses first.\n"
-     "  The report is printed and kept beside NEW as NAME.import.txt. Interrupted (Ctrl+C): exit 130, nothing written",
+     "prebacuje Jet 3, Jet 4 ili ACE (Microsoft Access) datoteku OLD u novu datoteku baze NEW\n"
+     "  (podrazumevano: Projekat.mdb ovde; postojeća datoteka se nikad ne zamenjuje; OLD se samo čita).\n"
+     "  --code-page navodi kodnu stranu teksta Jet 3 datoteke kad je njena sopstvena pogrešna (npr. CP1250).\n"
+     "  Redovi ili vrednosti koje datoteka ima, a koji ne mogu da se pročitaju, obaraju prebacivanje (izlaz 1,\n"
+     "  ništa nije upisano); --accept-losses prebacuje ono što može da se pročita i prvo navodi gubitke.\n"
+     "  Izveštaj se ispisuje i čuva pored NEW kao NAME.import.txt. Prekinuto (Ctrl+C): izlaz 130, ništa upisano",
      runImport},
     {"check", "[--code-page NAME] OLD",
-     "reads the Jet 3, Jet 4 or ACE file OLD as import does and prints its report, writing nothing.\n"
-     "  Exit 0: it would come over whole; 1: with losses (listed first) or not at all",
+     "čita Jet 3, Jet 4 ili ACE datoteku OLD kao import i ispisuje njen izveštaj, ne upisujući ništa.\n"
+     "  Izlaz 0: prešla bi cela; 1: s gubicima (navedeni prvi) ili nikako",
      runCheck},
 };
 

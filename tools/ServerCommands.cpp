@@ -33,7 +33,7 @@ namespace {
 // In the order their references need.
 const std::array<const char*, 4> kDeskTables{"Clan", "Naslov", "Revers", "Stavke_Reversa"};
 
-const QString kCopyCancelled = QStringLiteral("The copy was cancelled; nothing was copied into the server's tables.");
+const QString kCopyCancelled = QStringLiteral("Kopiranje je otkazano; ništa nije kopirano u tabele servera.");
 
 void stopIfInterrupted() {
     if (Interrupted().load()) throw db::Error(kCopyCancelled);
@@ -55,14 +55,14 @@ std::vector<QByteArray> addedTables() {
 
 QString schemaSql() {
     QFile f(QStringLiteral(":/schema-pg.sql"));
-    if (!f.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("The server schema is missing from this program."));
+    if (!f.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("Ovom programu nedostaje šema baze na serveru."));
     return QString::fromUtf8(f.readAll());
 }
 
 // A session of the server engine, whose client the commands use as it is: the desk's
 // additions are made through the session, in the same transaction.
 std::unique_ptr<pg::Database> connect(const QString& conninfo) {
-    db::CheckConnectionString(conninfo, QStringLiteral("the command line"));
+    db::CheckConnectionString(conninfo, QStringLiteral("komandna linija"));
     return std::make_unique<pg::Database>(conninfo, 5000);
 }
 
@@ -104,14 +104,14 @@ int runInit(const QStringList& args) {
     QStringList rest = args;
     QString desk;
     if (!TakeDeskRole(rest, desk) || rest.size() != 1) {
-        Complain(QStringLiteral("usage: projekat-db init [--desk ROLE] CONNINFO"));
+        Complain(QStringLiteral("upotreba: projekat-db init [--desk ROLE] CONNINFO"));
         return 2;
     }
     auto session = connect(rest.at(0));
     pg::Client* s = &session->Server();
     const QStringList existing = existingTables(*s);
     if (!existing.isEmpty()) {
-        Complain(QStringLiteral("The server database (%1) already has the desk's tables (%2): nothing was changed.")
+        Complain(QStringLiteral("Baza na serveru (%1) već ima tabele pulta (%2): ništa nije promenjeno.")
                      .arg(s->Where(), existing.join(QLatin1String(", "))));
         return 1;
     }
@@ -121,8 +121,8 @@ int runInit(const QStringList& args) {
     db::desk::Upgrade(*session, false);
     if (!desk.isEmpty()) GrantDeskRights(*s, desk);
     tx.Commit();
-    std::printf("Created the desk's tables in %s.\n", s->Where().toLocal8Bit().constData());
-    if (!desk.isEmpty()) std::printf("Gave %s the desks' rights.\n", desk.toLocal8Bit().constData());
+    std::printf("Tabele pulta su napravljene u %s.\n", s->Where().toLocal8Bit().constData());
+    if (!desk.isEmpty()) std::printf("Uloga %s je dobila prava pulta.\n", desk.toLocal8Bit().constData());
     return 0;
 }
 
@@ -138,7 +138,7 @@ public:
         try {
             st_ = f.Prepare(sql.toStdString());
         } catch (const db::Error& e) {
-            throw db::Error(QStringLiteral("Could not read the file: %1").arg(e.message()));
+            throw db::Error(QStringLiteral("Datoteka ne može da se pročita: %1").arg(e.message()));
         }
     }
     void bind(int index, const QString& text) {
@@ -152,7 +152,7 @@ public:
         try {
             return st_->Step();
         } catch (const db::Error& e) {
-            throw db::Error(QStringLiteral("Could not read the file: %1").arg(e.message()));
+            throw db::Error(QStringLiteral("Datoteka ne može da se pročita: %1").arg(e.message()));
         }
     }
     QString text(int c) const {
@@ -303,14 +303,13 @@ void refuseOrphans(const Source& source, const char* table) {
         q.step();
         const std::int64_t n = q.integer(0);
         if (n == 0) continue;
-        throw db::Error(QStringLiteral("%1 %2 a %3 that is not there (the first: %4 = %5), which the server "
-                                       "refuses: nothing was copied. projekat-db copy --leave-out-orphans copies the rest "
-                                       "and counts the rows left out.")
+        throw db::Error(QStringLiteral("Redova tabele %1 koji upućuju na %2 koji ne postoji: %3 (prvi: %4 = %5). Server "
+                                       "to odbija: ništa nije kopirano. projekat-db copy --leave-out-orphans kopira ostalo "
+                                       "i broji izostavljene redove.")
+                            .arg(QLatin1String(table),
+                                 QStringLiteral("%1.%2").arg(QLatin1String(r.parent), r.parentColumn.isEmpty() ? r.column : r.parentColumn))
                             .arg(n)
-                            .arg(n == 1 ? QStringLiteral("row of %1 names").arg(QLatin1String(table))
-                                        : QStringLiteral("rows of %1 name").arg(QLatin1String(table)),
-                                 QStringLiteral("%1.%2").arg(QLatin1String(r.parent), r.parentColumn.isEmpty() ? r.column : r.parentColumn),
-                                 r.column, q.text(1)));
+                            .arg(r.column, q.text(1)));
     }
 }
 
@@ -342,7 +341,7 @@ void keepTextSizes(File& f, pg::Client& s, const FileTable& ft, const char* serv
         Query longest(f, QStringLiteral("SELECT max(length(t.%1)) FROM %2 t WHERE %3").arg(fileQuoted(f, ft.columns[i]), fileQuoted(f, ft.name), passing));
         const std::int64_t most = longest.step() ? longest.integer(0) : 0;
         if (most > size) {
-            copied.unsized.append(QStringLiteral("%1 (%2; it holds a text of %3)").arg(names[i]).arg(size).arg(most));
+            copied.unsized.append(QStringLiteral("%1 (%2; u njoj je tekst od %3)").arg(names[i]).arg(size).arg(most));
             continue;
         }
         s.Exec(("ALTER TABLE " + target + " ALTER COLUMN " + pg::QuoteIdentifier(column) + " TYPE varchar(" + std::to_string(size) + ")").c_str());
@@ -359,8 +358,8 @@ Copied copyTable(Source& source, pg::Database& server, const char* serverName) {
     copied.table = QLatin1String(serverName);
     const std::string target = pg::QuoteIdentifier(serverName);
     if (s.Exec(("SELECT EXISTS (SELECT 1 FROM " + target + ")").c_str()).Bytes(0, 0).starts_with('t'))
-        throw db::Error(QStringLiteral("The server's table %1 already holds rows: a copy goes only into empty tables. "
-                                       "Nothing was copied.")
+        throw db::Error(QStringLiteral("Tabela %1 na serveru već ima redove: kopira se samo u prazne tabele. "
+                                       "Ništa nije kopirano.")
                             .arg(QLatin1String(serverName)));
     // The file's columns, under the server's spelling of their names; a column of the
     // file's own (an old file's memo, price, ...) is added to the server's table.
@@ -404,11 +403,11 @@ Copied copyTable(Source& source, pg::Database& server, const char* serverName) {
         rows.row(static_cast<int>(row.size()), row.data());
         copy.Put(row);
         if (++done % 4096 == 0 && progress)
-            std::fprintf(stderr, "\r%s: %" PRId64 " of %" PRId64 " rows", serverName, done, total);
+            std::fprintf(stderr, "\r%s: %" PRId64 " od %" PRId64 " redova", serverName, done, total);
     }
     stopIfInterrupted();
     copy.End();
-    if (progress) std::fprintf(stderr, "\r%s: %" PRId64 " of %" PRId64 " rows\n", serverName, done, total);
+    if (progress) std::fprintf(stderr, "\r%s: %" PRId64 " od %" PRId64 " redova\n", serverName, done, total);
     copied.rows = done;
     return copied;
 }
@@ -436,7 +435,7 @@ void continueCounters(File& f, pg::Client& s, const char* serverName, const QStr
 // An Access file is brought over into a file of its own first, as "import" does, and
 // copied from there; what the import changed on the way is told as import tells it.
 QString importFirst(const QString& path, const QString& codePage, const QTemporaryDir& scratch) {
-    if (!scratch.isValid()) throw db::Error(QStringLiteral("No folder for the file's rows on the way: %1").arg(scratch.errorString()));
+    if (!scratch.isValid()) throw db::Error(QStringLiteral("Nema fascikle za redove datoteke na putu do servera: %1").arg(scratch.errorString()));
     const QString target = scratch.filePath(QStringLiteral("imported.mdb"));
     imp::Options options;
     options.charset = codePage;
@@ -445,7 +444,7 @@ QString importFirst(const QString& path, const QString& codePage, const QTempora
     options.progress = [&](std::int64_t done, std::int64_t total, const QString& table) { progress(done, total, table); };
     imp::Report report = imp::ImportFile(path, target, options);
     progress.Done();
-    report.target = QStringLiteral("the server's tables (below)");
+    report.target = QStringLiteral("tabele servera (ispod)");
     std::fputs(report.Text().toLocal8Bit().constData(), stdout);
     return target;
 }
@@ -454,7 +453,7 @@ int copy(const QStringList& args) {
     QStringList files;
     bool leaveOutOrphans = false;
     QString codePage;
-    const QString usage = QStringLiteral("usage: projekat-db copy [--leave-out-orphans] [--code-page NAME] FILE CONNINFO");
+    const QString usage = QStringLiteral("upotreba: projekat-db copy [--leave-out-orphans] [--code-page NAME] FILE CONNINFO");
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--leave-out-orphans")) {
@@ -477,14 +476,14 @@ int copy(const QStringList& args) {
     const QString& path = files.at(0);
     const QString& conninfo = files.at(1);
     // Checked before the file is read: a password on the command line is refused at once.
-    db::CheckConnectionString(conninfo, QStringLiteral("the command line"));
+    db::CheckConnectionString(conninfo, QStringLiteral("komandna linija"));
     const db::FileKind kind = db::ClassifyFile(path);
     switch (kind) {
     case db::FileKind::SQLite:
     case db::FileKind::Jet:
     case db::FileKind::Ace: break;
-    case db::FileKind::Missing: throw db::Error(QStringLiteral("There is no file %1.").arg(path));
-    default: throw db::Error(QStringLiteral("%1 is not a database this program can read.").arg(path));
+    case db::FileKind::Missing: throw db::Error(QStringLiteral("Datoteka %1 ne postoji.").arg(path));
+    default: throw db::Error(QStringLiteral("%1 nije baza koju ovaj program može da pročita.").arg(path));
     }
     // The server is reached before an old file is brought over, which takes a while.
     auto session = connect(conninfo);
@@ -501,7 +500,7 @@ int copy(const QStringList& args) {
         deskFile = deskFile || !source.tables[t].name.isEmpty();
     }
     if (!deskFile)
-        throw db::Error(QStringLiteral("%1 has none of the desk's tables (%2): nothing was copied.")
+        throw db::Error(QStringLiteral("%1 nema nijednu tabelu pulta (%2): ništa nije kopirano.")
                             .arg(path, QStringList(kDeskTables.begin(), kDeskTables.end()).join(QLatin1String(", "))));
     // All of it or nothing: one transaction, the tables made in it when there are none,
     // rolled back on any failure or interruption, not left to the disconnect.
@@ -555,23 +554,23 @@ int copy(const QStringList& args) {
     tx.Commit();
     QStringList counts;
     for (const Copied& c : copied) counts.append(QStringLiteral("%1 %2").arg(c.table).arg(c.rows));
-    std::printf("Copied into %s: %s rows.\n", s->Where().toLocal8Bit().constData(), counts.join(QLatin1String(", ")).toLocal8Bit().constData());
+    std::printf("Kopirano u %s, redova po tabeli: %s.\n", s->Where().toLocal8Bit().constData(), counts.join(QLatin1String(", ")).toLocal8Bit().constData());
     for (const Copied& c : copied) {
         if (c.leftOut)
-            std::printf("Left out of %s: %" PRId64 " %s naming a row that is not there.\n", c.table.toLocal8Bit().constData(),
-                        c.leftOut, c.leftOut == 1 ? "row" : "rows");
+            std::printf("Iz tabele %s izostavljeno je redova koji upućuju na nepostojeći red: %" PRId64 ".\n",
+                        c.table.toLocal8Bit().constData(), c.leftOut);
         if (!c.added.isEmpty())
-            std::printf("Added to the server's %s, as the file has them: %s.\n", c.table.toLocal8Bit().constData(),
+            std::printf("U tabelu %s na serveru dodato je, kako ih datoteka ima: %s.\n", c.table.toLocal8Bit().constData(),
                         c.added.join(QLatin1String(", ")).toLocal8Bit().constData());
         if (!c.sized.isEmpty())
-            std::printf("Text sizes of the server's %s, as the file declares them: %s.\n", c.table.toLocal8Bit().constData(),
+            std::printf("Veličine teksta u tabeli %s na serveru, kako ih datoteka navodi: %s.\n", c.table.toLocal8Bit().constData(),
                         c.sized.join(QLatin1String(", ")).toLocal8Bit().constData());
         if (!c.unsized.isEmpty())
-            std::printf("Left without the size the file declares, the file holding a longer text, in the server's %s: %s.\n",
+            std::printf("Bez veličine koju datoteka navodi, jer u datoteci ima dužeg teksta, u tabeli %s na serveru: %s.\n",
                         c.table.toLocal8Bit().constData(), c.unsized.join(QLatin1String(", ")).toLocal8Bit().constData());
     }
     if (!skipped.isEmpty())
-        std::printf("The file has no table %s.\n", skipped.join(QLatin1String(", ")).toLocal8Bit().constData());
+        std::printf("Datoteka nema tabelu %s.\n", skipped.join(QLatin1String(", ")).toLocal8Bit().constData());
     return 0;
 }
 
@@ -590,13 +589,13 @@ int runCopy(const QStringList& args) {
 
 const Command kCommands[] = {
     {"init", "[--desk ROLE] CONNINFO",
-     "creates the desk's tables in an empty server database; --desk gives the desks' group role its rights", runInit},
+     "pravi tabele pulta u praznoj bazi na serveru; --desk daje grupnoj ulozi pultova njena prava", runInit},
     {"copy", "[--leave-out-orphans] [--code-page NAME] FILE CONNINFO",
-     "copies a desk's file (SQLite, or an Access file brought over as import does) into the server's\n"
-     "  tables (made when missing, else empty) in one transaction; the counters go on past the file's IDs.\n"
-     "  Rows naming a row that is not there are refused, or left out and counted with --leave-out-orphans.\n"
-     "  --code-page: as for import, the code page of a Jet 3 file's text.\n"
-     "  Interrupted (Ctrl+C): exit 130, nothing copied",
+     "kopira datoteku pulta (SQLite, ili Access datoteku prebačenu kao kod import) u tabele servera\n"
+     "  (napravljene ako ih nema, inače prazne) u jednoj transakciji; brojači nastavljaju posle ID-ova datoteke.\n"
+     "  Redovi koji upućuju na nepostojeći red se odbijaju, ili se sa --leave-out-orphans izostavljaju i broje.\n"
+     "  --code-page: kao za import, kodna strana teksta Jet 3 datoteke.\n"
+     "  Prekinuto (Ctrl+C): izlaz 130, ništa kopirano",
      runCopy},
 };
 

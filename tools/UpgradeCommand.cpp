@@ -28,22 +28,22 @@ int runUpgrade(const QStringList& args) {
     QStringList rest = args;
     QString desk;
     if (!TakeDeskRole(rest, desk) || rest.size() != 1) {
-        Complain(QStringLiteral("usage: projekat-db upgrade [--desk ROLE] CONNINFO|FILE"));
+        Complain(QStringLiteral("upotreba: projekat-db upgrade [--desk ROLE] CONNINFO|FILE"));
         return 2;
     }
     const QString& target = rest.at(0);
     if (!desk.isEmpty() && !isConninfo(target)) {
-        Complain(QStringLiteral("--desk names the desks' group role on a server; a file has no roles."));
+        Complain(QStringLiteral("--desk navodi grupnu ulogu pultova na serveru; datoteka nema uloge."));
         return 2;
     }
     std::unique_ptr<db::engine::Session> session;
     if (isConninfo(target)) {
-        db::CheckConnectionString(target, QStringLiteral("the command line"));
+        db::CheckConnectionString(target, QStringLiteral("komandna linija"));
         session = pg::Connect(target, 5000);
     } else {
         const db::FileKind kind = db::ClassifyFile(target);
         if (kind == db::FileKind::Jet || kind == db::FileKind::Ace)
-            throw db::Error(QStringLiteral("%1 is an Access file: bring it over first (projekat-db import), then upgrade the new file.")
+            throw db::Error(QStringLiteral("%1 je Access datoteka: prvo je prebacite (projekat-db import), pa dopunite novu datoteku.")
                                 .arg(target));
         if (kind != db::FileKind::SQLite) throw db::Error(db::FileMessage(kind, target));
         session = sqlite::Connect(QFileInfo(target).absoluteFilePath(), 5000);
@@ -55,15 +55,15 @@ int runUpgrade(const QStringList& args) {
         if (auto* server = dynamic_cast<pg::Database*>(&s.Own())) GrantDeskRights(server->Server(), desk);
     };
     const QByteArray granted = desk.isEmpty() ? QByteArray()
-                                              : QStringLiteral("; gave %1 the desks' rights").arg(desk).toLocal8Bit();
+                                              : QStringLiteral("; uloga %1 je dobila prava pulta").arg(desk).toLocal8Bit();
     if (db::desk::Upgraded(s)) {
         if (!desk.isEmpty()) {
             db::engine::Transaction tx(s);
             grant();
             tx.Commit();
         }
-        std::printf("%s has the desk's tables and columns already: nothing was %s%s.\n",
-                    s.Location().toLocal8Bit().constData(), desk.isEmpty() ? "changed" : "added", granted.constData());
+        std::printf("%s već ima tabele i kolone pulta: ništa nije %s%s.\n",
+                    s.Location().toLocal8Bit().constData(), desk.isEmpty() ? "promenjeno" : "dodato", granted.constData());
         return 0;
     }
     db::desk::Check(s);
@@ -71,7 +71,7 @@ int runUpgrade(const QStringList& args) {
     timer.start();
     if (db::desk::OnFile(s)) {
         const QString copy = db::desk::BackUp(s);
-        std::printf("Copy of the file before the upgrade: %s\n", copy.toLocal8Bit().constData());
+        std::printf("Kopija datoteke pre dopune: %s\n", copy.toLocal8Bit().constData());
     }
     QStringList added;
     if (desk.isEmpty()) {
@@ -82,18 +82,18 @@ int runUpgrade(const QStringList& args) {
         grant();
         tx.Commit();
     }
-    std::printf("Upgraded %s in %.1f s: %s%s.\n", s.Location().toLocal8Bit().constData(), timer.elapsed() / 1000.0,
-                added.isEmpty() ? "nothing was missing any more" : added.join(QLatin1String(", ")).toLocal8Bit().constData(),
+    std::printf("Dopunjeno %s za %.1f s: %s%s.\n", s.Location().toLocal8Bit().constData(), timer.elapsed() / 1000.0,
+                added.isEmpty() ? "više ništa nije nedostajalo" : added.join(QLatin1String(", ")).toLocal8Bit().constData(),
                 granted.constData());
     return 0;
 }
 
 const Command kCommands[] = {
     {"upgrade", "[--desk ROLE] CONNINFO|FILE",
-     "adds what the desk window needs (members' cards, due dates, renewals, rules, closed days)\n"
-     "  to a server database (run by its owner) or a desk file, in one transaction; a file is\n"
-     "  copied first beside it as NAME.pre-pult.mdb (never over an existing copy).\n"
-     "  --desk: the desks' group role on the server is given a desk's rights on what there is, as init gives them",
+     "dodaje ono što treba prozoru pulta (karte članova, rokove, produženja, pravila, neradne dane)\n"
+     "  bazi na serveru (pokreće je njen vlasnik) ili datoteci pulta, u jednoj transakciji; datoteka se\n"
+     "  prvo kopira pored sebe kao NAME.pre-pult.mdb (nikad preko postojeće kopije).\n"
+     "  --desk: grupna uloga pultova na serveru dobija prava pulta na ono što postoji, kao što ih daje init",
      runUpgrade},
 };
 

@@ -21,7 +21,7 @@ bool ProgressShown() { return ::isatty(STDERR_FILENO) == 1; }
 
 void ReadingProgress::operator()(std::int64_t done, std::int64_t total, const QString& table) {
     if (!terminal_) {
-        if (!table.isEmpty() && table != last_) std::fprintf(stderr, "Reading table %s\n", table.toLocal8Bit().constData());
+        if (!table.isEmpty() && table != last_) std::fprintf(stderr, "Čita se tabela %s\n", table.toLocal8Bit().constData());
         last_ = table;
         return;
     }
@@ -66,13 +66,13 @@ std::vector<tools::Command> allCommands() {
 }
 
 void usage(std::FILE* out) {
-    std::fprintf(out, "Usage: projekat-db COMMAND [ARGUMENTS]\n\nCommands:\n");
+    std::fprintf(out, "Upotreba: projekat-db KOMANDA [ARGUMENTI]\n\nKomande:\n");
     for (const auto& c : allCommands()) std::fprintf(out, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
     std::fprintf(out,
-                 "\nCONNINFO is a libpq connection string such as \"service=biblioteka\" or\n"
-                 "\"host=db1 dbname=biblioteka user=admin\"; passwords go in libpq's password\n"
-                 "file or service file, never on the command line.\n"
-                 "Exit status: 0 done, 1 failed (the reason on standard error), 2 wrong arguments.\n");
+                 "\nCONNINFO je niska za vezu biblioteke libpq, na primer \"service=biblioteka\" ili\n"
+                 "\"host=db1 dbname=biblioteka user=admin\"; lozinke idu u datoteku lozinki ili\n"
+                 "datoteku servisa biblioteke libpq, nikad na komandnu liniju.\n"
+                 "Izlazni kod: 0 urađeno, 1 nije uspelo (razlog na standardnoj grešci), 2 pogrešni argumenti.\n");
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     for (const auto& c : allCommands()) {
         if (name != QLatin1String(c.name)) continue;
         if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-            std::printf("Usage: projekat-db %s %s\n  %s\n", c.name, c.usage, c.summary);
+            std::printf("Upotreba: projekat-db %s %s\n  %s\n", c.name, c.usage, c.summary);
             return 0;
         }
         try {
@@ -106,6 +106,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    tools::Complain(QStringLiteral("unknown command '%1'; see projekat-db --help").arg(name));
+    tools::Complain(QStringLiteral("nepoznata komanda '%1'; vidite projekat-db --help").arg(name));
     return 2;
 }

@@ -164,11 +164,11 @@ private slots:
         QTest::newRow("server named") << QStringList{QStringLiteral("host=db.example dbname=biblioteka"), QStringLiteral("kopija.mdb")}
                                       << false << qint64(0) << 1 << "pg_dump";
         QTest::newRow("desk on a server") << QStringList{QStringLiteral("kopija.mdb")} << true << qint64(0) << 1 << "pg_dump";
-        QTest::newRow("no destination") << QStringList{} << false << qint64(0) << 2 << "usage";
+        QTest::newRow("no destination") << QStringList{} << false << qint64(0) << 2 << "upotreba";
         QTest::newRow("three names") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")} << false << qint64(0)
-                                     << 2 << "usage";
+                                     << 2 << "upotreba";
         QTest::newRow("an option") << QStringList{QStringLiteral("--fast"), QStringLiteral("kopija.mdb")} << false << qint64(0) << 2
-                                   << "unknown option";
+                                   << "nepoznata opcija";
     }
     void command() {
         QFETCH(QStringList, args);

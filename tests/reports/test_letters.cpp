@@ -179,8 +179,8 @@ private slots:
         QTest::newRow("nobody that late") << QStringList{"--days", "200", "--pdf", "opomene.pdf"} << 0 << "nijedna opomena" << 1;
         QTest::newRow("over an existing PDF") << QStringList{"--pdf", "postoji.pdf"} << 1 << "već postoji" << 1;
         QTest::newRow("into no folder") << QStringList{"--pdf", "nema/o.pdf"} << 1 << "ne može napisati" << 1;
-        QTest::newRow("no PDF named") << QStringList{} << 2 << "usage" << 1;
-        QTest::newRow("csv is no option here") << QStringList{"--csv", "--pdf", "o.pdf"} << 2 << "unknown option" << 1;
+        QTest::newRow("no PDF named") << QStringList{} << 2 << "upotreba" << 1;
+        QTest::newRow("csv is no option here") << QStringList{"--csv", "--pdf", "o.pdf"} << 2 << "nepoznata opcija" << 1;
     }
     void command() {
         QFETCH(QStringList, args);

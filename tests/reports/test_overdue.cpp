@@ -226,8 +226,8 @@ private slots:
         QTest::newRow("days not a number") << QStringList{"--days", "x"} << true << 2 << QStringList{"--days"};
         QTest::newRow("days zero") << QStringList{"--days", "0"} << true << 2 << QStringList{"--days"};
         QTest::newRow("days missing") << QStringList{"--days"} << true << 2 << QStringList{"--days"};
-        QTest::newRow("unknown option") << QStringList{"--pdf", "x.pdf"} << true << 2 << QStringList{"unknown option"};
-        QTest::newRow("two databases") << QStringList{"a.mdb", "b.mdb"} << true << 2 << QStringList{"usage"};
+        QTest::newRow("unknown option") << QStringList{"--pdf", "x.pdf"} << true << 2 << QStringList{"nepoznata opcija"};
+        QTest::newRow("two databases") << QStringList{"a.mdb", "b.mdb"} << true << 2 << QStringList{"upotreba"};
     }
     void command() {
         FILE_ONLY("the command is given the file");
