@@ -18,9 +18,9 @@ namespace db::desk {
 
 namespace {
 
-// Named, so that lupdate files the texts under the context they are looked up in.
-struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(DeskSchema)
+// The texts' context, named as lupdate reads it also where it cannot tell the scope.
+struct DeskSchemaTexts {
+    Q_DECLARE_TR_FUNCTIONS(DeskSchemaTexts)
 };
 
 QByteArray quote(const QString& name) {
@@ -183,9 +183,9 @@ QString typeName(Type type, bool server) {
 
 QString kindWord(Type type) {
     switch (type) {
-    case Type::Text: return Texts::tr("tekst");
-    case Type::Date: return Texts::tr("datum");
-    case Type::Integer: return Texts::tr("ceo broj");
+    case Type::Text: return DeskSchemaTexts::tr("tekst");
+    case Type::Date: return DeskSchemaTexts::tr("datum");
+    case Type::Integer: return DeskSchemaTexts::tr("ceo broj");
     }
     return QString();
 }
@@ -275,12 +275,12 @@ void check(Schemas& schemas) {
         const QString table = QLatin1String(name);
         const engine::TableInfo* t = schemas.Table(table);
         if (!t)
-            throw Error(Texts::tr("Baza nema tabelu %1, pa joj se ne mogu dodati podaci pulta.").arg(table));
+            throw Error(DeskSchemaTexts::tr("Baza nema tabelu %1, pa joj se ne mogu dodati podaci pulta.").arg(table));
         if (table == QLatin1String("Naslov")) continue;
         for (const engine::ColumnInfo& c : t->columns) {
             if (!c.notNull || c.hasDefault || c.engineAssigned || deskFills(table, c.name)) continue;
-            throw Error(Texts::tr("Kolona %1.%2 je obavezna, a pult je ne popunjava: baza nije dopunjena. "
-                           "Neka je dozvoli praznu ili joj da podrazumevanu vrednost.")
+            throw Error(DeskSchemaTexts::tr("Kolona %1.%2 je obavezna, a pult je ne popunjava: baza nije dopunjena. "
+                                            "Neka je dozvoli praznu ili joj da podrazumevanu vrednost.")
                             .arg(table, c.name));
         }
     }
@@ -289,7 +289,7 @@ void check(Schemas& schemas) {
         const engine::TableInfo* t = schemas.Table(step.table);
         const engine::ColumnInfo* c = t ? findColumn(*t, step.name) : nullptr;
         if (!c || fits(step.type, c->declaredType, server)) continue;
-        throw Error(Texts::tr("Kolona %1.%2 već postoji, ali je tipa %3, a pultu treba %4: baza nije dopunjena.")
+        throw Error(DeskSchemaTexts::tr("Kolona %1.%2 već postoji, ali je tipa %3, a pultu treba %4: baza nije dopunjena.")
                         .arg(step.table, c->name, c->declaredType, kindWord(step.type)));
     }
 }
@@ -311,8 +311,8 @@ void run(engine::Session& s, const Step& step) {
         s.Exec(sql.toStdString());
     } catch (const Error& e) {
         if (step.kind == Step::Index && e.kind() == ErrorKind::Unique)
-            throw Error(Texts::tr("U tabeli %1 ima ponovljenih vrednosti, pa se indeks %2 ne može napraviti: baza nije dopunjena. "
-                           "(%3)")
+            throw Error(DeskSchemaTexts::tr("U tabeli %1 ima ponovljenih vrednosti, pa se indeks %2 ne može napraviti: baza nije dopunjena. "
+                                            "(%3)")
                             .arg(step.table, step.name, e.message()),
                         e.kind(), e.code());
         throw;
@@ -376,25 +376,25 @@ void PrepareSession(engine::Session& s) {
 
 QString Step::Description() const {
     switch (kind) {
-    case Column: return Texts::tr("kolona %1.%2").arg(table, name);
-    case Table: return Texts::tr("tabela %1").arg(table);
-    case Index: return Texts::tr("indeks %1").arg(name);
-    case Row: return Texts::tr("početni red tabele %1").arg(table);
-    case Server: return Texts::tr("%1 na serveru").arg(name);
+    case Column: return DeskSchemaTexts::tr("kolona %1.%2").arg(table, name);
+    case Table: return DeskSchemaTexts::tr("tabela %1").arg(table);
+    case Index: return DeskSchemaTexts::tr("indeks %1").arg(name);
+    case Row: return DeskSchemaTexts::tr("početni red tabele %1").arg(table);
+    case Server: return DeskSchemaTexts::tr("%1 na serveru").arg(name);
     }
     return QString();
 }
 
 QString Step::Plain() const {
     const auto is = [this](const char* t) { return table == QLatin1String(t); };
-    if (is("Clan")) return Texts::tr("karte članova i njihovi podaci (članarina, telefon, e-pošta, napomena)");
-    if (is("Stavke_Reversa")) return Texts::tr("rokovi vraćanja i produženja");
-    if (is("Pravila") || is("Neradni_Dani")) return Texts::tr("pravila pozajmice i neradni dani");
-    if (is("Opomena")) return Texts::tr("opomene");
-    if (name == QLatin1String("Izdao") || name == QLatin1String("Revers_Izdao")) return Texts::tr("ko je izdao revers");
-    if (name == QLatin1String("Projekat_Cuvanja")) return Texts::tr("potvrde sačuvanih zapisa na serveru");
-    if (kind == Server) return Texts::tr("zaštita brojača na serveru");
-    return Texts::tr("brža pretraga");
+    if (is("Clan")) return DeskSchemaTexts::tr("karte članova i njihovi podaci (članarina, telefon, e-pošta, napomena)");
+    if (is("Stavke_Reversa")) return DeskSchemaTexts::tr("rokovi vraćanja i produženja");
+    if (is("Pravila") || is("Neradni_Dani")) return DeskSchemaTexts::tr("pravila pozajmice i neradni dani");
+    if (is("Opomena")) return DeskSchemaTexts::tr("opomene");
+    if (name == QLatin1String("Izdao") || name == QLatin1String("Revers_Izdao")) return DeskSchemaTexts::tr("ko je izdao revers");
+    if (name == QLatin1String("Projekat_Cuvanja")) return DeskSchemaTexts::tr("potvrde sačuvanih zapisa na serveru");
+    if (kind == Server) return DeskSchemaTexts::tr("zaštita brojača na serveru");
+    return DeskSchemaTexts::tr("brža pretraga");
 }
 
 const std::vector<Step>& Steps() {
@@ -425,7 +425,7 @@ QStringList MissingInPlainWords(engine::Session& s) {
     for (const Step& step : Steps())
         if (!present(schemas, step) && !out.contains(step.Plain())) out.append(step.Plain());
     // The indexes alone say least to the staff: last.
-    const QString faster = Texts::tr("brža pretraga");
+    const QString faster = DeskSchemaTexts::tr("brža pretraga");
     if (out.removeAll(faster)) out.append(faster);
     return out;
 }
@@ -461,7 +461,7 @@ QStringList Upgrade(engine::Session& s, bool ownTransaction) {
 namespace {
 sqlite::Database& fileOf(engine::Session& s) {
     auto* file = dynamic_cast<sqlite::Database*>(&s.Own());
-    if (!file) throw Error(Texts::tr("Kopija se pravi samo od baze u datoteci."));
+    if (!file) throw Error(DeskSchemaTexts::tr("Kopija se pravi samo od baze u datoteci."));
     return *file;
 }
 }  // namespace
@@ -482,7 +482,7 @@ QString BackUp(engine::Session& s) {
         if (target.exists()) continue;
         if (target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
         if (target.exists()) continue;
-        throw Error(Texts::tr("Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.")
+        throw Error(DeskSchemaTexts::tr("Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.")
                         .arg(QDir::toNativeSeparators(target.fileName()), target.errorString()),
                     ErrorKind::ReadOnly);
     }
@@ -510,7 +510,7 @@ QString BackUp(engine::Session& s) {
     sqlite3_close(copy);
     if (!reason.isEmpty()) {
         QFile::remove(path);
-        throw Error(Texts::tr("Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.")
+        throw Error(DeskSchemaTexts::tr("Kopija baze ne može da se napravi (%1): %2. Baza nije dopunjena.")
                         .arg(QDir::toNativeSeparators(path), reason),
                     (rc & 0xff) == SQLITE_FULL ? ErrorKind::DiskFull : ErrorKind::Io);
     }

@@ -23,33 +23,30 @@ namespace desk {
 
 namespace {
 
-// Named, so that lupdate files the texts under the context they are looked up in.
-struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(Backup)
+// The texts' context, named as lupdate reads it also where it cannot tell the scope.
+struct BackupTexts {
+    Q_DECLARE_TR_FUNCTIONS(BackupTexts)
 };
 
 const char kIni[] = "Projekat.ini";
 const char kLastKey[] = "Rezervna_Kopija/Poslednja";
 const char kWhereKey[] = "Rezervna_Kopija/Mesto";
 
-// A literal context here: lupdate misreads the scope of a function returning db::Error.
 db::Error exists(const QString& dest) {
-    return db::Error(QCoreApplication::translate("Backup", "Rezervna kopija nije napravljena: %1 već postoji, a postojeća "
-                                                           "datoteka se nikad ne zamenjuje. Izaberite drugo ime.")
+    return db::Error(BackupTexts::tr("Rezervna kopija nije napravljena: %1 već postoji, a postojeća "
+                                     "datoteka se nikad ne zamenjuje. Izaberite drugo ime.")
                          .arg(QDir::toNativeSeparators(dest)));
 }
 
 // The reason of a failed write of the copy, in the words of the system's own error.
 db::Error writeFailed(int systemErrno, const QString& detail) {
     if (systemErrno == ENOSPC || systemErrno == EFBIG || systemErrno == EDQUOT)
-        return db::Error(
-            QCoreApplication::translate("Backup", "Rezervna kopija nije napravljena: na disku nema mesta za nju (%1).").arg(detail),
-            db::ErrorKind::DiskFull);
+        return db::Error(BackupTexts::tr("Rezervna kopija nije napravljena: na disku nema mesta za nju (%1).").arg(detail),
+                         db::ErrorKind::DiskFull);
     if (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS)
-        return db::Error(
-            QCoreApplication::translate("Backup", "Rezervna kopija nije napravljena: u tu fasciklu se ne može pisati (%1).").arg(detail),
-            db::ErrorKind::ReadOnly);
-    return db::Error(QCoreApplication::translate("Backup", "Rezervna kopija nije napravljena: %1.").arg(detail), db::ErrorKind::Io);
+        return db::Error(BackupTexts::tr("Rezervna kopija nije napravljena: u tu fasciklu se ne može pisati (%1).").arg(detail),
+                         db::ErrorKind::ReadOnly);
+    return db::Error(BackupTexts::tr("Rezervna kopija nije napravljena: %1.").arg(detail), db::ErrorKind::Io);
 }
 
 db::Error engineFailed(sqlite3* to, int rc) {
@@ -91,7 +88,7 @@ void Backup::Run() {
     if (::lstat(destName.constData(), &st) == 0) throw exists(dest);
     const QString folder = QFileInfo(dest).absolutePath();
     if (!QFileInfo(folder).isDir())
-        throw db::Error(Texts::tr("Rezervna kopija nije napravljena: fascikla %1 ne postoji.").arg(QDir::toNativeSeparators(folder)));
+        throw db::Error(BackupTexts::tr("Rezervna kopija nije napravljena: fascikla %1 ne postoji.").arg(QDir::toNativeSeparators(folder)));
 
     std::unique_ptr<db::engine::Session> session = sqlite::Connect(QFileInfo(source_).absoluteFilePath(), busyTimeoutMs_);
     sqlite3* from = static_cast<sqlite::Database&>(*session).get();
@@ -131,7 +128,7 @@ void Backup::Run() {
             if (rc == SQLITE_DONE) break;
             if (progress_ && !progress_(done, total)) {
                 sqlite3_backup_finish(copy);
-                throw db::Error(Texts::tr("Rezervna kopija je otkazana; ništa nije napisano."));
+                throw db::Error(BackupTexts::tr("Rezervna kopija je otkazana; ništa nije napisano."));
             }
             continue;
         }
@@ -143,7 +140,7 @@ void Backup::Run() {
                 continue;
             }
             sqlite3_backup_finish(copy);
-            throw db::Error(Texts::tr("Rezervna kopija nije napravljena: baza je predugo zauzeta drugim programom. Pokušajte ponovo."),
+            throw db::Error(BackupTexts::tr("Rezervna kopija nije napravljena: baza je predugo zauzeta drugim programom. Pokušajte ponovo."),
                             db::ErrorKind::Busy);
         }
         sqlite3_backup_finish(copy);
@@ -167,7 +164,7 @@ void Backup::Run() {
         sqlite3_finalize(check);
         if (rc != SQLITE_DONE) throw engineFailed(scratch.db, sqlite3_extended_errcode(scratch.db));
         if (problems != QStringList{QStringLiteral("ok")})
-            throw db::Error(Texts::tr("Rezervna kopija nije napravljena: provera kopije nije prošla (%1).")
+            throw db::Error(BackupTexts::tr("Rezervna kopija nije napravljena: provera kopije nije prošla (%1).")
                                 .arg(problems.mid(0, 3).join(QLatin1String("; "))),
                             db::ErrorKind::Damaged);
     }
@@ -196,8 +193,8 @@ void Backup::Run() {
 }
 
 QString Backup::ServerMessage(const QString& where) {
-    return Texts::tr("Baza je na serveru (%1): rezervnu kopiju pravi server. Vlasnik baze je pravi alatom pg_dump, na primer "
-              "„pg_dump -Fc -f biblioteka.dump …“; ovde ništa nije napisano.")
+    return BackupTexts::tr("Baza je na serveru (%1): rezervnu kopiju pravi server. Vlasnik baze je pravi alatom pg_dump, na primer "
+                           "„pg_dump -Fc -f biblioteka.dump …“; ovde ništa nije napisano.")
         .arg(where);
 }
 
@@ -212,7 +209,7 @@ void Backup::Remember(const QString& databasePath, const QString& destination) {
     ini.setValue(QLatin1String(kWhereKey), QFileInfo(destination).absoluteFilePath());
     ini.sync();
     if (ini.status() != QSettings::NoError)
-        throw db::Error(Texts::tr("Kopija je napravljena, ali se datum kopije ne može zapisati u %1.").arg(ini.fileName()));
+        throw db::Error(BackupTexts::tr("Kopija je napravljena, ali se datum kopije ne može zapisati u %1.").arg(ini.fileName()));
 }
 
 }  // namespace desk

@@ -15,9 +15,9 @@ namespace desk {
 
 namespace {
 
-// Named, so that lupdate files the texts under the context they are looked up in.
-struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(Circulation)
+// The texts' context, named as lupdate reads it also where it cannot tell the scope.
+struct CirculationTexts {
+    Q_DECLARE_TR_FUNCTIONS(CirculationTexts)
 };
 
 const char kMemberColumns[] =
@@ -160,23 +160,23 @@ IssueCheck Circulation::Check(const Member& member, const QString& code, const V
     IssueCheck c;
     c.title = TitleByCode(code);
     if (!c.title) {
-        c.text = Texts::tr("Nepoznata šifra „%1“.").arg(code.trimmed());
+        c.text = CirculationTexts::tr("Nepoznata šifra „%1“.").arg(code.trimmed());
         return c;
     }
     const Title& title = *c.title;
     if (visit.titles.contains(title.id)) {
         c.verdict = IssueCheck::Ignore;
-        c.text = Texts::tr("„%1“ je već izdata u ovoj poseti: ponovljeni sken je preskočen.").arg(title.name);
+        c.text = CirculationTexts::tr("„%1“ je već izdata u ovoj poseti: ponovljeni sken je preskočen.").arg(title.name);
         return c;
     }
     if (member.blocked) {
-        c.text = member.note.isEmpty() ? Texts::tr("Član je blokiran.") : Texts::tr("Član je blokiran: %1").arg(member.note);
+        c.text = member.note.isEmpty() ? CirculationTexts::tr("Član je blokiran.") : CirculationTexts::tr("Član je blokiran: %1").arg(member.note);
         return c;
     }
     QStringList asks;
     if (const std::optional<OutItem> open = OpenItem(title.id)) {
         if (open->member == member.id) {
-            c.text = Texts::tr("„%1“ je već kod ovog člana, od %2 (rok %3). Za produženje: F5.")
+            c.text = CirculationTexts::tr("„%1“ je već kod ovog člana, od %2 (rok %3). Za produženje: F5.")
                          .arg(title.name, DateText(open->loanDate), DateText(open->due));
             return c;
         }
@@ -184,7 +184,7 @@ IssueCheck Circulation::Check(const Member& member, const QString& code, const V
     }
     const bool ended = member.membershipEnd.isValid() && member.membershipEnd < today;
     if (ended) {
-        const QString line = Texts::tr("Članarina je istekla %1").arg(DateText(member.membershipEnd));
+        const QString line = CirculationTexts::tr("Članarina je istekla %1").arg(DateText(member.membershipEnd));
         if (rules.endedMembershipRefuses) {
             c.text = line;
             return c;
@@ -193,7 +193,7 @@ IssueCheck Circulation::Check(const Member& member, const QString& code, const V
     }
     const std::vector<OutItem> out = ItemsOut(member.id);
     if (static_cast<int>(out.size()) >= rules.loanLimit) {
-        const QString line = Texts::tr("Član već ima %1 knjiga, a granica je %2.").arg(out.size()).arg(rules.loanLimit);
+        const QString line = CirculationTexts::tr("Član već ima %1 knjiga, a granica je %2.").arg(out.size()).arg(rules.loanLimit);
         if (rules.limitRefuses) {
             c.text = line;
             return c;
@@ -203,11 +203,11 @@ IssueCheck Circulation::Check(const Member& member, const QString& code, const V
     QStringList late;
     for (const OutItem& item : out)
         if (item.DaysLate(today) > 0)
-            late.append(Texts::tr("  „%1“, rok %2 (kasni %3 dana)").arg(item.title.name, DateText(item.due)).arg(item.DaysLate(today)));
-    if (!late.isEmpty()) asks.append(Texts::tr("Član ima knjige koje kasne:\n%1").arg(late.join(QLatin1Char('\n'))));
+            late.append(CirculationTexts::tr("  „%1“, rok %2 (kasni %3 dana)").arg(item.title.name, DateText(item.due)).arg(item.DaysLate(today)));
+    if (!late.isEmpty()) asks.append(CirculationTexts::tr("Član ima knjige koje kasne:\n%1").arg(late.join(QLatin1Char('\n'))));
     if (c.elsewhere)
-        asks.append(Texts::tr("„%1“ je kod člana %2 (od %3). Vratiti je od njega i izdati ovde?")
-                        .arg(title.name, c.elsewhere->memberName.isEmpty() ? Texts::tr("(nepoznat)") : c.elsewhere->memberName,
+        asks.append(CirculationTexts::tr("„%1“ je kod člana %2 (od %3). Vratiti je od njega i izdati ovde?")
+                        .arg(title.name, c.elsewhere->memberName.isEmpty() ? CirculationTexts::tr("(nepoznat)") : c.elsewhere->memberName,
                              DateText(c.elsewhere->loanDate)));
     if (asks.isEmpty()) {
         c.verdict = IssueCheck::Issue;
@@ -227,7 +227,7 @@ QDate Circulation::Issue(Visit& visit, const Member& member, const Title& title,
         holdTitle(s, title.id);
         if (const std::optional<OutItem> open = openItem(s, title.id)) {
             if (!takeBack || takeBack->loan != open->loan || open->member == member.id)
-                throw db::Error(Texts::tr("„%1“ je u međuvremenu izdata na drugom pultu (član %2): nije izdata ovde.")
+                throw db::Error(CirculationTexts::tr("„%1“ je u međuvremenu izdata na drugom pultu (član %2): nije izdata ovde.")
                                     .arg(title.name, open->memberName));
             sql::Query back(s,
                             "UPDATE \"Stavke_Reversa\" SET \"Datum_Vracanja\" = ? "
@@ -259,13 +259,13 @@ QDate Circulation::Issue(Visit& visit, const Member& member, const Title& title,
 
 Returned Circulation::Return(const QString& code, const QDate& today) {
     const std::optional<Title> title = TitleByCode(code);
-    if (!title) throw db::Error(Texts::tr("Nepoznata šifra „%1“.").arg(code.trimmed()));
+    if (!title) throw db::Error(CirculationTexts::tr("Nepoznata šifra „%1“.").arg(code.trimmed()));
     db::engine::Session& s = connection_.Handle();
     return db::engine::Retrying(s, [&] {
         db::engine::Transaction t(s);
         holdTitle(s, title->id);
         std::optional<OutItem> open = openItem(s, title->id);
-        if (!open) throw db::Error(Texts::tr("„%1“ (%2) nije izdata: nema šta da se vrati.").arg(title->name, title->code));
+        if (!open) throw db::Error(CirculationTexts::tr("„%1“ (%2) nije izdata: nema šta da se vrati.").arg(title->name, title->code));
         sql::Query back(s,
                         "UPDATE \"Stavke_Reversa\" SET \"Datum_Vracanja\" = ? "
                         "WHERE \"ID_Reversa\" = ? AND \"ID_Naslova\" = ? AND \"Datum_Vracanja\" IS NULL");
@@ -284,14 +284,14 @@ void Circulation::Undo(const Returned& returned) {
         db::engine::Transaction t(s);
         holdTitle(s, item.title.id);
         if (const std::optional<OutItem> open = openItem(s, item.title.id))
-            throw db::Error(Texts::tr("„%1“ je u međuvremenu ponovo izdata (član %2): vraćanje ostaje.")
+            throw db::Error(CirculationTexts::tr("„%1“ je u međuvremenu ponovo izdata (član %2): vraćanje ostaje.")
                                 .arg(item.title.name, open->memberName));
         sql::Query out(s,
                        "UPDATE \"Stavke_Reversa\" SET \"Datum_Vracanja\" = NULL "
                        "WHERE \"ID_Reversa\" = ? AND \"ID_Naslova\" = ? AND \"Datum_Vracanja\" = ?");
         out.Int(item.loan).Int(item.title.id).Date(returned.returnedOn);
         if (out.Run() == 0)
-            throw db::Error(Texts::tr("Vraćanje „%1“ je u međuvremenu izmenjeno: ostaje kako jeste.").arg(item.title.name));
+            throw db::Error(CirculationTexts::tr("Vraćanje „%1“ je u međuvremenu izmenjeno: ostaje kako jeste.").arg(item.title.name));
         t.Commit();
     });
 }
@@ -304,11 +304,11 @@ std::vector<Renewal> Circulation::Renew(const Member& member, const std::vector<
     for (const OutItem& item : items) {
         Renewal r{item, QDate(), QString()};
         if (item.renewals >= rules.renewalLimit)
-            r.refusal = Texts::tr("već produžena %1 put(a), koliko pravila dozvoljavaju").arg(item.renewals);
+            r.refusal = CirculationTexts::tr("već produžena %1 put(a), koliko pravila dozvoljavaju").arg(item.renewals);
         else if (rules.overdueNotRenewed && item.DaysLate(today) > 0)
-            r.refusal = Texts::tr("kasni %1 dana: prvo se vraća").arg(item.DaysLate(today));
+            r.refusal = CirculationTexts::tr("kasni %1 dana: prvo se vraća").arg(item.DaysLate(today));
         else if (item.due.isValid() && due <= item.due)
-            r.refusal = Texts::tr("rok %1 se produženjem danas ne bi pomerio").arg(DateText(item.due));
+            r.refusal = CirculationTexts::tr("rok %1 se produženjem danas ne bi pomerio").arg(DateText(item.due));
         if (r.refusal.isEmpty()) {
             db::engine::Retrying(s, [&] {
                 db::engine::Transaction t(s);
@@ -318,7 +318,7 @@ std::vector<Renewal> Circulation::Renew(const Member& member, const std::vector<
                              "AND coalesce(\"Broj_Produzenja\", 0) = ?");
                 q.Date(due).Int(item.renewals + 1).Int(item.loan).Int(item.title.id).Int(item.renewals);
                 if (q.Run() == 0)
-                    r.refusal = Texts::tr("u međuvremenu vraćena ili produžena na drugom pultu");
+                    r.refusal = CirculationTexts::tr("u međuvremenu vraćena ili produžena na drugom pultu");
                 else
                     r.newDue = due;
                 t.Commit();
@@ -337,7 +337,7 @@ void Circulation::ChangeDue(const OutItem& item, const QDate& due) {
                      "UPDATE \"Stavke_Reversa\" SET \"Datum_Dospeca\" = ? "
                      "WHERE \"ID_Reversa\" = ? AND \"ID_Naslova\" = ? AND \"Datum_Vracanja\" IS NULL");
         q.Date(due).Int(item.loan).Int(item.title.id);
-        if (q.Run() == 0) throw db::Error(Texts::tr("„%1“ je u međuvremenu vraćena: rok nije promenjen.").arg(item.title.name));
+        if (q.Run() == 0) throw db::Error(CirculationTexts::tr("„%1“ je u međuvremenu vraćena: rok nije promenjen.").arg(item.title.name));
         t.Commit();
     });
 }
@@ -353,7 +353,7 @@ qint64 Circulation::SaveMember(const Member& member) {
             QString holder;
             while (other.Next())
                 if (holder.isEmpty()) holder = (other.StrAt(1) + QLatin1Char(' ') + other.StrAt(2)).trimmed();
-            if (!holder.isEmpty()) throw db::Error(Texts::tr("Karta %1 je već data članu %2.").arg(card, holder), db::ErrorKind::Unique);
+            if (!holder.isEmpty()) throw db::Error(CirculationTexts::tr("Karta %1 je već data članu %2.").arg(card, holder), db::ErrorKind::Unique);
         }
         const auto values = [&](sql::Query& q) {
             q.Str(member.name).Str(member.surname).Str(member.address).Str(member.phone).Str(member.email).Str(card);
@@ -374,7 +374,7 @@ qint64 Circulation::SaveMember(const Member& member) {
                               "\"Broj_Karte\" = ?, \"Clan_Do\" = ?, \"Blokiran\" = ?, \"Napomena\" = ? WHERE \"ID\" = ?");
             values(change);
             change.Int(id);
-            if (change.Run() == 0) throw db::Error(Texts::tr("Član je u međuvremenu obrisan na drugom pultu: izmene nisu sačuvane."));
+            if (change.Run() == 0) throw db::Error(CirculationTexts::tr("Član je u međuvremenu obrisan na drugom pultu: izmene nisu sačuvane."));
         }
         t.Commit();
         return id;

@@ -19,9 +19,9 @@
 namespace desk {
 
 namespace {
-// Named, so that lupdate files the texts under the context they are looked up in.
-struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(DeskActions)
+// The texts' context, named as lupdate reads it also where it cannot tell the scope.
+struct DeskActionsTexts {
+    Q_DECLARE_TR_FUNCTIONS(DeskActionsTexts)
 };
 }  // namespace
 
@@ -37,11 +37,11 @@ QString MakeBackup(QWidget* parent, db::Connection& connection,
     const QSettings ini(QFileInfo(file).absoluteDir().filePath(QStringLiteral("Projekat.ini")), QSettings::IniFormat);
     const QString last = ini.value(QStringLiteral("Rezervna_Kopija/Mesto")).toString();
     const QDir folder = last.isEmpty() ? QFileInfo(file).absoluteDir() : QFileInfo(last).absoluteDir();
-    const QString dest = choose(Texts::tr("Rezervna kopija baze"),
+    const QString dest = choose(DeskActionsTexts::tr("Rezervna kopija baze"),
                                 folder.filePath(QStringLiteral("%1-kopija-%2.mdb")
                                                     .arg(QFileInfo(file).completeBaseName(), ui::Today().toString(Qt::ISODate))));
     if (dest.isEmpty()) return QString();
-    QProgressDialog progress(Texts::tr("Pravi se rezervna kopija…"), Texts::tr("Otkaži"), 0, 100, parent);
+    QProgressDialog progress(DeskActionsTexts::tr("Pravi se rezervna kopija…"), DeskActionsTexts::tr("Otkaži"), 0, 100, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     Backup backup(file, dest);
@@ -53,7 +53,7 @@ QString MakeBackup(QWidget* parent, db::Connection& connection,
     backup.Run();
     progress.setValue(100);
     Backup::Remember(file, dest);
-    ui::ShowMessage(Texts::tr("Rezervna kopija je napravljena i proverena: %1").arg(QDir::toNativeSeparators(QFileInfo(dest).absoluteFilePath())));
+    ui::ShowMessage(DeskActionsTexts::tr("Rezervna kopija je napravljena i proverena: %1").arg(QDir::toNativeSeparators(QFileInfo(dest).absoluteFilePath())));
     return QFileInfo(dest).absoluteFilePath();
 }
 
@@ -65,10 +65,10 @@ QString BackupStatus(db::Connection& connection, bool* old) {
     const QDate last = Backup::LastMade(session.Location());
     const bool tooOld = Backup::Overdue(last, ui::Today());
     if (old) *old = tooOld;
-    if (!last.isValid()) return Texts::tr("Rezervna kopija baze još nije napravljena.");
+    if (!last.isValid()) return DeskActionsTexts::tr("Rezervna kopija baze još nije napravljena.");
     const QString day = last.toString(QStringLiteral("dd.MM.yyyy."));
-    return tooOld ? Texts::tr("Poslednja rezervna kopija je starija od nedelju dana (%1).").arg(day)
-                  : Texts::tr("Poslednja rezervna kopija: %1").arg(day);
+    return tooOld ? DeskActionsTexts::tr("Poslednja rezervna kopija je starija od nedelju dana (%1).").arg(day)
+                  : DeskActionsTexts::tr("Poslednja rezervna kopija: %1").arg(day);
 }
 
 namespace {
@@ -89,7 +89,7 @@ void PrintLoanSlip(QWidget* parent, db::Connection& connection, std::int64_t loa
     db::engine::Session& session = connection.Handle();
     const Slip slip = SlipForLoan(session, loan);
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        WriteLoanSlipPdf(session, slip, Texts::tr("Potvrda o pozajmici u PDF (nema štampača)"), choose);
+        WriteLoanSlipPdf(session, slip, DeskActionsTexts::tr("Potvrda o pozajmici u PDF (nema štampača)"), choose);
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
@@ -100,7 +100,7 @@ QString SaveLoanSlipPdf(db::Connection& connection, std::int64_t loan,
                         const std::function<QString(const QString& caption, const QString& suggested)>& choose) {
     if (!connection.Connected()) connection.Open();
     db::engine::Session& session = connection.Handle();
-    return WriteLoanSlipPdf(session, SlipForLoan(session, loan), Texts::tr("Potvrda o pozajmici u PDF"), choose);
+    return WriteLoanSlipPdf(session, SlipForLoan(session, loan), DeskActionsTexts::tr("Potvrda o pozajmici u PDF"), choose);
 }
 
 }  // namespace desk

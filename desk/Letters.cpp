@@ -22,9 +22,9 @@ using namespace sql;
 
 namespace {
 
-// Named, so that lupdate files the texts under the context they are looked up in.
-struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(Letters)
+// The texts' context, named as lupdate reads it also where it cannot tell the scope.
+struct LettersTexts {
+    Q_DECLARE_TR_FUNCTIONS(LettersTexts)
 };
 
 QString date(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy.")); }
@@ -110,9 +110,9 @@ std::vector<Letter> MakeLetters(db::engine::Session& session, QDate today, const
 
 QString ReminderOrdinal(int number) {
     static const char* const kOrdinals[] = {
-        QT_TRANSLATE_NOOP("Letters", "prva"), QT_TRANSLATE_NOOP("Letters", "druga"), QT_TRANSLATE_NOOP("Letters", "treća"),
-        QT_TRANSLATE_NOOP("Letters", "četvrta"), QT_TRANSLATE_NOOP("Letters", "peta")};
-    if (number >= 1 && number <= 5) return Texts::tr(kOrdinals[number - 1]);
+        QT_TRANSLATE_NOOP("LettersTexts", "prva"), QT_TRANSLATE_NOOP("LettersTexts", "druga"), QT_TRANSLATE_NOOP("LettersTexts", "treća"),
+        QT_TRANSLATE_NOOP("LettersTexts", "četvrta"), QT_TRANSLATE_NOOP("LettersTexts", "peta")};
+    if (number >= 1 && number <= 5) return LettersTexts::tr(kOrdinals[number - 1]);
     return QStringLiteral("%1.").arg(number);
 }
 
@@ -120,26 +120,26 @@ QString LetterHtml(const Library& library, const Letter& l) {
     QString html = QStringLiteral("<html><body style=\"font-family: sans-serif; font-size: 11pt;\">");
     if (!library.name.isEmpty() || !library.address.isEmpty())
         html += QStringLiteral("<p><b>%1</b><br>%2</p>").arg(Html(library.name), Html(library.address));
-    html += QStringLiteral("<p align=\"right\">%1</p>").arg(Texts::tr("Datum: %1").arg(date(l.date)));
+    html += QStringLiteral("<p align=\"right\">%1</p>").arg(LettersTexts::tr("Datum: %1").arg(date(l.date)));
     html += QStringLiteral("<p>%1<br>%2</p>").arg(Html(l.memberName), Html(l.address));
-    if (!l.card.isEmpty()) html += QStringLiteral("<p>%1</p>").arg(Html(Texts::tr("Broj članske karte: %1").arg(l.card)));
-    QString heading = Texts::tr("OPOMENA (%1 opomena)").arg(ReminderOrdinal(l.number));
+    if (!l.card.isEmpty()) html += QStringLiteral("<p>%1</p>").arg(Html(LettersTexts::tr("Broj članske karte: %1").arg(l.card)));
+    QString heading = LettersTexts::tr("OPOMENA (%1 opomena)").arg(ReminderOrdinal(l.number));
     html += QStringLiteral("<h2 align=\"center\">%1</h2>").arg(Html(heading));
-    html += QStringLiteral("<p>%1</p>").arg(Html(Texts::tr("Poštovani/a %1,").arg(l.memberName)));
+    html += QStringLiteral("<p>%1</p>").arg(Html(LettersTexts::tr("Poštovani/a %1,").arg(l.memberName)));
     html += QStringLiteral("<p>%1</p>")
-                .arg(Html(Texts::tr("prema našoj evidenciji niste vratili sledeće knjige, kojima je rok vraćanja istekao:")));
+                .arg(Html(LettersTexts::tr("prema našoj evidenciji niste vratili sledeće knjige, kojima je rok vraćanja istekao:")));
     html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" width=\"100%\"><tr><th>%1</th><th>%2</th>"
                            "<th>%3</th><th>%4</th></tr>")
-                .arg(Html(Texts::tr("Naslov")), Html(Texts::tr("Šifra")), Html(Texts::tr("Rok vraćanja")), Html(Texts::tr("Dana kašnjenja")));
+                .arg(Html(LettersTexts::tr("Naslov")), Html(LettersTexts::tr("Šifra")), Html(LettersTexts::tr("Rok vraćanja")), Html(LettersTexts::tr("Dana kašnjenja")));
     for (const LetterItem& i : l.items)
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td align=\"right\">%4</td></tr>")
                     .arg(Html(i.title), Html(i.code), date(i.due))
                     .arg(i.daysLate);
     html += QStringLiteral("</table>");
     html += QStringLiteral("<p>%1</p>")
-                .arg(Html(Texts::tr("Molimo Vas da knjige vratite što pre. Ako ste ih vratili u međuvremenu, smatrajte ovu "
-                             "opomenu bespredmetnom.")));
-    html += QStringLiteral("<p>%1<br>%2</p>").arg(Html(Texts::tr("S poštovanjem,")), Html(library.name));
+                .arg(Html(LettersTexts::tr("Molimo Vas da knjige vratite što pre. Ako ste ih vratili u međuvremenu, smatrajte ovu "
+                                           "opomenu bespredmetnom.")));
+    html += QStringLiteral("<p>%1<br>%2</p>").arg(Html(LettersTexts::tr("S poštovanjem,")), Html(library.name));
     return html + QStringLiteral("</body></html>");
 }
 
@@ -185,7 +185,7 @@ void RecordLetters(db::engine::Session& session, const std::vector<Letter>& lett
 
 QStringList SendLettersToPdf(db::engine::Session& session, const Library& library, const std::vector<Letter>& letters,
                              const QString& path, bool perMember, bool overwrite, int* pages) {
-    if (letters.empty()) throw db::Error(Texts::tr("Nema zakasnelih knjiga za opomenu: nijedna opomena nije napisana."));
+    if (letters.empty()) throw db::Error(LettersTexts::tr("Nema zakasnelih knjiga za opomenu: nijedna opomena nije napisana."));
     QStringList files;
     int painted = 0;
     // The files are removed again when the record of sending them fails.
@@ -202,7 +202,7 @@ QStringList SendLettersToPdf(db::engine::Session& session, const Library& librar
             files << path;
         } else {
             if (!QFileInfo(path).isDir())
-                throw db::Error(Texts::tr("Fascikla %1 ne postoji.").arg(QDir::toNativeSeparators(path)));
+                throw db::Error(LettersTexts::tr("Fascikla %1 ne postoji.").arg(QDir::toNativeSeparators(path)));
             // All files are painted before any is recorded; the record goes with the last.
             for (size_t i = 0; i < letters.size(); ++i) {
                 const QString file = QDir(path).filePath(fileName(letters[i]));
@@ -227,7 +227,7 @@ QStringList SendLettersToPdf(db::engine::Session& session, const Library& librar
 
 void SendLettersToPrinter(db::engine::Session& session, const Library& library, const std::vector<Letter>& letters,
                           QPagedPaintDevice& printer) {
-    if (letters.empty()) throw db::Error(Texts::tr("Nema zakasnelih knjiga za opomenu: nijedna opomena nije odštampana."));
+    if (letters.empty()) throw db::Error(LettersTexts::tr("Nema zakasnelih knjiga za opomenu: nijedna opomena nije odštampana."));
     PrintDocuments(printer, LetterDocuments(library, letters));
     RecordLetters(session, letters);
 }

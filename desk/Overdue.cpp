@@ -15,9 +15,9 @@ using namespace sql;
 
 namespace {
 
-// Named, so that lupdate files the texts under the context they are looked up in.
-struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(Overdue)
+// The texts' context, named as lupdate reads it also where it cannot tell the scope.
+struct OverdueTexts {
+    Q_DECLARE_TR_FUNCTIONS(OverdueTexts)
 };
 
 std::string text(const char* column) { return std::string("coalesce(") + column + ", '')"; }
@@ -34,16 +34,16 @@ QString OverdueRow::MemberName() const {
 
 QString OverdueHeader(OverdueColumn column) {
     switch (column) {
-    case OverdueColumn::Member: return Texts::tr("Član");
-    case OverdueColumn::Card: return Texts::tr("Karta");
-    case OverdueColumn::Phone: return Texts::tr("Telefon");
-    case OverdueColumn::Email: return Texts::tr("E-pošta");
-    case OverdueColumn::Address: return Texts::tr("Adresa");
-    case OverdueColumn::Title: return Texts::tr("Naslov");
-    case OverdueColumn::Code: return Texts::tr("Šifra");
-    case OverdueColumn::Due: return Texts::tr("Rok");
-    case OverdueColumn::DaysLate: return Texts::tr("Dana kašnjenja");
-    case OverdueColumn::Reminders: return Texts::tr("Opomena poslato");
+    case OverdueColumn::Member: return OverdueTexts::tr("Član");
+    case OverdueColumn::Card: return OverdueTexts::tr("Karta");
+    case OverdueColumn::Phone: return OverdueTexts::tr("Telefon");
+    case OverdueColumn::Email: return OverdueTexts::tr("E-pošta");
+    case OverdueColumn::Address: return OverdueTexts::tr("Adresa");
+    case OverdueColumn::Title: return OverdueTexts::tr("Naslov");
+    case OverdueColumn::Code: return OverdueTexts::tr("Šifra");
+    case OverdueColumn::Due: return OverdueTexts::tr("Rok");
+    case OverdueColumn::DaysLate: return OverdueTexts::tr("Dana kašnjenja");
+    case OverdueColumn::Reminders: return OverdueTexts::tr("Opomena poslato");
     case OverdueColumn::Count: break;
     }
     return QString();
@@ -75,8 +75,8 @@ OverdueSchema OverdueList::Inspect(db::engine::Session& session) {
         if (e.kind() != db::ErrorKind::NoSuchTable) throw;
     }
     if (!HasColumn(items, "Datum_Dospeca") || !HasColumn(items, "Datum_Vracanja"))
-        throw db::Error(Texts::tr("Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni "
-                           "zakasnelih knjiga. Otvorite je jednom u prozoru „Pult“ ili pokrenite „projekat-db upgrade“.")
+        throw db::Error(OverdueTexts::tr("Ova baza nema rokove vraćanja: pult je još nije dopunio svojim podacima (%1), pa nema ni "
+                                         "zakasnelih knjiga. Otvorite je jednom u prozoru „Pult“ ili pokrenite „projekat-db upgrade“.")
                             .arg(session.Location()));
     OverdueSchema schema;
     try {

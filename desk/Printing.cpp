@@ -21,9 +21,9 @@
 namespace desk {
 
 namespace {
-// Named, so that lupdate files the texts under the context they are looked up in.
-struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(Printing)
+// The texts' context, named as lupdate reads it also where it cannot tell the scope.
+struct PrintingTexts {
+    Q_DECLARE_TR_FUNCTIONS(PrintingTexts)
 };
 }  // namespace
 
@@ -69,7 +69,7 @@ int PaintDocuments(QPainter& painter, QPagedPaintDevice& device, const QStringLi
                 end = next;
             }
             if (pages > 0 && !device.newPage())
-                throw db::Error(Texts::tr("Nova strana se ne može započeti: štampa nije uspela."));
+                throw db::Error(PrintingTexts::tr("Nova strana se ne može započeti: štampa nije uspela."));
             painter.save();
             painter.translate(0, -start);
             // Half a dot in from either end, so that the lines beside the page's are not drawn
@@ -85,9 +85,9 @@ int PaintDocuments(QPainter& painter, QPagedPaintDevice& device, const QStringLi
 
 int PrintDocuments(QPagedPaintDevice& device, const QStringList& documents) {
     QPainter painter;
-    if (!painter.begin(&device)) throw db::Error(Texts::tr("Štampač nije prihvatio posao: ništa nije odštampano."));
+    if (!painter.begin(&device)) throw db::Error(PrintingTexts::tr("Štampač nije prihvatio posao: ništa nije odštampano."));
     const int pages = PaintDocuments(painter, device, documents);
-    if (!painter.end()) throw db::Error(Texts::tr("Štampa nije završena: štampač je prijavio grešku."));
+    if (!painter.end()) throw db::Error(PrintingTexts::tr("Štampa nije završena: štampač je prijavio grešku."));
     return pages;
 }
 
@@ -95,15 +95,15 @@ int WritePdf(const QString& path, const QPageLayout& layout, const QStringList& 
              const std::function<void()>& beforeCommit) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (!overwrite && QFileInfo(path).exists())
-        throw db::Error(Texts::tr("%1 već postoji; izaberite drugo ime (na primer s današnjim datumom).").arg(shown));
+        throw db::Error(PrintingTexts::tr("%1 već postoji; izaberite drugo ime (na primer s današnjim datumom).").arg(shown));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         // The usual causes in the user's words; the system's own otherwise.
         const QFileInfo folder(QFileInfo(path).absolutePath());
-        const QString why = !folder.exists()  ? Texts::tr("fascikla %1 ne postoji").arg(QDir::toNativeSeparators(folder.filePath()))
-                            : !folder.isDir() ? Texts::tr("%1 nije fascikla").arg(QDir::toNativeSeparators(folder.filePath()))
+        const QString why = !folder.exists()  ? PrintingTexts::tr("fascikla %1 ne postoji").arg(QDir::toNativeSeparators(folder.filePath()))
+                            : !folder.isDir() ? PrintingTexts::tr("%1 nije fascikla").arg(QDir::toNativeSeparators(folder.filePath()))
                                               : file.errorString();
-        throw db::Error(Texts::tr("PDF se ne može napisati u %1: %2.").arg(shown, why));
+        throw db::Error(PrintingTexts::tr("PDF se ne može napisati u %1: %2.").arg(shown, why));
     }
     int pages = 0;
     {
@@ -112,14 +112,14 @@ int WritePdf(const QString& path, const QPageLayout& layout, const QStringList& 
         writer.setResolution(300);
         writer.setPageLayout(layout);
         QPainter painter;
-        if (!painter.begin(&writer)) throw db::Error(Texts::tr("PDF se ne može napisati u %1.").arg(shown));
+        if (!painter.begin(&writer)) throw db::Error(PrintingTexts::tr("PDF se ne može napisati u %1.").arg(shown));
         pages = PaintDocuments(painter, writer, documents);
-        if (!painter.end()) throw db::Error(Texts::tr("PDF se ne može napisati u %1.").arg(shown));
+        if (!painter.end()) throw db::Error(PrintingTexts::tr("PDF se ne može napisati u %1.").arg(shown));
     }
     if (file.error() != QFileDevice::NoError)
-        throw db::Error(Texts::tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
+        throw db::Error(PrintingTexts::tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
     if (beforeCommit) beforeCommit();
-    if (!file.commit()) throw db::Error(Texts::tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
+    if (!file.commit()) throw db::Error(PrintingTexts::tr("PDF se ne može napisati u %1: %2.").arg(shown, file.errorString()));
     return pages;
 }
 

@@ -13,9 +13,9 @@
 namespace desk {
 
 namespace {
-// Named, so that lupdate files the texts under the context they are looked up in.
-struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(Rules)
+// The texts' context, named as lupdate reads it also where it cannot tell the scope.
+struct RulesTexts {
+    Q_DECLARE_TR_FUNCTIONS(RulesTexts)
 };
 }  // namespace
 
@@ -71,11 +71,11 @@ Rules Rules::Read(db::Connection& connection) {
 }
 
 QString Rules::Problem() const {
-    if (loanDays < 1 || loanDays > 365) return Texts::tr("Rok pozajmice mora biti od 1 do 365 dana.");
-    if (loanLimit < 1 || loanLimit > 1000) return Texts::tr("Najviše knjiga mora biti od 1 do 1000.");
-    if (renewalLimit < 0 || renewalLimit > 100) return Texts::tr("Najviše produženja mora biti od 0 do 100.");
-    if (membershipMonths < 1 || membershipMonths > 120) return Texts::tr("Članarina mora trajati od 1 do 120 meseci.");
-    if (closedWeekdays.size() >= 7) return Texts::tr("Bar jedan dan u nedelji mora biti radni.");
+    if (loanDays < 1 || loanDays > 365) return RulesTexts::tr("Rok pozajmice mora biti od 1 do 365 dana.");
+    if (loanLimit < 1 || loanLimit > 1000) return RulesTexts::tr("Najviše knjiga mora biti od 1 do 1000.");
+    if (renewalLimit < 0 || renewalLimit > 100) return RulesTexts::tr("Najviše produženja mora biti od 0 do 100.");
+    if (membershipMonths < 1 || membershipMonths > 120) return RulesTexts::tr("Članarina mora trajati od 1 do 120 meseci.");
+    if (closedWeekdays.size() >= 7) return RulesTexts::tr("Bar jedan dan u nedelji mora biti radni.");
     return QString();
 }
 

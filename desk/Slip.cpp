@@ -18,9 +18,9 @@ namespace desk {
 
 namespace {
 
-// Named, so that lupdate files the texts under the context they are looked up in.
-struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(Slip)
+// The texts' context, named as lupdate reads it also where it cannot tell the scope.
+struct SlipTexts {
+    Q_DECLARE_TR_FUNCTIONS(SlipTexts)
 };
 
 const char kPaperKey[] = "Pult/Papir_Potvrde";
@@ -81,7 +81,7 @@ void SlipSettings::Write(const QString& folder) const {
     ini.setValue(QLatin1String(kPaperKey), SlipPaperName(paper));
     ini.setValue(QLatin1String(kAtOnceKey), atOnce);
     ini.sync();
-    if (ini.status() != QSettings::NoError) throw db::Error(Texts::tr("Podešavanje se ne može zapisati u %1.").arg(ini.fileName()));
+    if (ini.status() != QSettings::NoError) throw db::Error(SlipTexts::tr("Podešavanje se ne može zapisati u %1.").arg(ini.fileName()));
 }
 
 Slip SlipForLoan(db::engine::Session& session, std::int64_t loan) {
@@ -96,7 +96,7 @@ Slip SlipForLoan(db::engine::Session& session, std::int64_t loan) {
                                           "LEFT JOIN \"Clan\" c ON c.\"ID\" = r.\"ID_Clana\" WHERE r.\"ID\" = " +
                                           d.Placeholder(1).toStdString());
         st->Bind(1, id);
-        if (!st->Step()) throw db::Error(Texts::tr("Revers %1 ne postoji.").arg(loan));
+        if (!st->Step()) throw db::Error(SlipTexts::tr("Revers %1 ne postoji.").arg(loan));
         slip.date = QDate::fromString(text(st->Column(0)).left(10), Qt::ISODate);
         slip.memberName = (text(st->Column(1)) + QLatin1Char(' ') + text(st->Column(2))).trimmed();
         slip.card = text(st->Column(3));
@@ -116,17 +116,17 @@ QString SlipHtml(const Library& library, const Slip& slip) {
     auto date = [](const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy.")) : QStringLiteral("—"); };
     QString html = QStringLiteral("<html><body style=\"font-family: sans-serif; font-size: 9pt;\">");
     if (!library.name.isEmpty()) html += QStringLiteral("<p align=\"center\"><b>%1</b><br>%2</p>").arg(Html(library.name), Html(library.address));
-    html += QStringLiteral("<p align=\"center\"><b>%1</b></p>").arg(Html(Texts::tr("POTVRDA O POZAJMICI")));
+    html += QStringLiteral("<p align=\"center\"><b>%1</b></p>").arg(Html(SlipTexts::tr("POTVRDA O POZAJMICI")));
     html += QStringLiteral("<p>%1<br>%2<br>%3</p>")
-                .arg(Html(Texts::tr("Član: %1").arg(slip.memberName)), Html(Texts::tr("Karta: %1").arg(slip.card.isEmpty() ? QStringLiteral("—") : slip.card)),
-                     Html(Texts::tr("Datum: %1").arg(date(slip.date))));
+                .arg(Html(SlipTexts::tr("Član: %1").arg(slip.memberName)), Html(SlipTexts::tr("Karta: %1").arg(slip.card.isEmpty() ? QStringLiteral("—") : slip.card)),
+                     Html(SlipTexts::tr("Datum: %1").arg(date(slip.date))));
     html += QStringLiteral("<hr>");
     int n = 0;
     for (const SlipItem& i : slip.items)
         html += QStringLiteral("<p>%1. <b>%2</b><br>%3<br>%4</p>")
                     .arg(++n)
-                    .arg(Html(i.title), Html(Texts::tr("Šifra: %1").arg(i.code)), Html(Texts::tr("Vratiti do: %1").arg(date(i.due))));
-    html += QStringLiteral("<hr><p><b>%1</b></p>").arg(Html(Texts::tr("Ukupno knjiga: %1").arg(slip.items.size())));
+                    .arg(Html(i.title), Html(SlipTexts::tr("Šifra: %1").arg(i.code)), Html(SlipTexts::tr("Vratiti do: %1").arg(date(i.due))));
+    html += QStringLiteral("<hr><p><b>%1</b></p>").arg(Html(SlipTexts::tr("Ukupno knjiga: %1").arg(slip.items.size())));
     return html + QStringLiteral("</body></html>");
 }
 
@@ -157,7 +157,7 @@ int WriteSlipPdf(const QString& path, SlipPaper paper, const Library& library, c
 
 int PrintSlip(QPagedPaintDevice& printer, SlipPaper paper, const Library& library, const Slip& slip) {
     if (!printer.setPageLayout(SlipPage(paper, library, slip)))
-        throw db::Error(Texts::tr("Štampač ne prima papir %1.").arg(SlipPaperName(paper)));
+        throw db::Error(SlipTexts::tr("Štampač ne prima papir %1.").arg(SlipPaperName(paper)));
     return PrintDocuments(printer, {SlipHtml(library, slip)});
 }
 

@@ -11,9 +11,9 @@ using namespace sql;
 
 namespace {
 
-// Named, so that lupdate files the texts under the context they are looked up in.
-struct Texts {
-    Q_DECLARE_TR_FUNCTIONS(Statistics)
+// The texts' context, named as lupdate reads it also where it cannot tell the scope.
+struct StatisticsTexts {
+    Q_DECLARE_TR_FUNCTIONS(StatisticsTexts)
 };
 
 
@@ -30,11 +30,11 @@ const char kPeriod[] = "r.\"Datum\" >= ? AND r.\"Datum\" < ?";
 
 QString MonthName(int month) {
     static const char* const kMonths[] = {
-        QT_TRANSLATE_NOOP("Statistics", "januar"), QT_TRANSLATE_NOOP("Statistics", "februar"), QT_TRANSLATE_NOOP("Statistics", "mart"),
-        QT_TRANSLATE_NOOP("Statistics", "april"), QT_TRANSLATE_NOOP("Statistics", "maj"), QT_TRANSLATE_NOOP("Statistics", "jun"),
-        QT_TRANSLATE_NOOP("Statistics", "jul"), QT_TRANSLATE_NOOP("Statistics", "avgust"), QT_TRANSLATE_NOOP("Statistics", "septembar"),
-        QT_TRANSLATE_NOOP("Statistics", "oktobar"), QT_TRANSLATE_NOOP("Statistics", "novembar"), QT_TRANSLATE_NOOP("Statistics", "decembar")};
-    return month >= 1 && month <= 12 ? Texts::tr(kMonths[month - 1]) : QString();
+        QT_TRANSLATE_NOOP("StatisticsTexts", "januar"), QT_TRANSLATE_NOOP("StatisticsTexts", "februar"), QT_TRANSLATE_NOOP("StatisticsTexts", "mart"),
+        QT_TRANSLATE_NOOP("StatisticsTexts", "april"), QT_TRANSLATE_NOOP("StatisticsTexts", "maj"), QT_TRANSLATE_NOOP("StatisticsTexts", "jun"),
+        QT_TRANSLATE_NOOP("StatisticsTexts", "jul"), QT_TRANSLATE_NOOP("StatisticsTexts", "avgust"), QT_TRANSLATE_NOOP("StatisticsTexts", "septembar"),
+        QT_TRANSLATE_NOOP("StatisticsTexts", "oktobar"), QT_TRANSLATE_NOOP("StatisticsTexts", "novembar"), QT_TRANSLATE_NOOP("StatisticsTexts", "decembar")};
+    return month >= 1 && month <= 12 ? StatisticsTexts::tr(kMonths[month - 1]) : QString();
 }
 
 // The month from the date's ISO text, which both engines write the same way.
@@ -139,22 +139,22 @@ QByteArray FiguresCsv(int year, const MonthFigures& months, const QDate& from, c
                       const OverdueBuckets& overdue) {
     QByteArray out("\xEF\xBB\xBF");
     auto n = [](std::int64_t v) { return QString::number(v); };
-    out += CsvRecord({Texts::tr("Pozajmice po mesecima %1.").arg(year), Texts::tr("Reversa"), Texts::tr("Knjiga")});
+    out += CsvRecord({StatisticsTexts::tr("Pozajmice po mesecima %1.").arg(year), StatisticsTexts::tr("Reversa"), StatisticsTexts::tr("Knjiga")});
     for (int m = 0; m < 12; ++m) out += CsvRecord({MonthName(m + 1), n(months.loans[size_t(m)]), n(months.items[size_t(m)])});
     const QString period = QStringLiteral("%1 – %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
     out += CsvRecord({});
-    out += CsvRecord({Texts::tr("Najčitaniji naslovi %1").arg(period), Texts::tr("Šifra"), Texts::tr("Puta")});
+    out += CsvRecord({StatisticsTexts::tr("Najčitaniji naslovi %1").arg(period), StatisticsTexts::tr("Šifra"), StatisticsTexts::tr("Puta")});
     for (const TitleFigure& t : most) out += CsvRecord({t.name, t.code, n(t.times)});
     out += CsvRecord({});
-    out += CsvRecord({Texts::tr("Najmanje čitani naslovi %1").arg(period), Texts::tr("Šifra"), Texts::tr("Puta")});
+    out += CsvRecord({StatisticsTexts::tr("Najmanje čitani naslovi %1").arg(period), StatisticsTexts::tr("Šifra"), StatisticsTexts::tr("Puta")});
     for (const TitleFigure& t : least) out += CsvRecord({t.name, t.code, n(t.times)});
     out += CsvRecord({});
-    out += CsvRecord({Texts::tr("Aktivni članovi %1").arg(period), n(active)});
+    out += CsvRecord({StatisticsTexts::tr("Aktivni članovi %1").arg(period), n(active)});
     out += CsvRecord({});
-    out += CsvRecord({Texts::tr("Zakasnele knjige"), Texts::tr("Primeraka")});
-    out += CsvRecord({Texts::tr("1–7 dana"), n(overdue.upToWeek)});
-    out += CsvRecord({Texts::tr("8–30 dana"), n(overdue.upToMonth)});
-    out += CsvRecord({Texts::tr("preko 30 dana"), n(overdue.longer)});
+    out += CsvRecord({StatisticsTexts::tr("Zakasnele knjige"), StatisticsTexts::tr("Primeraka")});
+    out += CsvRecord({StatisticsTexts::tr("1–7 dana"), n(overdue.upToWeek)});
+    out += CsvRecord({StatisticsTexts::tr("8–30 dana"), n(overdue.upToMonth)});
+    out += CsvRecord({StatisticsTexts::tr("preko 30 dana"), n(overdue.longer)});
     return out;
 }
 

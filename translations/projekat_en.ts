@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="sr_Latn">
 <context>
-    <name>Backup</name>
+    <name>BackupTexts</name>
     <message>
         <source>Rezervna kopija nije napravljena: fascikla %1 ne postoji.</source>
         <translation>No backup was made: the folder %1 does not exist.</translation>
@@ -45,7 +45,7 @@
     </message>
 </context>
 <context>
-    <name>Circulation</name>
+    <name>CirculationTexts</name>
     <message>
         <source>Nepoznata šifra „%1“.</source>
         <translation>Unknown code “%1”.</translation>
@@ -138,7 +138,7 @@
     </message>
 </context>
 <context>
-    <name>DeskActions</name>
+    <name>DeskActionsTexts</name>
     <message>
         <source>Rezervna kopija baze</source>
         <translation>Database backup</translation>
@@ -177,7 +177,7 @@
     </message>
 </context>
 <context>
-    <name>DeskSchema</name>
+    <name>DeskSchemaTexts</name>
     <message>
         <source>tekst</source>
         <translation>text</translation>
@@ -518,7 +518,7 @@
     </message>
 </context>
 <context>
-    <name>Letters</name>
+    <name>LettersTexts</name>
     <message>
         <source>prva</source>
         <translation>first</translation>
@@ -697,7 +697,7 @@ Shall I bring it over to the new form? The original is kept as %3.</translation>
     </message>
 </context>
 <context>
-    <name>Overdue</name>
+    <name>OverdueTexts</name>
     <message>
         <source>Član</source>
         <translation>Member</translation>
@@ -779,7 +779,7 @@ Shall I bring it over to the new form? The original is kept as %3.</translation>
     </message>
 </context>
 <context>
-    <name>Printing</name>
+    <name>PrintingTexts</name>
     <message>
         <source>Nova strana se ne može započeti: štampa nije uspela.</source>
         <translation>A new page cannot be started: printing failed.</translation>
@@ -841,7 +841,7 @@ Shall I bring it over to the new form? The original is kept as %3.</translation>
     </message>
 </context>
 <context>
-    <name>Rules</name>
+    <name>RulesTexts</name>
     <message>
         <source>Rok pozajmice mora biti od 1 do 365 dana.</source>
         <translation>The loan period must be from 1 to 365 days.</translation>
@@ -1009,7 +1009,7 @@ Shall I bring it over to the new form? The original is kept as %3.</translation>
     </message>
 </context>
 <context>
-    <name>Slip</name>
+    <name>SlipTexts</name>
     <message>
         <source>Podešavanje se ne može zapisati u %1.</source>
         <translation>The setting cannot be written to %1.</translation>
@@ -1052,7 +1052,7 @@ Shall I bring it over to the new form? The original is kept as %3.</translation>
     </message>
 </context>
 <context>
-    <name>Statistics</name>
+    <name>StatisticsTexts</name>
     <message>
         <source>januar</source>
         <translation>January</translation>
