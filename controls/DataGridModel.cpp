@@ -20,6 +20,7 @@ public:
     }
     void RowsInserted(int first, int count) override { owner_->RowsInserted(first, count); }
     void RowsRemoved(int first, int count) override { owner_->RowsRemoved(first, count); }
+    void RowsChanged(int first, int count) override { owner_->RowsChanged(first, count); }
     void UpdateData() override { Notify(owner_->listener_.updateData); }
     void DataSourceChanged() override { owner_->Rebuild(); }
     QStringList FieldNames() const override { return Names(owner_->columns_); }
@@ -281,6 +282,14 @@ void DataGridModel::RecordChanged(db::Field* field) {
     emit dataChanged(index(row, first), index(row, last));
 }
 
+void DataGridModel::RowsChanged(int first, int count) {
+    // The records' rows within the window, drawn again with their indicators.
+    const int from = std::max(first, top_), to = std::min(first + count, top_ + rows_);
+    if (from >= to) return;
+    if (!shown_.empty()) emit dataChanged(index(from - top_, 0), index(to - 1 - top_, int(shown_.size()) - 1));
+    emit headerDataChanged(Qt::Vertical, from - top_, to - 1 - top_);
+}
+
 void DataGridModel::RefreshIndicator(int record) {
     const int row = RowOf(record);
     if (row >= 0) emit headerDataChanged(Qt::Vertical, row, row);
@@ -297,6 +306,8 @@ int DataGridModel::DataRow(int row) const {
 QString DataGridModel::Indicator(int record) const {
     const db::TableDataset* ds = Active() ? DataSet() : nullptr;
     if (!ds || record != ds->RecNo() || record < 0) return QString();
+    // A record another desk changed while it is edited here keeps the user's values: marked.
+    if (ds->ChangedElsewhere(record) != db::OtherChange::None) return QStringLiteral("!");
     switch (ds->State()) {
     case db::DataSetState::Edit: return QStringLiteral("I");
     case db::DataSetState::Insert: return QStringLiteral("*");
@@ -325,6 +336,18 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QString DataGridModel::ChangedElsewhereText(int record) const {
+    const db::TableDataset* ds = Active() ? DataSet() : nullptr;
+    switch (ds && record >= 0 ? ds->ChangedElsewhere(record) : db::OtherChange::None) {
+    case db::OtherChange::Changed:
+        return tr("Ovaj zapis je u međuvremenu promenio drugi korisnik. Vaše izmene su zadržane; "
+                  "pri čuvanju se proverava da li se slažu s njegovim.");
+    case db::OtherChange::Deleted: return tr("Ovaj zapis je u međuvremenu obrisao drugi korisnik. Vaše izmene su zadržane.");
+    case db::OtherChange::None: break;
+    }
+    return QString();
+}
+
 QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= int(shown_.size())) return {};
@@ -332,6 +355,7 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     }
     if (role == Qt::DisplayRole) return Indicator(DataRow(section));
+    if (role == Qt::ToolTipRole) return ChangedElsewhereText(DataRow(section));
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
 }

@@ -78,9 +78,11 @@ public:
     bool Entering() const;  // the dataset is entering Edit for the typed text
     void SetListener(Listener listener) { listener_ = std::move(listener); }
 
-    // The indicator of a record: "▶" browse, "I" edit, "*" insert, empty elsewhere.
-    // The one place that says how a record's row is marked.
+    // The indicator of a record: "▶" browse, "I" edit, "*" insert, empty elsewhere;
+    // "!" when another desk changed or deleted the record being edited, which its
+    // tooltip says. The one place that says how a record's row is marked.
     QString Indicator(int record) const;
+    QString ChangedElsewhereText(int record) const;
 
     // The dataset's record count as the model has announced it; 0 when closed.
     int Records() const { return records_; }
@@ -123,6 +125,7 @@ private:
     void Rebuild();  // whole reset: columns and rows
     void RowsInserted(int first, int count);
     void RowsRemoved(int first, int count);
+    void RowsChanged(int first, int count);
     void CurrentRowChanged();
     // A paged dataset's row the view asked for and that is not read yet: read on the
     // event loop, with the others asked for meanwhile.

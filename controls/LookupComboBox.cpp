@@ -89,6 +89,7 @@ public:
     void RecordChanged(db::Field*) override { Refill(); }
     void RowsInserted(int, int) override { Refill(); }
     void RowsRemoved(int, int) override { Refill(); }
+    void RowsChanged(int, int) override { Refill(); }
     void DataSourceChanged() override { Refill(); }
     QStringList FieldNames() const override { return Names(owner_->keyField_, owner_->model_->names); }
     static QStringList Names(const QString& key, QStringList list) {

@@ -70,3 +70,59 @@ CREATE TABLE "Projekat_Cuvanja" (
   "Broj"        bigint NOT NULL,
   "Vreme"       timestamptz NOT NULL DEFAULT now()
 );
+
+-- Every change of a row is told to the desks listening (channel "projekat"), with the
+-- table and the row's key, so that what another desk stores shows without reopening.
+CREATE OR REPLACE FUNCTION "Projekat_Promena"() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  n bigint := 0;
+  keys text[];
+BEGIN
+  -- A row's key: the texts of the key's columns (the trigger's arguments), tab-joined.
+  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+    SELECT count(*) INTO n FROM new_rows;
+    IF n <= 200 THEN
+      SELECT array_agg((SELECT string_agg(to_jsonb(r) ->> c, E'\t' ORDER BY o) FROM unnest(TG_ARGV) WITH ORDINALITY AS a(c, o)))
+        INTO keys FROM new_rows r;
+    END IF;
+  END IF;
+  IF TG_OP IN ('UPDATE', 'DELETE') AND n <= 200 THEN
+    SELECT n + count(*) INTO n FROM old_rows;
+    IF n <= 400 THEN
+      SELECT coalesce(keys, '{}') || array_agg((SELECT string_agg(to_jsonb(r) ->> c, E'\t' ORDER BY o) FROM unnest(TG_ARGV) WITH ORDINALITY AS a(c, o)))
+        INTO keys FROM old_rows r;
+    END IF;
+  END IF;
+  IF TG_OP = 'TRUNCATE' OR n > 200 THEN
+    -- Too many rows for one message: the table alone, its rows shown are read again.
+    PERFORM pg_notify('projekat', TG_TABLE_NAME);
+  ELSIF n > 0 THEN
+    SELECT array_agg(DISTINCT k) INTO keys FROM unnest(keys) AS k;
+    PERFORM pg_notify('projekat', TG_TABLE_NAME || E'\n' || array_to_string(keys, E'\n'));
+  END IF;
+  RETURN NULL;
+END $$;
+
+DO $$
+DECLARE
+  t text[];
+BEGIN
+  FOREACH t SLICE 1 IN ARRAY ARRAY[['Clan', 'ID', ''], ['Naslov', 'ID', ''], ['Revers', 'ID', ''],
+                                   ['Stavke_Reversa', 'ID_Reversa', 'ID_Naslova']] LOOP
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t[1] || '_promena_insert', t[1]);
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t[1] || '_promena_update', t[1]);
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t[1] || '_promena_delete', t[1]);
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t[1] || '_promena_truncate', t[1]);
+    EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON %I REFERENCING NEW TABLE AS new_rows '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION "Projekat_Promena"(%s)', t[1] || '_promena_insert', t[1],
+                   array_to_string(ARRAY(SELECT quote_literal(c) FROM unnest(t[2:3]) c WHERE c <> ''), ', '));
+    EXECUTE format('CREATE TRIGGER %I AFTER UPDATE ON %I REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION "Projekat_Promena"(%s)', t[1] || '_promena_update', t[1],
+                   array_to_string(ARRAY(SELECT quote_literal(c) FROM unnest(t[2:3]) c WHERE c <> ''), ', '));
+    EXECUTE format('CREATE TRIGGER %I AFTER DELETE ON %I REFERENCING OLD TABLE AS old_rows '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION "Projekat_Promena"(%s)', t[1] || '_promena_delete', t[1],
+                   array_to_string(ARRAY(SELECT quote_literal(c) FROM unnest(t[2:3]) c WHERE c <> ''), ', '));
+    EXECUTE format('CREATE TRIGGER %I AFTER TRUNCATE ON %I FOR EACH STATEMENT EXECUTE FUNCTION "Projekat_Promena"()',
+                   t[1] || '_promena_truncate', t[1]);
+  END LOOP;
+END $$;

@@ -1,5 +1,6 @@
 #include "database/Connection.h"
 
+#include "database/ChangeWatch.h"
 #include "database/DeskSchema.h"
 #include "database/engine/Engine.h"
 #include "database/engine/EngineRegistry.h"
@@ -95,7 +96,15 @@ void Connection::Open() {
     desk::PrepareSession(*session_);
 }
 
-void Connection::Close() { session_.reset(); }
+void Connection::Close() {
+    changes_.reset();
+    session_.reset();
+}
+
+ChangeWatch& Connection::Changes() {
+    if (!changes_) changes_ = std::make_unique<ChangeWatch>(*this);
+    return *changes_;
+}
 
 engine::Session& Connection::Handle() {
     if (!session_) throw Error(engine::MessageFor(ErrorKind::NotConnected, QString()), ErrorKind::NotConnected);

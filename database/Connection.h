@@ -24,6 +24,8 @@
 
 namespace db {
 
+class ChangeWatch;
+
 namespace engine {
 class Session;
 struct ConnectSettings;
@@ -65,6 +67,10 @@ public:
     // The engine's session, checked for use (see engine::Session::Check); throws
     // db::Error when not connected.
     engine::Session& Handle();
+    // What other connections commit, followed by the open datasets (ChangeWatch.h);
+    // made with the first one.
+    ChangeWatch& Changes();
+
     // Where the data is, as the engine says it (engine::Session::Location): the absolute
     // path of the file in use, or the server's host and database; empty when not
     // connected.
@@ -78,6 +84,7 @@ private:
     bool keepConnection_ = true;
     int busyTimeoutMs_ = 5000;
     std::unique_ptr<engine::Session> session_;
+    std::unique_ptr<ChangeWatch> changes_;
 };
 
 }  // namespace db

@@ -136,6 +136,9 @@ public:
     virtual void StateChanged() {}
     virtual void RowsInserted(int /*first*/, int /*count*/) {}
     virtual void RowsRemoved(int /*first*/, int /*count*/) {}
+    // Values of visible rows changed elsewhere (another connection's store); the
+    // current record hears RecordChanged instead.
+    virtual void RowsChanged(int /*first*/, int /*count*/) {}
     // The dataset is about to store or leave its record: put pending text into fields.
     virtual void UpdateData() {}
     // The dataset is about to leave its current record: a linked dataset leaves its own.

@@ -86,6 +86,7 @@ QVariant TableDataset::ValueAt(int row, int field) const { return d_->ValueAt(ro
 QString TableDataset::TextAt(int row, int field) const { return d_->TextAt(row, field); }
 int TableDataset::FindRow(int field, const QVariant& value) const { return d_->FindRow(field, value); }
 bool TableDataset::RowUnread(int row) const { return d_->RowUnread(row); }
+OtherChange TableDataset::ChangedElsewhere(int row) const { return d_->ChangedElsewhere(row); }
 void TableDataset::ReadRows(int first, int last) { d_->ReadRows(first, last); }
 
 const std::vector<DataSource*>& TableDataset::DataSources() const { return d_->Sources(); }

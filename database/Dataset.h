@@ -31,9 +31,9 @@
 // (UpdateData), then the record is stored if Modified, else dropped. A failure stops
 // the move and leaves everything pending as it was.
 //
-// Cursor: every cursor type keeps the rows it has read (a static cursor); what other
-// programs change in a row once read shows after Close and Open, what this program
-// stores shows at once. No statement is left open between calls, so an idle open table
+// Cursor: every cursor type keeps the rows it has read; what other programs change in a
+// row once read shows while the program is idle (see "Other desks" below), what this
+// program stores shows at once. No statement is left open between calls, so an idle open table
 // holds no lock on the file.
 //
 // Linked dataset (MasterSource set): shows exactly the rows whose IndexFieldNames fields
@@ -70,6 +70,16 @@
 // row is read. FindRow asks the engine for the first row with the value among those not
 // read. Any other table is read whole as above.
 //
+// Other desks: while the program is idle, what other connections commit to an open
+// table's rows shows (ChangeWatch.h): rows read are read again by key and updated where
+// they differ, rows gone are removed (the current record moving as after a Delete),
+// rows stored elsewhere come into a page read where their key puts them (or wait for
+// their unread run), and a linked table's rows of its master's record follow; the links
+// hear RowsChanged, RecordChanged, RowsInserted and RowsRemoved. The current record stays
+// current. A record being edited (or whose linked tables hold a pending record) is
+// never overwritten: it keeps its values, ChangedElsewhere says what happened, the
+// store's guard decides at Post, and Cancel then shows what the other desk stored.
+//
 // Events reach data-aware controls and linked datasets through DataSource/DataLink, as
 // plain C++ calls (never Qt signals), so exceptions from a link (a text that cannot be
 // converted) travel back to the operation that asked; DataSource.h says what they leave.
@@ -96,6 +106,10 @@ enum class CursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, c
 // Taken from the declared column type: contains "DATE" or "TIME" -> Date; "INT" ->
 // Integer; "REAL", "FLOA", "DOUB", "NUMERIC", "DECIMAL" -> Real; anything else -> Text.
 enum class FieldKind { Integer, Real, Date, Text };
+
+// What another desk did to a row this one holds being edited: it keeps the values it
+// was read with (and the user's) until the edit ends; the store decides then.
+enum class OtherChange { None, Changed, Deleted };
 
 class TableDataset;
 
@@ -231,6 +245,9 @@ public:
     int FindRow(int field, const QVariant& value) const;
     // A paged table's row not read yet; false for every row of any other table.
     bool RowUnread(int row) const;
+    // Whether another connection changed or deleted the visible row while it was held
+    // being edited here (see "Other desks" above).
+    OtherChange ChangedElsewhere(int row) const;
     // Reads the unread rows among first..last (a paged table; nothing otherwise).
     void ReadRows(int first, int last);
 

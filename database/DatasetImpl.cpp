@@ -105,6 +105,8 @@ void DatasetImpl::notifyAll(F&& tell) {
     if (first) std::rethrow_exception(first);
 }
 
+void DatasetImpl::tellAll(const std::function<void(DataLink*)>& tell) { notifyAll(tell); }
+
 template <class F, class U, class R>
 void DatasetImpl::notifyOrRestore(F&& tell, U&& undo, R&& retell) {
     std::vector<DataLink*> told;
@@ -169,6 +171,7 @@ void DatasetImpl::resetRows() {
     modified_ = false;
     paged_ = false;
     storedHere_.clear();
+    clearMark();
     if (masterLink_) masterLink_->Reset();
 }
 
@@ -281,6 +284,7 @@ void DatasetImpl::Open() {
         current_ = rows_.Empty() ? -1 : 0;
         readCurrent(false);
         checkCurrentRead();
+        follow();
     } catch (...) {
         state_ = DataSetState::Inactive;
         resetRows();
@@ -294,6 +298,7 @@ void DatasetImpl::Open() {
 void DatasetImpl::Close() {
     if (state_ == DataSetState::Inactive) return;
     const QScopedValueRollback<int> dropping(dropping_, dropping_ + 1);
+    unfollow();
     state_ = DataSetState::Inactive;
     resetRows();
     notifyAll([](DataLink* l) { l->ActiveChanged(); });
@@ -415,6 +420,7 @@ void DatasetImpl::storePending() {
         if (masterLink_) masterLink_->Index().Stored(row, store_, oldHash);
     }
     dropBuffer(DataSetState::Browse);
+    dropMark();
     newRowTold_ = inserted;
     struct Told {
         int& row;
@@ -453,6 +459,14 @@ void DatasetImpl::Cancel() {
         dropBuffer(DataSetState::Browse);
         tell([](DataLink* l) { l->StateChanged(); });
         tell([](DataLink* l) { l->RecordChanged(nullptr); });
+        // What another desk stored meanwhile shows now.
+        if (mark_ != OtherChange::None) {
+            try {
+                settleMark();
+            } catch (...) {
+                if (!failed) failed = std::current_exception();
+            }
+        }
     }
     if (failed) std::rethrow_exception(failed);
 }
@@ -482,6 +496,7 @@ void DatasetImpl::Delete() {
     engine::Retrying(session, [&] { writer_.Delete(session, row); });
     const bool wasEditing = state_ == DataSetState::Edit;
     store_.Kill(row);
+    dropMark();
     const int pos = current_;
     rows_.Erase(pos);
     current_ = rows_.Empty() ? -1 : std::min(pos, rows_.Size() - 1);

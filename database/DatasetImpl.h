@@ -13,6 +13,7 @@
 // row of a paged table not read yet, kept as runs (see DatasetPages.cpp).
 
 #include "database/Cells.h"
+#include "database/ChangeWatch.h"
 #include "database/Dataset.h"
 #include "database/DataSource.h"
 #include "database/DetailLink.h"
@@ -24,20 +25,23 @@
 #include "database/TableSchema.h"
 #include "database/VisibleRows.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 namespace db {
 
-class DatasetImpl final : private DetailLink::Follower {
+class DatasetImpl final : private DetailLink::Follower, private ChangeWatch::Follower {
 public:
     static constexpr int kNewRow = VisibleRows::kNewRow;
     static constexpr int kUnread = VisibleRows::kUnread;
@@ -117,6 +121,11 @@ public:
     // The value of a field in the current record, edit buffer first.
     ValueRef CurrentRef(int field) const;
 
+    // What another connection did to a visible row while it was edited here (or while
+    // a table linked to this one held a pending record): the row keeps what it was read
+    // with until the edit ends (DatasetRefresh.cpp).
+    OtherChange ChangedElsewhere(int row) const;
+
 private:
     void checkActive() const;
     // Refuses a text longer than the field's declared size.
@@ -170,6 +179,32 @@ private:
     int findUnread(int field, const ValueRef& value);
     int findRead(int field, const ValueRef& value) const;
 
+    // Other connections' changes (DatasetRefresh.cpp), told by the connection's watch.
+    const QString& WatchedTable() const override { return tableName_; }
+    void OthersChanged(const std::vector<std::string>* keys) override;
+    bool HoldsPending() const override;
+    void follow();
+    void unfollow();
+    std::string keyText(int storeRow) const;
+    std::vector<int> readByKeys(const std::vector<std::vector<OwnedValue>>& keys);
+    bool sameRow(int a, int b) const;
+    int placeOf(int storeRow) const;
+    bool beforeInOrder(int a, int b) const;
+    void mergeFresh(const std::vector<int>& read, const std::unordered_set<std::string>& covered);
+    void pagedRuns(std::vector<std::vector<OwnedValue>>& wanted, std::unordered_set<std::string>& covered,
+                   std::vector<int>& fresh);
+    // The edit held a row changed elsewhere: it now shows what the other desk stored.
+    void settleMark();
+    void clearMark() {
+        mark_ = OtherChange::None;
+        markedRow_ = freshRow_ = -1;
+    }
+    // The edit ended with the row stored or deleted here: the other desk's copy goes.
+    void dropMark() {
+        if (freshRow_ >= 0) store_.Kill(freshRow_);
+        clearMark();
+    }
+
     void setBuffer(int field, OwnedValue value, bool invalid);
     // Throws the field's conversion error when its pending value is a text it refused.
     void checkText(int field) const;
@@ -186,6 +221,8 @@ private:
     // failure is rethrown after the last.
     template <class F>
     void notifyAll(F&& tell);
+    // The same from the other files of the class.
+    void tellAll(const std::function<void(DataLink*)>& tell);
     // For a change that can be taken back: when a link fails, undo() puts the dataset
     // back, the links told before it hear again (retell), and the failure goes on.
     template <class F, class U, class R>
@@ -233,6 +270,14 @@ private:
     int newRowTold_ = -1;
     // Depth of the notices that drop this table's rows with their pending records.
     int dropping_ = 0;
+
+    // Following other connections: the connection whose watch tells this dataset; the
+    // current record's change elsewhere held back while it is edited, and the row of
+    // what the other desk stored (-1: deleted, or none).
+    QPointer<Connection> watched_;
+    OtherChange mark_ = OtherChange::None;
+    int markedRow_ = -1;
+    int freshRow_ = -1;
 
     // FindRow: per field, the visible positions sorted by the hash of their value.
     using FindIndex = std::vector<std::pair<std::uint64_t, int>>;

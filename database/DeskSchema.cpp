@@ -66,6 +66,64 @@ BEGIN
   RETURN NULL;
 END $$)sql";
 
+// The tables' notices to the desks listening, as schema-pg.sql makes them: a desk shows
+// what another one stored without reopening its tables. Made again as a whole (the
+// triggers dropped first), so that a server missing part of it gets all of it.
+const char kChangeNotices[] = R"sql(
+CREATE OR REPLACE FUNCTION "Projekat_Promena"() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  n bigint := 0;
+  keys text[];
+BEGIN
+  -- A row's key: the texts of the key's columns (the trigger's arguments), tab-joined.
+  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+    SELECT count(*) INTO n FROM new_rows;
+    IF n <= 200 THEN
+      SELECT array_agg((SELECT string_agg(to_jsonb(r) ->> c, E'\t' ORDER BY o) FROM unnest(TG_ARGV) WITH ORDINALITY AS a(c, o)))
+        INTO keys FROM new_rows r;
+    END IF;
+  END IF;
+  IF TG_OP IN ('UPDATE', 'DELETE') AND n <= 200 THEN
+    SELECT n + count(*) INTO n FROM old_rows;
+    IF n <= 400 THEN
+      SELECT coalesce(keys, '{}') || array_agg((SELECT string_agg(to_jsonb(r) ->> c, E'\t' ORDER BY o) FROM unnest(TG_ARGV) WITH ORDINALITY AS a(c, o)))
+        INTO keys FROM old_rows r;
+    END IF;
+  END IF;
+  IF TG_OP = 'TRUNCATE' OR n > 200 THEN
+    -- Too many rows for one message: the table alone, its rows shown are read again.
+    PERFORM pg_notify('projekat', TG_TABLE_NAME);
+  ELSIF n > 0 THEN
+    SELECT array_agg(DISTINCT k) INTO keys FROM unnest(keys) AS k;
+    PERFORM pg_notify('projekat', TG_TABLE_NAME || E'\n' || array_to_string(keys, E'\n'));
+  END IF;
+  RETURN NULL;
+END $$;
+
+DO $$
+DECLARE
+  t text[];
+BEGIN
+  FOREACH t SLICE 1 IN ARRAY ARRAY[['Clan', 'ID', ''], ['Naslov', 'ID', ''], ['Revers', 'ID', ''],
+                                   ['Stavke_Reversa', 'ID_Reversa', 'ID_Naslova']] LOOP
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t[1] || '_promena_insert', t[1]);
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t[1] || '_promena_update', t[1]);
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t[1] || '_promena_delete', t[1]);
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t[1] || '_promena_truncate', t[1]);
+    EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON %I REFERENCING NEW TABLE AS new_rows '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION "Projekat_Promena"(%s)', t[1] || '_promena_insert', t[1],
+                   array_to_string(ARRAY(SELECT quote_literal(c) FROM unnest(t[2:3]) c WHERE c <> ''), ', '));
+    EXECUTE format('CREATE TRIGGER %I AFTER UPDATE ON %I REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION "Projekat_Promena"(%s)', t[1] || '_promena_update', t[1],
+                   array_to_string(ARRAY(SELECT quote_literal(c) FROM unnest(t[2:3]) c WHERE c <> ''), ', '));
+    EXECUTE format('CREATE TRIGGER %I AFTER DELETE ON %I REFERENCING OLD TABLE AS old_rows '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION "Projekat_Promena"(%s)', t[1] || '_promena_delete', t[1],
+                   array_to_string(ARRAY(SELECT quote_literal(c) FROM unnest(t[2:3]) c WHERE c <> ''), ', '));
+    EXECUTE format('CREATE TRIGGER %I AFTER TRUNCATE ON %I FOR EACH STATEMENT EXECUTE FUNCTION "Projekat_Promena"()',
+                   t[1] || '_promena_truncate', t[1]);
+  END LOOP;
+END $$)sql";
+
 std::vector<Step> makeSteps() {
     std::vector<Step> s;
     s.push_back(Step::AddColumn(QStringLiteral("Clan"), QStringLiteral("Broj_Karte"), Type::Text));
@@ -154,6 +212,8 @@ std::vector<Step> makeSteps() {
                                QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident($1)) IS NOT NULL"),
                                QStringLiteral("CREATE TABLE \"Projekat_Cuvanja\" (\"Kljuc\" text PRIMARY KEY, "
                                               "\"Broj\" bigint NOT NULL, \"Vreme\" timestamptz NOT NULL DEFAULT now())")));
+    s.push_back(Step::OnServer(QStringLiteral("Projekat_Promena"), QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = $1"),
+                               QString::fromUtf8(kChangeNotices)));
     return s;
 }
 
@@ -393,6 +453,7 @@ QString Step::Plain() const {
     if (is("Opomena")) return DeskSchemaTexts::tr("opomene");
     if (name == QLatin1String("Izdao") || name == QLatin1String("Revers_Izdao")) return DeskSchemaTexts::tr("ko je izdao revers");
     if (name == QLatin1String("Projekat_Cuvanja")) return DeskSchemaTexts::tr("potvrde sačuvanih zapisa na serveru");
+    if (name == QLatin1String("Projekat_Promena")) return DeskSchemaTexts::tr("izmene drugih pultova vidljive odmah");
     if (kind == Server) return DeskSchemaTexts::tr("zaštita brojača na serveru");
     return DeskSchemaTexts::tr("brža pretraga");
 }

@@ -41,6 +41,8 @@ public:
         virtual void MasterChanged(bool force, bool refusable) = 0;
         // The master is about to leave its record: the detail leaves its own first.
         virtual void MasterLeaving() = 0;
+        // Whether it, or a table linked to it, holds a pending record.
+        virtual bool HoldsPending() const = 0;
 
     protected:
         ~Follower() = default;
@@ -88,6 +90,8 @@ public:
     void CheckBrowseMode() override { follower_.MasterLeaving(); }
     void DataSourceChanged() override { follower_.MasterChanged(true, false); }
     QStringList FieldNames() const override;
+    // Whether the detail (or one linked to it) holds a pending record.
+    bool DetailPending() const { return follower_.HoldsPending(); }
 
 private:
     TableDataset* master() const { return DataSet(); }

@@ -43,6 +43,10 @@ public:
     // hash. Listed under its value when that value's rows are known.
     void Stored(int row, const RowStore& store, std::optional<std::uint64_t> oldHash);
 
+    // On demand: forgets the rows read of every value, so that each is read again when
+    // next asked for (another program changed the table).
+    void ForgetRead() { read_.clear(); }
+
     std::uint64_t HashOf(int row, const RowStore& store) const;
 
 private:

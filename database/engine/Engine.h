@@ -288,6 +288,30 @@ public:
     // file's writer waits out its lock instead, so never by default.
     virtual bool Retryable(const Error& /*error*/) const { return false; }
 
+    // What other connections commit, for a program that keeps rows on show while idle.
+    // A change names a table and the keys of its rows changed (each the texts of the
+    // key's columns joined by a tab); none: any row of it. Where the engine tells no
+    // table, the table is empty: anything may have changed.
+    struct Change {
+        QString table;
+        std::vector<std::string> keys;
+    };
+    // Starts watching; false where the engine cannot. heard is called (on this thread,
+    // from inside a statement) when news came in while a statement ran and the socket
+    // will not say so again.
+    virtual bool WatchChanges(std::function<void()> /*heard*/) { return false; }
+    // The socket that turns readable when news arrives while idle; -1: ask on a timer.
+    virtual int ChangeSocket() const { return -1; }
+    // What was heard since the last call, without waiting and without a word to a
+    // server; everything: news may have been missed (a new connection), so anything
+    // may have changed.
+    virtual std::vector<Change> TakeChanges(bool& everything) {
+        everything = false;
+        return {};
+    }
+    // Whether a statement is under way: a wait for a server lets the event loop run.
+    virtual bool Running() const { return false; }
+
     void SetTrace(Trace* trace) { trace_ = trace; }
     Trace* GetTrace() const { return trace_; }
 

@@ -64,6 +64,7 @@
     X(char*, PQgetvalue, (const PGresult* res, int row, int field), (res, row, field))                     \
     X(char*, PQhost, (const PGconn* conn), (conn))                                                         \
     X(int, PQnfields, (const PGresult* res), (res))                                                        \
+    X(PGnotify*, PQnotifies, (PGconn * conn), (conn))                                                      \
     X(int, PQntuples, (const PGresult* res), (res))                                                        \
     X(PGresult*, PQprepare,                                                                                \
       (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),        \

@@ -205,7 +205,43 @@ void Client::connect() {
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     prepared_.clear();
     lost_ = false;
+    ++connections_;
     applySettings();
+    // Listened to again: what was said while there was no connection is not heard, so
+    // the one listening is told to look again at what it shows.
+    if (!channel_.empty()) {
+        Exec(("LISTEN " + QuoteIdentifier(channel_)).c_str());
+        if (heard_) heard_();
+    }
+}
+
+void Client::Listen(std::string channel, std::function<void()> heard) {
+    channel_ = std::move(channel);
+    heard_ = std::move(heard);
+    Exec(("LISTEN " + QuoteIdentifier(channel_)).c_str());
+}
+
+int Client::Socket() const { return conn_ && PQstatus(conn_) == CONNECTION_OK ? PQsocket(conn_) : -1; }
+
+// libpq keeps what came in with a statement's answer in a queue of its own, and the
+// socket it came over is read by then: taken from there after every answer.
+void Client::takeNotifications() {
+    if (!conn_ || channel_.empty()) return;
+    const bool none = notifications_.empty();
+    while (PGnotify* n = PQnotifies(conn_)) {
+        // The desk's own stores are in its rows already.
+        if (n->be_pid != backend_) notifications_.emplace_back(n->extra ? n->extra : "");
+        PQfreemem(n);
+    }
+    if (none && !notifications_.empty() && running_ > 0 && heard_) heard_();
+}
+
+std::vector<std::string> Client::TakeNotifications() {
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK && running_ == 0) {
+        PQconsumeInput(conn_);
+        takeNotifications();
+    }
+    return std::exchange(notifications_, {});
 }
 
 namespace {
@@ -368,6 +404,11 @@ bool Client::waitForInput() {
     using std::chrono::milliseconds;
     const Clock::time_point start = Clock::now();
     Clock::time_point heard = start, told = start;
+    ++running_;
+    struct Done {
+        int& running;
+        ~Done() { --running; }
+    } done{running_};
     while (PQisBusy(conn_)) {
         pollfd p{PQsocket(conn_), POLLIN, 0};
         if (p.fd < 0) return true;  // gone: the next result says so
@@ -406,7 +447,11 @@ pg_result* Client::next() {
         conn_ = nullptr;
         return nullptr;
     }
-    return PQgetResult(conn_);
+    PGresult* r = PQgetResult(conn_);
+    ++running_;
+    takeNotifications();
+    --running_;
+    return r;
 }
 
 void Client::gaveUp() {

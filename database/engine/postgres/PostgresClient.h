@@ -122,6 +122,19 @@ public:
     // How long the server may stay silent in any wait before the wait is given up (the
     // statement cancelled, the connection dropped and ConnectionLost thrown); 0 for none.
     void SetWaitLimit(int milliseconds) { waitLimitMs_ = milliseconds; }
+    // Other connections' changes: LISTENs on the channel from now on, on every
+    // connection made. heard is told when a notification was taken in while a statement
+    // ran (the socket will not show it again) and when a new connection was made.
+    void Listen(std::string channel, std::function<void()> heard);
+    // The payloads of other connections' notifications since the last call; takes in
+    // what the socket holds without waiting and without a word to the server.
+    std::vector<std::string> TakeNotifications();
+    // The socket of the connection; -1 when there is none.
+    int Socket() const;
+    // Whether a statement is under way (its wait lets the event loop run).
+    bool Running() const { return running_ > 0; }
+    // How many connections were made: a new one may have missed notifications.
+    int Connections() const { return connections_; }
     // COPY ... FROM STDIN, in steps (pg::CopyIn puts them together): CopyBegin sends the
     // statement, CopyPut rows in COPY's text form, CopyEnd finishes it and throws what the
     // server refused, CopyAbort ends it unfinished, so the server stores none of its rows.
@@ -185,6 +198,13 @@ private:
     };
     std::optional<Unresolved> unresolved_;
     bool copyBroken_ = false;  // a put of the copy failed: its end tells the server's reason
+    // Notifications: the channel listened to (empty: none), who is told, what was heard.
+    std::string channel_;
+    std::function<void()> heard_;
+    std::vector<std::string> notifications_;
+    int running_ = 0;
+    int connections_ = 0;
+    void takeNotifications();
 
 public:
     static constexpr int kDefaultWaitLimitMs = 30000;

@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <endian.h>
 #include <charconv>
@@ -77,6 +79,40 @@ void Database::Rollback() noexcept {
 bool Database::Retryable(const db::Error& error) const {
     const auto* server = dynamic_cast<const ServerError*>(&error);
     return server && server->Retryable();
+}
+
+bool Database::WatchChanges(std::function<void()> heard) {
+    client_.Listen(kChangeChannel, std::move(heard));
+    watchedConnections_ = client_.Connections();
+    return true;
+}
+
+std::vector<db::engine::Session::Change> Database::TakeChanges(bool& everything) {
+    const std::vector<std::string> heard = client_.TakeNotifications();
+    everything = watchedConnections_ != client_.Connections();
+    watchedConnections_ = client_.Connections();
+    // "table\nkey\nkey...": a line per row; the table alone for any of its rows.
+    std::vector<Change> out;
+    std::vector<bool> any;
+    for (const std::string& payload : heard) {
+        size_t at = payload.find('\n');
+        const QString table = QString::fromUtf8(payload.substr(0, at));
+        size_t i = 0;
+        while (i < out.size() && out[i].table != table) ++i;
+        if (i == out.size()) {
+            out.push_back({table, {}});
+            any.push_back(false);
+        }
+        if (at == std::string::npos) any[i] = true;
+        while (!any[i] && at != std::string::npos) {
+            const size_t next = payload.find('\n', at + 1);
+            out[i].keys.push_back(payload.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+            at = next;
+        }
+    }
+    for (size_t i = 0; i < out.size(); ++i)
+        if (any[i]) out[i].keys.clear();
+    return out;
 }
 
 std::unique_ptr<db::engine::Statement> Database::prepare(std::string sql) {

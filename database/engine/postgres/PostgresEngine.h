@@ -58,6 +58,13 @@ public:
     QString Location() const override { return client_.Where(); }
     void SetBusyTimeout(int milliseconds) override { client_.SetLockTimeout(milliseconds); }
     bool Retryable(const db::Error& error) const override;
+    // Other desks' changes: the tables' triggers notify on kChangeChannel with the table
+    // and the keys of its rows changed, a line each (the table alone: many rows).
+    bool WatchChanges(std::function<void()> heard) override;
+    int ChangeSocket() const override { return client_.Socket(); }
+    std::vector<Change> TakeChanges(bool& everything) override;
+    bool Running() const override { return client_.Running(); }
+    static constexpr const char* kChangeChannel = "projekat";
 
     // Rows of SELECTs in the server's binary form, which costs the server less to send
     // and us less to read than text; off (text) for measuring.
@@ -97,6 +104,7 @@ private:
     Schema* findSchema(const QString& name);
     std::vector<Schema> schemas_;
     bool binaryRows_ = true;
+    int watchedConnections_ = -1;  // the client's connections when changes were last taken
     std::unordered_set<std::string> textRowsOnly_;
 };
 

@@ -217,6 +217,7 @@ int Database::waitForLock(void* self, int count) {
     int prior = 0;
     for (int i = 0; i < std::min(count, kSteps); ++i) prior += kDelays[i];
     if (count > kSteps) prior += (count - kSteps) * kDelays[kSteps - 1];
+    if (d->noWait_) return 0;
     if (prior + delay > d->busyTimeoutMs_) {
         delay = d->busyTimeoutMs_ - prior;
         if (delay <= 0) return 0;
@@ -224,6 +225,34 @@ int Database::waitForLock(void* self, int count) {
     if (count == 0 && d->GetTrace()) d->GetTrace()->LockWaited();
     sqlite3_sleep(delay);
     return 1;
+}
+
+std::int64_t Database::dataVersion() {
+    // Not through Prepare: a look at the file's header, no statement of the program's.
+    // A writer holding the file now is not waited for: the next look sees its commit.
+    noWait_ = true;
+    sqlite3_stmt* st = nullptr;
+    std::int64_t version = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    noWait_ = false;
+    return version;
+}
+
+bool Database::WatchChanges(std::function<void()>) {
+    dataVersion_ = dataVersion();
+    return true;
+}
+
+std::vector<db::engine::Session::Change> Database::TakeChanges(bool& everything) {
+    everything = false;
+    if (dataVersion_ < 0) return {};
+    const std::int64_t now = dataVersion();
+    if (now < 0 || now == dataVersion_) return {};
+    dataVersion_ = now;
+    everything = true;
+    return {};
 }
 
 std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }

@@ -52,6 +52,10 @@ public:
     QString Location() const override { return path_; }
     void SetBusyTimeout(int milliseconds) override;
     std::unique_ptr<db::engine::Session> Check() override;
+    // Another connection's commit moves the file's data version (PRAGMA data_version):
+    // asked on a timer, it tells that something changed, not what.
+    bool WatchChanges(std::function<void()> heard) override;
+    std::vector<Change> TakeChanges(bool& everything) override;
 
 protected:
     std::unique_ptr<db::engine::Statement> prepare(std::string sql) override;
@@ -65,6 +69,10 @@ private:
     int busyTimeoutMs_ = 0;
     quint64 device_ = 0, inode_ = 0;  // of the file opened, to notice it replaced
     bool readOnly_ = false;           // the engine opened it read-only
+    // The data version last seen; -1: not watched. Asked without waiting for a lock.
+    std::int64_t dataVersion_ = -1;
+    bool noWait_ = false;
+    std::int64_t dataVersion();
 };
 
 class Statement : public db::engine::Statement {

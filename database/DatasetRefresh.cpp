@@ -1,0 +1,446 @@
+// What other connections commit, brought into what a dataset shows (ChangeWatch tells
+// it, while the program is idle). The rows concerned are read again by key, each batch
+// by one statement: those of the keys another desk named (the server), or those shown
+// (the file, which says only that something changed; a linked table then reads the rows
+// of its master's record). A row read again replaces the one shown where it differs, a
+// row no longer there goes, a row not shown comes where its key puts it. The current
+// record held by an edit (here, or in a table linked to this one) keeps what it was read
+// with and is marked instead; Cancel shows the other desk's values, the store's guard
+// decides at Post.
+
+#include "database/DatasetImpl.h"
+
+#include "database/Connection.h"
+#include "database/FieldValue.h"
+#include "database/SqlText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <unordered_map>
+
+namespace db {
+
+void DatasetImpl::follow() {
+    if (!connection_) return;
+    watched_ = connection_;
+    connection_->Changes().Add(this);
+}
+
+void DatasetImpl::unfollow() {
+    if (watched_) watched_->Changes().Remove(this);
+    watched_ = nullptr;
+    clearMark();
+}
+
+OtherChange DatasetImpl::ChangedElsewhere(int row) const {
+    if (mark_ == OtherChange::None || row < 0 || row >= RecordCount()) return OtherChange::None;
+    return rows_[static_cast<size_t>(row)] == markedRow_ ? mark_ : OtherChange::None;
+}
+
+bool DatasetImpl::HoldsPending() const {
+    if (isPending()) return true;
+    for (const DataSource* src : sources_)
+        for (const DataLink* link : src->Links())
+            if (const auto* detail = dynamic_cast<const DetailLink*>(link); detail && detail->DetailPending()) return true;
+    return false;
+}
+
+// As the tables' triggers write a key: its columns' texts joined by a tab.
+std::string DatasetImpl::keyText(int storeRow) const {
+    std::string out;
+    const std::vector<OwnedValue> key = writer_.RowKey(storeRow);
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (i > 0) out += '\t';
+        const OwnedValue& v = key[i];
+        if (v.type == ValueType::Int)
+            out += std::to_string(v.i);
+        else if (v.type == ValueType::Real)
+            out += QByteArray::number(v.d, 'g', 17).toStdString();
+        else
+            out += v.bytes;
+    }
+    return out;
+}
+
+namespace {
+
+// A key's text as the values to bind, by its columns' kinds; nullopt when it does not fit.
+std::optional<std::vector<OwnedValue>> keyValues(const std::string& text, const TableSchema& schema) {
+    std::vector<OwnedValue> out;
+    size_t at = 0;
+    for (size_t i = 0; i < schema.KeyColumns().size(); ++i) {
+        const size_t tab = text.find('\t', at);
+        const bool last = i + 1 == schema.KeyColumns().size();
+        if (last != (tab == std::string::npos)) return std::nullopt;
+        const std::string part = text.substr(at, last ? std::string::npos : tab - at);
+        at = tab + 1;
+        OwnedValue v;
+        if (schema.Column(schema.KeyColumns()[i]).kind == FieldKind::Integer) {
+            v.type = ValueType::Int;
+            if (std::from_chars(part.data(), part.data() + part.size(), v.i).ec != std::errc()) return std::nullopt;
+        } else {
+            v.type = ValueType::Text;
+            v.bytes = part;
+        }
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<int> DatasetImpl::readByKeys(const std::vector<std::vector<OwnedValue>>& keys) {
+    std::vector<int> out;
+    if (keys.empty()) return out;
+    engine::Session& session = connection_->Handle();
+    const engine::Dialect& dialect = session.SqlDialect();
+    const bool byRowId = schema_.KeyedByRowId();
+    const std::vector<int>& keyColumns = schema_.KeyColumns();
+    const size_t width = byRowId ? 1 : keyColumns.size();
+    for (size_t at = 0; at < keys.size();) {
+        // A few sizes of statement, each kept: a short batch is filled up with its last key.
+        const size_t left = keys.size() - at;
+        const size_t n = left <= 1 ? 1 : left <= 16 ? 16 : 128;
+        const size_t take = std::min(n, left);
+        SqlText sql(dialect);
+        sql << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE ";
+        if (width == 1) {
+            sql << (byRowId ? dialect.RowIdColumn() : schema_.Column(keyColumns[0]).quoted) << " IN (";
+            for (size_t i = 0; i < n; ++i) sql << (i > 0 ? ", " : "") << sql.Param();
+            sql << ")";
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                sql << (i > 0 ? " OR (" : "(");
+                for (size_t c = 0; c < width; ++c)
+                    sql << (c > 0 ? " AND " : "") << schema_.Column(keyColumns[c]).quoted << " = " << sql.Param();
+                sql << ")";
+            }
+        }
+        engine::Kept st(session, sql.Text());
+        int p = 1;
+        for (size_t i = 0; i < n; ++i)
+            for (const OwnedValue& v : keys[at + std::min(i, take - 1)]) st->Bind(p++, v.ref());
+        while (st->Step()) out.push_back(store_.Append(*st));
+        at += take;
+    }
+    return out;
+}
+
+bool DatasetImpl::sameRow(int a, int b) const {
+    for (int c = 0; c < schema_.ColumnCount(); ++c) {
+        const ValueRef x = store_.RefAt(a, c), y = store_.RefAt(b, c);
+        if (x.type != y.type || CompareValues(x, y) != 0) return false;
+    }
+    return true;
+}
+
+// The order rows are shown in: an unlinked table's index fields, then the engine's row
+// id where it is read, else the key.
+bool DatasetImpl::beforeInOrder(int a, int b) const {
+    if (!masterLink_)
+        for (const QString& n : SplitFieldNames(indexFieldNames_))
+            if (const int c = schema_.Find(n); c >= 0)
+                if (const int cmp = CompareValues(store_.RefAt(a, c), store_.RefAt(b, c)); cmp != 0) return cmp < 0;
+    if (schema_.ReadsRowIds()) return store_.RowId(a) < store_.RowId(b);
+    for (int c : schema_.KeyColumns())
+        if (const int cmp = CompareValues(store_.RefAt(a, c), store_.RefAt(b, c)); cmp != 0) return cmp < 0;
+    return false;
+}
+
+// Where a row stored elsewhere goes among the visible rows; -1 when it belongs to a run
+// of a paged table not read yet, which shows it when it is read.
+int DatasetImpl::placeOf(int storeRow) const {
+    const int count = RecordCount();
+    if (!paged_) {
+        for (int pos = 0; pos < count; ++pos) {
+            const int r = rows_[static_cast<size_t>(pos)];
+            if (r >= 0 && beforeInOrder(storeRow, r)) return pos;
+        }
+        return count;
+    }
+    const std::int64_t key = pages_.KeyOf(storeRow);
+    int lastBound = -1;
+    for (int pos = 0; pos < count; ++pos) {
+        if (!isBound(pos)) continue;
+        if (pages_.KeyOf(rows_[static_cast<size_t>(pos)]) > key)
+            return pos == 0 || rows_[static_cast<size_t>(pos - 1)] != kUnread ? pos : -1;
+        lastBound = pos;
+    }
+    for (int pos = lastBound + 1; pos < count; ++pos)
+        if (rows_[static_cast<size_t>(pos)] == kUnread) return -1;
+    return lastBound + 1;
+}
+
+void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_set<std::string>& covered) {
+    // A row read twice (by two reads that meet) is taken once.
+    std::unordered_map<std::string, int> byKey;
+    std::vector<int> unique;
+    for (int f : read) {
+        if (byKey.emplace(keyText(f), f).second)
+            unique.push_back(f);
+        else
+            store_.Kill(f);
+    }
+    const std::vector<int>& fresh = unique;
+    const std::optional<LinkValue> value = masterLink_ ? masterLink_->MasterValue() : std::nullopt;
+    // A linked table shows the rows of its master's record only.
+    const auto belongs = [&](int row) {
+        if (!masterLink_) return true;
+        if (!value) return false;
+        for (size_t i = 0; i < masterLink_->Columns().size(); ++i)
+            if (!KeyEqual(store_.RefAt(row, masterLink_->Columns()[i]), (*value)[i].ref())) return false;
+        return true;
+    };
+    const bool holding = HoldsPending();
+    std::unordered_set<int> used, shown;
+    std::vector<int> changed, gone;
+    bool marked = false;
+    for (int pos = 0; pos < RecordCount(); ++pos) {
+        const int r = rows_[static_cast<size_t>(pos)];
+        if (r < 0) continue;
+        shown.insert(r);
+        const std::string key = keyText(r);
+        if (!covered.count(key)) continue;
+        const auto it = byKey.find(key);
+        const int f = it == byKey.end() ? -1 : it->second;
+        if (f >= 0) used.insert(f);
+        const bool stays = f >= 0 && belongs(f);
+        if (pos == current_ && holding) {
+            if (stays && sameRow(r, f)) {
+                store_.Kill(f);
+                continue;
+            }
+            // What the other desk stored is kept aside, listed nowhere, until the edit ends.
+            if (freshRow_ >= 0 && freshRow_ != f) store_.Kill(freshRow_);
+            mark_ = stays ? OtherChange::Changed : OtherChange::Deleted;
+            markedRow_ = r;
+            freshRow_ = stays ? f : -1;
+            marked = true;
+            continue;
+        }
+        if (stays && sameRow(r, f)) {
+            store_.Kill(f);
+            continue;
+        }
+        store_.Kill(r);
+        if (stays) {
+            rows_[static_cast<size_t>(pos)] = f;
+            changed.push_back(f);
+        } else {
+            gone.push_back(pos);
+        }
+    }
+    // A linked table's copies of those rows kept for other master records go too: the
+    // fresh ones are listed under their values instead.
+    if (masterLink_) {
+        std::unordered_set<int> freshRows(fresh.begin(), fresh.end());
+        for (int r = 0; r < store_.Count(); ++r)
+            if (!store_.Dead(r) && !freshRows.count(r) && !shown.count(r) && covered.count(keyText(r))) store_.Kill(r);
+        for (int f : fresh)
+            if (!store_.Dead(f) && f != freshRow_) masterLink_->Index().Stored(f, store_, std::nullopt);
+    }
+    rowsChanged();
+    std::exception_ptr failed;
+    const auto tell = [&](auto&& f) {
+        try {
+            tellAll(f);
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    };
+    bool moved = false;
+    std::sort(gone.rbegin(), gone.rend());
+    for (int pos : gone) {
+        rows_.erase(rows_.begin() + pos);
+        if (pos < current_) {
+            --current_;
+        } else if (pos == current_) {
+            moved = true;
+            current_ = rows_.empty() ? -1 : std::min(pos, RecordCount() - 1);
+        }
+        rowsChanged();
+        tell([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
+    }
+    for (int f : fresh) {
+            if (used.count(f) || store_.Dead(f) || !belongs(f)) continue;
+            const int at = placeOf(f);
+            if (at < 0) {
+                store_.Kill(f);
+                continue;
+            }
+            rows_.insert(rows_.begin() + at, f);
+            if (current_ >= at) ++current_;
+            if (current_ < 0) {
+                current_ = 0;
+                moved = true;
+            }
+            rowsChanged();
+            tell([at](DataLink* l) { l->RowsInserted(at, 1); });
+        }
+    for (int f : changed) {
+        const auto it = std::find(rows_.begin(), rows_.end(), f);
+        if (it == rows_.end()) continue;
+        const int pos = static_cast<int>(it - rows_.begin());
+        if (pos == current_ && !moved)
+            tell([](DataLink* l) { l->RecordChanged(nullptr); });
+        else
+            tell([pos](DataLink* l) { l->RowsChanged(pos, 1); });
+    }
+    if (moved) {
+        try {
+            readCurrent(true);
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+        tell([](DataLink* l) { l->RecordMoved(); });
+    }
+    if (marked && current_ >= 0) tell([p = current_](DataLink* l) { l->RowsChanged(p, 1); });
+    if (failed) std::rethrow_exception(failed);
+}
+
+void DatasetImpl::settleMark() {
+    const auto it = std::find(rows_.begin(), rows_.end(), markedRow_);
+    const OtherChange mark = mark_;
+    const int fresh = freshRow_;
+    clearMark();
+    if (mark == OtherChange::None || it == rows_.end()) return;
+    const int pos = static_cast<int>(it - rows_.begin());
+    store_.Kill(*it);
+    if (mark == OtherChange::Changed && fresh >= 0) {
+        rows_[static_cast<size_t>(pos)] = fresh;
+        if (masterLink_) masterLink_->Index().Stored(fresh, store_, std::nullopt);
+        rowsChanged();
+        if (pos == current_) tellAll([](DataLink* l) { l->RecordChanged(nullptr); });
+        tellAll([pos](DataLink* l) { l->RowsChanged(pos, 1); });
+        return;
+    }
+    rows_.erase(it);
+    const bool wasCurrent = pos == current_;
+    if (pos < current_ || (wasCurrent && pos >= RecordCount())) --current_;
+    if (rows_.empty()) current_ = -1;
+    rowsChanged();
+    tellAll([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
+    if (!wasCurrent) return;
+    readCurrent(true);
+    tellAll([](DataLink* l) { l->RecordMoved(); });
+}
+
+// A paged table's rows shown, each run of rows read in key order read again by its keys'
+// range (so that rows stored between them come too), open at an end of the table with
+// nothing unread beyond it; rows shown out of the key order (stored here as new) are
+// wanted by key.
+void DatasetImpl::pagedRuns(std::vector<std::vector<OwnedValue>>& wanted, std::unordered_set<std::string>& covered,
+                            std::vector<int>& fresh) {
+    engine::Session& session = connection_->Handle();
+    const int count = RecordCount();
+    int firstUnread = count, lastUnread = -1;
+    for (int pos = 0; pos < count; ++pos)
+        if (rows_[static_cast<size_t>(pos)] == kUnread) {
+            firstUnread = std::min(firstUnread, pos);
+            lastUnread = pos;
+        }
+    bool anyRun = false;
+    for (int pos = 0; pos < count;) {
+        const int r = rows_[static_cast<size_t>(pos)];
+        if (!isBound(pos)) {
+            if (r >= 0 && covered.insert(keyText(r)).second) wanted.push_back(writer_.RowKey(r));
+            ++pos;
+            continue;
+        }
+        int end = pos;
+        while (end + 1 < count && isBound(end + 1)) ++end;
+        anyRun = true;
+        PageReader::Range range;
+        range.fromLo = true;
+        if (firstUnread < pos) range.lo = pages_.KeyOf(r);
+        if (lastUnread > end) range.hi = pages_.KeyOf(rows_[static_cast<size_t>(end)]) + 1;
+        range.limit = 2 * (end - pos + 1) + std::max(pageSize_, 1);
+        const PageReader::Page page = pages_.Read(session, range, storedHere_);
+        // Rows past the last one read, when the limit cut it short, are not known now.
+        const bool cut = page.stepped >= range.limit;
+        const std::int64_t top = cut && !page.rows.empty() ? pages_.KeyOf(page.rows.back()) : 0;
+        for (int p = pos; p <= end; ++p)
+            if (!cut || pages_.KeyOf(rows_[static_cast<size_t>(p)]) <= top) covered.insert(keyText(rows_[static_cast<size_t>(p)]));
+        for (int f : page.rows) {
+            covered.insert(keyText(f));
+            fresh.push_back(f);
+        }
+        if (cut && !range.hi && rows_.back() != kUnread) {
+            // More stored after the end than a page: the rest waits in a run of its own.
+            rows_.push_back(kUnread);
+            rowsChanged();
+            tellAll([at = RecordCount() - 1](DataLink* l) { l->RowsInserted(at, 1); });
+        }
+        pos = end + 1;
+    }
+    // Nothing read in order yet and nothing unread: the table was empty when counted.
+    if (!anyRun && lastUnread < 0) {
+        PageReader::Range range;
+        range.limit = std::max(pageSize_, 1);
+        const PageReader::Page page = pages_.Read(session, range, storedHere_);
+        for (int f : page.rows) {
+            covered.insert(keyText(f));
+            fresh.push_back(f);
+        }
+    }
+}
+
+void DatasetImpl::OthersChanged(const std::vector<std::string>* keys) {
+    if (state_ == DataSetState::Inactive) return;
+    if (mark_ != OtherChange::None && !HoldsPending()) settleMark();
+    // A table whose rows cannot be found again by key is shown as it was read.
+    if (!schema_.KeyedByRowId() && schema_.KeyColumns().empty()) return;
+    std::vector<std::vector<OwnedValue>> wanted;
+    std::unordered_set<std::string> covered;
+    std::vector<int> fresh;
+    const auto want = [&](const std::string& key, std::vector<OwnedValue> values) {
+        if (covered.insert(key).second) wanted.push_back(std::move(values));
+    };
+    if (keys) {
+        // The keys the server names are primary keys.
+        if (schema_.KeyedByRowId()) return;
+        for (const std::string& k : *keys)
+            if (std::optional<std::vector<OwnedValue>> v = keyValues(k, schema_)) want(k, std::move(*v));
+        fresh = readByKeys(wanted);
+    } else if (masterLink_) {
+        // The rows of the master's record, read again; those of other records are read
+        // again when next shown.
+        const std::optional<LinkValue> value = masterLink_->MasterValue();
+        if (!value || !masterLink_->IsSelected(value)) return;
+        for (int r : rows_)
+            if (r >= 0) covered.insert(keyText(r));
+        fresh = reader_.ReadRowsOf(connection_->Handle(), *value);
+        for (int f : fresh) covered.insert(keyText(f));
+        LinkIndex& index = masterLink_->Index();
+        if (!index.OnDemand()) {
+            mergeFresh(fresh, covered);
+            return;
+        }
+        index.ForgetRead();
+        std::exception_ptr failed;
+        try {
+            mergeFresh(fresh, covered);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        std::vector<int> listed;
+        for (int r : rows_)
+            if (r >= 0) listed.push_back(r);
+        index.AddRead(*value, std::move(listed));
+        if (failed) std::rethrow_exception(failed);
+        return;
+    } else if (paged_) {
+        pagedRuns(wanted, covered, fresh);
+        const std::vector<int> loose = readByKeys(wanted);
+        fresh.insert(fresh.end(), loose.begin(), loose.end());
+    } else {
+        // The rows shown, read again by key.
+        for (int r : rows_)
+            if (r >= 0) want(keyText(r), writer_.RowKey(r));
+        fresh = readByKeys(wanted);
+    }
+    mergeFresh(fresh, covered);
+}
+
+}  // namespace db
