@@ -7,6 +7,7 @@
 #include "tests/DeskFixture.h"
 
 #include "database/ChangeWatch.h"
+#include "database/DeskSchema.h"
 #include "database/engine/Engine.h"
 
 #include <QtTest>
@@ -63,6 +64,7 @@ private slots:
     void pagedLoansReadOnlyTheRowsChanged();
     void newsDuringAStatementIsNotLost();
     void idleDeskAsksNothing();
+    void upgradedServerTellsToo();
 };
 
 void TestDatabaseLive::othersStoresShowInEveryGrid() {
@@ -253,6 +255,21 @@ void TestDatabaseLive::idleDeskAsksNothing() {
     d.conn.Changes().CheckNow();
     d.conn.Handle().SetTrace(nullptr);
     QVERIFY2(work.runs == 0, qPrintable(work.sql.join(QLatin1Char('\n'))));
+}
+
+// A server made before the notices gets them from the upgrade, as a new one from init.
+void TestDatabaseLive::upgradedServerTellsToo() {
+    Desk d;
+    if (!onServer(d)) QSKIP("the file's data version needs nothing of the file");
+    d.file.Exec(QStringLiteral("DROP FUNCTION \"Projekat_Promena\"() CASCADE"));
+    d.conn.Open();
+    QVERIFY(db::desk::Missing(d.conn.Handle()).contains(QStringLiteral("Projekat_Promena na serveru")));
+    db::desk::Upgrade(d.conn.Handle());
+    QVERIFY(db::desk::Upgraded(d.conn.Handle()));
+    d.OpenAll();
+    d.file.Exec(QStringLiteral("UPDATE Clan SET Ime = 'Pera' WHERE ID = 1"));
+    takeNews(d.conn);
+    QCOMPARE(text(d.clanovi, "Ime"), QStringLiteral("Pera"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseLive)

@@ -93,12 +93,13 @@ void TestDeskSchema::addsWhatIsMissingOnce() {
     TempDatabase db(testing::kDeskRows);
     Desk desk;
     const QStringList missing = db::desk::Missing(desk.s());
-    // The return date is there (and on the server the stores' notes, made with the
-    // tables); the server's own steps have nothing to add on the file.
+    // The return date is there (and on the server the stores' notes and the notices to
+    // the desks, made with the tables); the server's own steps have nothing to add on
+    // the file.
     const auto serverOnly = testing::OnServer() ? 0 : std::count_if(db::desk::Steps().begin(), db::desk::Steps().end(), [](const auto& step) {
         return step.kind == db::desk::Step::Server;
     });
-    QCOMPARE(missing.size(), static_cast<qsizetype>(db::desk::Steps().size() - serverOnly) - (testing::OnServer() ? 2 : 1));
+    QCOMPARE(missing.size(), static_cast<qsizetype>(db::desk::Steps().size() - serverOnly) - (testing::OnServer() ? 3 : 1));
     QVERIFY(missing.contains(QStringLiteral("kolona Clan.Broj_Karte")));
     QVERIFY(!missing.contains(QStringLiteral("kolona Stavke_Reversa.Datum_Vracanja")));
     QCOMPARE(db::desk::Upgrade(desk.s()), missing);
