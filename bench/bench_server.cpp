@@ -38,10 +38,16 @@
 // its own, against libpq's inserts with their commits (see Store); and QSqlTableModel's
 // inserts submitted one by one, on their own (see StoreModel).
 //
+// Another desk's stores (20 samples): another connection updates 100 loans the desk
+// has read, each a store of its own; the desk takes the server's notices and reads the
+// rows changed, until the last of them shows. Against reading those 100 rows by key
+// with libpq (one prepared statement); the rows the desk read are reported too.
+//
 // Build it as Release.
 #include "bench/BenchDatabase.h"
 #include "bench/BenchDesk.h"
 #include "bench/BenchReport.h"
+#include "database/ChangeWatch.h"
 #include "database/engine/postgres/PostgresEngine.h"
 #include "tests/ServerSupport.h"
 
@@ -56,6 +62,7 @@
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
@@ -640,6 +647,86 @@ void ItemDelete(benchmark::State& state) {
     bench::SetTurnCounters(state, sides, "_ms", 1e3 / perLoan, {{"Program", "libpq"}, {"libpqNullSafeKey", "Program"}});
 }
 
+// --- another desk's stores
+
+constexpr int kOthersStores = 100, kRefreshSamples = 200;
+
+// Statements run and rows read by the desk.
+struct Reads : db::engine::Trace {
+    long long rows = 0, runs = 0;
+    void Executed(std::string_view) override { ++runs; }
+    void RowRead(std::string_view) override { ++rows; }
+};
+
+void Refresh(benchmark::State& state) {
+    if (!gProgram) {
+        state.SkipWithError("no program side");
+        return;
+    }
+    const Pq other(gConnInfo), pq(gConnInfo);
+    bench::Desk desk;
+    desk.OpenAll();
+    // The loans the desk shows: the first 200, of which the other desk changes every other one.
+    desk.reversi.ReadRows(0, 2 * kOthersStores - 1);
+    std::vector<long long> changed;
+    const int id = desk.reversi.FieldByName(QStringLiteral("ID"))->Index();
+    const int date = desk.reversi.FieldByName(QStringLiteral("Datum"))->Index();
+    for (int r = 0; r < 2 * kOthersStores; r += 2) changed.push_back(desk.reversi.ValueAt(r, id).toLongLong());
+    other.prepare("store", "UPDATE \"Revers\" SET \"Datum\" = $2 WHERE \"ID\" = $1", 2);
+    std::string byKey = "SELECT * FROM \"Revers\" WHERE \"ID\" IN (";
+    for (int i = 1; i <= kOthersStores; ++i) byKey += (i > 1 ? ", $" : "$") + std::to_string(i);
+    pq.prepare("byKey", (byKey + ")").c_str(), kOthersStores);
+    std::vector<std::string> keyTexts;
+    for (long long k : changed) keyTexts.push_back(std::to_string(k));
+    std::vector<const char*> keyValues;
+    for (const std::string& k : keyTexts) keyValues.push_back(k.c_str());
+
+    int sample = 0;
+    QDate day(2030, 1, 1);
+    const auto store = [&] {
+        day = day.addDays(1);
+        const std::string text = day.toString(Qt::ISODate).toStdString();
+        for (long long k : changed) {
+            const std::string key = std::to_string(k);
+            const char* values[] = {key.c_str(), text.c_str()};
+            other.check(PQexecPrepared(other.c, "store", 2, values, nullptr, nullptr, 0), PGRES_COMMAND_OK, "store");
+        }
+        // The news on its way to the desk before the next sample is timed.
+        pollfd p{desk.conn.Handle().ChangeSocket(), POLLIN, 0};
+        ::poll(&p, 1, 1000);
+    };
+    store();
+    Reads reads;
+    desk.conn.Handle().SetTrace(&reads);
+    const int last = 2 * (kOthersStores - 1);
+    std::vector<bench::Side> sides;
+    sides.push_back({"Program",
+                     [&] {
+                         // Until the last store shows: the notices waited for, taken, the rows read.
+                         const QDate want = day;
+                         for (int tries = 0; tries < 1000 && desk.reversi.ValueAt(last, date).toDate() != want; ++tries) {
+                             pollfd p{desk.conn.Handle().ChangeSocket(), POLLIN, 0};
+                             ::poll(&p, 1, 1000);
+                             desk.conn.Changes().CheckNow();
+                         }
+                         if (desk.reversi.ValueAt(last, date).toDate() != want) die("refresh", "the other desk's store did not show");
+                         ++sample;
+                         return 0LL;
+                     },
+                     store});
+    sides.push_back({"ByKey", [&] {
+                         return readAll(pq.check(PQexecPrepared(pq.c, "byKey", kOthersStores, keyValues.data(), nullptr,
+                                                                nullptr, kBinary),
+                                                 PGRES_TUPLES_OK, "byKey")
+                                            .get());
+                     }});
+    bench::TakeTurns(state, sides);
+    desk.conn.Handle().SetTrace(nullptr);
+    bench::SetTurnCounters(state, sides, "_ms", 1e3, {{"Program", "ByKey"}});
+    state.counters["rows_read"] = sample > 0 ? double(reads.rows) / sample : 0;
+    state.counters["statements"] = sample > 0 ? double(reads.runs) / sample : 0;
+}
+
 // --- over a slow link
 //
 // Through a relay that holds each chunk 10 ms each way, as a branch's link would: a new
@@ -779,6 +866,7 @@ void registerBenchmarks() {
     RegisterBenchmark("Rows", Rows)->Unit(ms)->Iterations(1);
     RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("Delayed", Delayed)->Unit(ms)->Iterations(gSamples);
+    RegisterBenchmark("Refresh", Refresh)->Unit(ms)->Iterations(kRefreshSamples);
     RegisterBenchmark("Update", Update)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("ItemDelete", ItemDelete)->Unit(ms)->Iterations(gSamples);
     // Last: they add loans.
@@ -826,6 +914,9 @@ void report(const bench::Collecting& c) {
         {"10 ms each way: a Post / one round trip", "Delayed/Post/Trip", "<= 2"},
         {"10 ms each way: a move / one round trip", "Delayed/Move/Trip", "-"},
         {"10 ms each way: open + first details / one round trip", "Delayed/Open/Trip", "-"},
+        {"another desk's 100 stores shown / reading them by key", "Refresh/Program/ByKey", "<= 2"},
+        {"another desk's 100 stores: rows the desk read", "Refresh/rows_read", "-"},
+        {"another desk's 100 stores: statements the desk ran", "Refresh/statements", "-"},
     }};
     for (const auto& [what, counter, target] : ratios) bench::PrintCounter(c, what, counter, target);
     bench::PrintSides(c, "open over TCP", "OpenTcp", {"Program", "ProgramText", "LibpqText", "LibpqBinary", "QSqlTableModel"}, "_ms",
@@ -839,6 +930,7 @@ void report(const bench::Collecting& c) {
     bench::PrintSides(c, "loan update", "Update", {"Program", "libpq", "libpqNullSafeKey"}, "_ms", "ms per update, median");
     bench::PrintSides(c, "item delete", "ItemDelete", {"Program", "libpq", "libpqNullSafeKey"}, "_ms", "ms per delete, median");
     bench::PrintSides(c, "10 ms each way", "Delayed", {"Post", "Move", "Open", "Trip"}, "_ms", "ms, median");
+    bench::PrintSides(c, "another desk's stores", "Refresh", {"Program", "ByKey"}, "_ms", "ms, median");
     bench::PrintSides(c, "store", "StoreModel", {"QSqlTableModel"}, "_ms", "ms per 1,000, median, on its own");
     const double *model = c.Counter("StoreModel/QSqlTableModel_ms"), *libpq = c.Counter("Store/libpq_ms");
     if (model && libpq)

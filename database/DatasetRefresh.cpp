@@ -21,6 +21,61 @@
 
 namespace db {
 
+namespace {
+
+// The visible rows are reached here through these alone, so that their form may change
+// in one place.
+using Shown = std::vector<int>;
+int shownAt(const Shown& rows, int pos) { return rows[static_cast<size_t>(pos)]; }
+void setShown(Shown& rows, int pos, int row) { rows[static_cast<size_t>(pos)] = row; }
+void eraseShown(Shown& rows, int pos) { rows.erase(rows.begin() + pos); }
+void insertShown(Shown& rows, int pos, int row) { rows.insert(rows.begin() + pos, row); }
+void appendUnread(Shown& rows) { rows.push_back(DatasetImpl::kUnread); }
+// f(position, row) for every position not unread, in order; the unread ones, most of a
+// large table, are passed a block at a time.
+template <class F>
+void forEachShown(const Shown& rows, F&& f) {
+    constexpr int kBlock = 16;
+    const int n = static_cast<int>(rows.size());
+    for (int pos = 0; pos < n;) {
+        if (pos + kBlock <= n) {
+            int any = 0;
+            for (int i = 0; i < kBlock; ++i) any |= rows[static_cast<size_t>(pos + i)] != DatasetImpl::kUnread;
+            if (any == 0) {
+                pos += kBlock;
+                continue;
+            }
+        }
+        const int end = std::min(pos + kBlock, n);
+        for (; pos < end; ++pos)
+            if (rows[static_cast<size_t>(pos)] != DatasetImpl::kUnread) f(pos, rows[static_cast<size_t>(pos)]);
+    }
+}
+// The first and the last unread position; first past the end and last -1 when none.
+void unreadBounds(const Shown& rows, int& first, int& last) {
+    first = static_cast<int>(rows.size());
+    last = -1;
+    for (int pos = 0; pos < static_cast<int>(rows.size()); ++pos)
+        if (rows[static_cast<size_t>(pos)] == DatasetImpl::kUnread) {
+            first = pos;
+            break;
+        }
+    for (int pos = static_cast<int>(rows.size()) - 1; pos >= first; --pos)
+        if (rows[static_cast<size_t>(pos)] == DatasetImpl::kUnread) {
+            last = pos;
+            break;
+        }
+}
+int positionOf(const Shown& rows, int row) {
+    int at = -1;
+    forEachShown(rows, [&](int pos, int r) {
+        if (r == row && at < 0) at = pos;
+    });
+    return at;
+}
+
+}  // namespace
+
 void DatasetImpl::follow() {
     if (!connection_) return;
     watched_ = connection_;
@@ -35,7 +90,7 @@ void DatasetImpl::unfollow() {
 
 OtherChange DatasetImpl::ChangedElsewhere(int row) const {
     if (mark_ == OtherChange::None || row < 0 || row >= RecordCount()) return OtherChange::None;
-    return rows_[static_cast<size_t>(row)] == markedRow_ ? mark_ : OtherChange::None;
+    return shownAt(rows_, row) == markedRow_ ? mark_ : OtherChange::None;
 }
 
 bool DatasetImpl::HoldsPending() const {
@@ -98,6 +153,29 @@ std::vector<int> DatasetImpl::readByKeys(const std::vector<std::vector<OwnedValu
     const bool byRowId = schema_.KeyedByRowId();
     const std::vector<int>& keyColumns = schema_.KeyColumns();
     const size_t width = byRowId ? 1 : keyColumns.size();
+    // An integer key the engine takes as one list: one statement for any number of keys.
+    const QByteArray column = byRowId ? dialect.RowIdColumn() : schema_.Column(keyColumns[0]).quoted;
+    const bool integers = width == 1 && (byRowId || schema_.Column(keyColumns[0]).kind == FieldKind::Integer) &&
+                          !dialect.InIntegers(column, 1).isEmpty();
+    if (integers) {
+        SqlText sql(dialect);
+        sql << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE ";
+        sql << dialect.InIntegers(column, 1);
+        std::string list = "{";
+        for (const std::vector<OwnedValue>& k : keys) {
+            if (k.front().type != ValueType::Int) continue;
+            if (list.size() > 1) list += ',';
+            list += std::to_string(k.front().i);
+        }
+        list += '}';
+        engine::Kept st(session, sql.Text());
+        ValueRef v;
+        v.type = ValueType::Text;
+        v.s = list;
+        st->Bind(1, v);
+        while (st->Step()) out.push_back(store_.Append(*st));
+        return out;
+    }
     for (size_t at = 0; at < keys.size();) {
         // A few sizes of statement, each kept: a short batch is filled up with its last key.
         const size_t left = keys.size() - at;
@@ -106,7 +184,7 @@ std::vector<int> DatasetImpl::readByKeys(const std::vector<std::vector<OwnedValu
         SqlText sql(dialect);
         sql << "SELECT " << schema_.SelectList() << " FROM " << schema_.QuotedTable() << " WHERE ";
         if (width == 1) {
-            sql << (byRowId ? dialect.RowIdColumn() : schema_.Column(keyColumns[0]).quoted) << " IN (";
+            sql << column << " IN (";
             for (size_t i = 0; i < n; ++i) sql << (i > 0 ? ", " : "") << sql.Param();
             sql << ")";
         } else {
@@ -152,24 +230,31 @@ bool DatasetImpl::beforeInOrder(int a, int b) const {
 // of a paged table not read yet, which shows it when it is read.
 int DatasetImpl::placeOf(int storeRow) const {
     const int count = RecordCount();
+    int at = -1;
     if (!paged_) {
-        for (int pos = 0; pos < count; ++pos) {
-            const int r = rows_[static_cast<size_t>(pos)];
-            if (r >= 0 && beforeInOrder(storeRow, r)) return pos;
-        }
-        return count;
+        forEachShown(rows_, [&](int pos, int r) {
+            if (at < 0 && r >= 0 && beforeInOrder(storeRow, r)) at = pos;
+        });
+        return at < 0 ? count : at;
     }
+    // Before the first row read in key order with a greater key, when the place before it
+    // is read; after the last one when nothing unread follows it.
     const std::int64_t key = pages_.KeyOf(storeRow);
     int lastBound = -1;
-    for (int pos = 0; pos < count; ++pos) {
-        if (!isBound(pos)) continue;
-        if (pages_.KeyOf(rows_[static_cast<size_t>(pos)]) > key)
-            return pos == 0 || rows_[static_cast<size_t>(pos - 1)] != kUnread ? pos : -1;
+    bool found = false;
+    forEachShown(rows_, [&](int pos, int r) {
+        if (found || r < 0 || storedHere_.count(pages_.KeyOf(r))) return;
+        if (pages_.KeyOf(r) > key) {
+            found = true;
+            at = pos == 0 || shownAt(rows_, pos - 1) != kUnread ? pos : -1;
+            return;
+        }
         lastBound = pos;
-    }
-    for (int pos = lastBound + 1; pos < count; ++pos)
-        if (rows_[static_cast<size_t>(pos)] == kUnread) return -1;
-    return lastBound + 1;
+    });
+    if (found) return at;
+    int firstUnread = 0, lastUnread = 0;
+    unreadBounds(rows_, firstUnread, lastUnread);
+    return lastUnread > lastBound ? -1 : lastBound + 1;
 }
 
 void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_set<std::string>& covered) {
@@ -196,9 +281,11 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
     std::unordered_set<int> used, shown;
     std::vector<int> changed, gone;
     bool marked = false;
-    for (int pos = 0; pos < RecordCount(); ++pos) {
-        const int r = rows_[static_cast<size_t>(pos)];
-        if (r < 0) continue;
+    std::vector<std::pair<int, int>> shownRows;
+    forEachShown(rows_, [&](int pos, int r) {
+        if (r >= 0) shownRows.emplace_back(pos, r);
+    });
+    for (const auto& [pos, r] : shownRows) {
         shown.insert(r);
         const std::string key = keyText(r);
         if (!covered.count(key)) continue;
@@ -225,7 +312,7 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
         }
         store_.Kill(r);
         if (stays) {
-            rows_[static_cast<size_t>(pos)] = f;
+            setShown(rows_, pos, f);
             changed.push_back(f);
         } else {
             gone.push_back(pos);
@@ -252,12 +339,12 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
     bool moved = false;
     std::sort(gone.rbegin(), gone.rend());
     for (int pos : gone) {
-        rows_.erase(rows_.begin() + pos);
+        eraseShown(rows_, pos);
         if (pos < current_) {
             --current_;
         } else if (pos == current_) {
             moved = true;
-            current_ = rows_.empty() ? -1 : std::min(pos, RecordCount() - 1);
+            current_ = RecordCount() == 0 ? -1 : std::min(pos, RecordCount() - 1);
         }
         rowsChanged();
         tell([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
@@ -269,7 +356,7 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
                 store_.Kill(f);
                 continue;
             }
-            rows_.insert(rows_.begin() + at, f);
+            insertShown(rows_, at, f);
             if (current_ >= at) ++current_;
             if (current_ < 0) {
                 current_ = 0;
@@ -278,14 +365,17 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
             rowsChanged();
             tell([at](DataLink* l) { l->RowsInserted(at, 1); });
         }
-    for (int f : changed) {
-        const auto it = std::find(rows_.begin(), rows_.end(), f);
-        if (it == rows_.end()) continue;
-        const int pos = static_cast<int>(it - rows_.begin());
-        if (pos == current_ && !moved)
-            tell([](DataLink* l) { l->RecordChanged(nullptr); });
-        else
-            tell([pos](DataLink* l) { l->RowsChanged(pos, 1); });
+    if (!changed.empty()) {
+        const std::unordered_set<int> changedRows(changed.begin(), changed.end());
+        std::vector<int> at;
+        forEachShown(rows_, [&](int pos, int r) {
+            if (changedRows.count(r)) at.push_back(pos);
+        });
+        for (int pos : at)
+            if (pos == current_ && !moved)
+                tell([](DataLink* l) { l->RecordChanged(nullptr); });
+            else
+                tell([pos](DataLink* l) { l->RowsChanged(pos, 1); });
     }
     if (moved) {
         try {
@@ -300,25 +390,24 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
 }
 
 void DatasetImpl::settleMark() {
-    const auto it = std::find(rows_.begin(), rows_.end(), markedRow_);
+    const int pos = markedRow_ >= 0 ? positionOf(rows_, markedRow_) : -1;
     const OtherChange mark = mark_;
     const int fresh = freshRow_;
     clearMark();
-    if (mark == OtherChange::None || it == rows_.end()) return;
-    const int pos = static_cast<int>(it - rows_.begin());
-    store_.Kill(*it);
+    if (mark == OtherChange::None || pos < 0) return;
+    store_.Kill(shownAt(rows_, pos));
     if (mark == OtherChange::Changed && fresh >= 0) {
-        rows_[static_cast<size_t>(pos)] = fresh;
+        setShown(rows_, pos, fresh);
         if (masterLink_) masterLink_->Index().Stored(fresh, store_, std::nullopt);
         rowsChanged();
         if (pos == current_) tellAll([](DataLink* l) { l->RecordChanged(nullptr); });
         tellAll([pos](DataLink* l) { l->RowsChanged(pos, 1); });
         return;
     }
-    rows_.erase(it);
+    eraseShown(rows_, pos);
     const bool wasCurrent = pos == current_;
     if (pos < current_ || (wasCurrent && pos >= RecordCount())) --current_;
-    if (rows_.empty()) current_ = -1;
+    if (RecordCount() == 0) current_ = -1;
     rowsChanged();
     tellAll([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
     if (!wasCurrent) return;
@@ -333,49 +422,47 @@ void DatasetImpl::settleMark() {
 void DatasetImpl::pagedRuns(std::vector<std::vector<OwnedValue>>& wanted, std::unordered_set<std::string>& covered,
                             std::vector<int>& fresh) {
     engine::Session& session = connection_->Handle();
-    const int count = RecordCount();
-    int firstUnread = count, lastUnread = -1;
-    for (int pos = 0; pos < count; ++pos)
-        if (rows_[static_cast<size_t>(pos)] == kUnread) {
-            firstUnread = std::min(firstUnread, pos);
-            lastUnread = pos;
+    int firstUnread = 0, lastUnread = 0;
+    unreadBounds(rows_, firstUnread, lastUnread);
+    // The runs of rows read in key order: consecutive positions of such rows.
+    std::vector<std::vector<std::pair<int, int>>> runs;
+    int previous = -2;
+    forEachShown(rows_, [&](int pos, int r) {
+        if (r < 0) return;
+        if (storedHere_.count(pages_.KeyOf(r))) {
+            if (covered.insert(keyText(r)).second) wanted.push_back(writer_.RowKey(r));
+            return;
         }
-    bool anyRun = false;
-    for (int pos = 0; pos < count;) {
-        const int r = rows_[static_cast<size_t>(pos)];
-        if (!isBound(pos)) {
-            if (r >= 0 && covered.insert(keyText(r)).second) wanted.push_back(writer_.RowKey(r));
-            ++pos;
-            continue;
-        }
-        int end = pos;
-        while (end + 1 < count && isBound(end + 1)) ++end;
-        anyRun = true;
+        if (pos != previous + 1 || runs.empty()) runs.emplace_back();
+        runs.back().emplace_back(pos, r);
+        previous = pos;
+    });
+    for (const std::vector<std::pair<int, int>>& run : runs) {
+        const int first = run.front().first, last = run.back().first;
         PageReader::Range range;
         range.fromLo = true;
-        if (firstUnread < pos) range.lo = pages_.KeyOf(r);
-        if (lastUnread > end) range.hi = pages_.KeyOf(rows_[static_cast<size_t>(end)]) + 1;
-        range.limit = 2 * (end - pos + 1) + std::max(pageSize_, 1);
+        if (firstUnread < first) range.lo = pages_.KeyOf(run.front().second);
+        if (lastUnread > last) range.hi = pages_.KeyOf(run.back().second) + 1;
+        range.limit = 2 * static_cast<int>(run.size()) + std::max(pageSize_, 1);
         const PageReader::Page page = pages_.Read(session, range, storedHere_);
         // Rows past the last one read, when the limit cut it short, are not known now.
         const bool cut = page.stepped >= range.limit;
         const std::int64_t top = cut && !page.rows.empty() ? pages_.KeyOf(page.rows.back()) : 0;
-        for (int p = pos; p <= end; ++p)
-            if (!cut || pages_.KeyOf(rows_[static_cast<size_t>(p)]) <= top) covered.insert(keyText(rows_[static_cast<size_t>(p)]));
+        for (const auto& [pos, r] : run)
+            if (!cut || pages_.KeyOf(r) <= top) covered.insert(keyText(r));
         for (int f : page.rows) {
             covered.insert(keyText(f));
             fresh.push_back(f);
         }
-        if (cut && !range.hi && rows_.back() != kUnread) {
+        if (cut && !range.hi && lastUnread < RecordCount() - 1) {
             // More stored after the end than a page: the rest waits in a run of its own.
-            rows_.push_back(kUnread);
+            appendUnread(rows_);
             rowsChanged();
             tellAll([at = RecordCount() - 1](DataLink* l) { l->RowsInserted(at, 1); });
         }
-        pos = end + 1;
     }
     // Nothing read in order yet and nothing unread: the table was empty when counted.
-    if (!anyRun && lastUnread < 0) {
+    if (runs.empty() && lastUnread < 0) {
         PageReader::Range range;
         range.limit = std::max(pageSize_, 1);
         const PageReader::Page page = pages_.Read(session, range, storedHere_);
@@ -408,8 +495,9 @@ void DatasetImpl::OthersChanged(const std::vector<std::string>* keys) {
         // again when next shown.
         const std::optional<LinkValue> value = masterLink_->MasterValue();
         if (!value || !masterLink_->IsSelected(value)) return;
-        for (int r : rows_)
+        forEachShown(rows_, [&](int, int r) {
             if (r >= 0) covered.insert(keyText(r));
+        });
         fresh = reader_.ReadRowsOf(connection_->Handle(), *value);
         for (int f : fresh) covered.insert(keyText(f));
         LinkIndex& index = masterLink_->Index();
@@ -425,8 +513,9 @@ void DatasetImpl::OthersChanged(const std::vector<std::string>* keys) {
             failed = std::current_exception();
         }
         std::vector<int> listed;
-        for (int r : rows_)
+        forEachShown(rows_, [&](int, int r) {
             if (r >= 0) listed.push_back(r);
+        });
         index.AddRead(*value, std::move(listed));
         if (failed) std::rethrow_exception(failed);
         return;
@@ -436,8 +525,9 @@ void DatasetImpl::OthersChanged(const std::vector<std::string>* keys) {
         fresh.insert(fresh.end(), loose.begin(), loose.end());
     } else {
         // The rows shown, read again by key.
-        for (int r : rows_)
+        forEachShown(rows_, [&](int, int r) {
             if (r >= 0) want(keyText(r), writer_.RowKey(r));
+        });
         fresh = readByKeys(wanted);
     }
     mergeFresh(fresh, covered);

@@ -140,6 +140,10 @@ public:
     // The rows written by the committed store a StoreLost's marker names, against
     // parameter n (the marker's text); empty where stores are never lost so.
     virtual QByteArray WrittenBy(int /*n*/) const { return QByteArray(); }
+    // An integer column equal to one of a list of integers given as one parameter n
+    // (the list's text, "{1,2,3}"); empty where the engine takes no such list, and then
+    // each value is a parameter of its own.
+    virtual QByteArray InIntegers(const QByteArray& /*quotedColumn*/, int /*n*/) const { return QByteArray(); }
 };
 
 // --- statements

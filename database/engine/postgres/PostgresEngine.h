@@ -38,6 +38,9 @@ public:
     }
     // A row's xmin is the transaction that wrote it.
     QByteArray WrittenBy(int n) const override;
+    QByteArray InIntegers(const QByteArray& quotedColumn, int n) const override {
+        return quotedColumn + " = ANY(" + Placeholder(n) + "::bigint[])";
+    }
 };
 
 class Database : public db::engine::Session {
