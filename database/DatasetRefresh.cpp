@@ -279,7 +279,7 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
     };
     const bool holding = HoldsPending();
     std::unordered_set<int> used, shown;
-    std::vector<int> changed, gone;
+    std::vector<int> changed, changedAt, gone;
     bool marked = false;
     std::vector<std::pair<int, int>> shownRows;
     forEachShown(rows_, [&](int pos, int r) {
@@ -314,6 +314,7 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
         if (stays) {
             setShown(rows_, pos, f);
             changed.push_back(f);
+            changedAt.push_back(pos);
         } else {
             gone.push_back(pos);
         }
@@ -337,6 +338,7 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
         }
     };
     bool moved = false;
+    const int countBefore = RecordCount();
     std::sort(gone.rbegin(), gone.rend());
     for (int pos : gone) {
         eraseShown(rows_, pos);
@@ -366,11 +368,15 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
             tell([at](DataLink* l) { l->RowsInserted(at, 1); });
         }
     if (!changed.empty()) {
-        const std::unordered_set<int> changedRows(changed.begin(), changed.end());
-        std::vector<int> at;
-        forEachShown(rows_, [&](int pos, int r) {
-            if (changedRows.count(r)) at.push_back(pos);
-        });
+        // Where they are now, when rows came or went.
+        std::vector<int> at = changedAt;
+        if (RecordCount() != countBefore || !gone.empty()) {
+            const std::unordered_set<int> changedRows(changed.begin(), changed.end());
+            at.clear();
+            forEachShown(rows_, [&](int pos, int r) {
+                if (changedRows.count(r)) at.push_back(pos);
+            });
+        }
         for (int pos : at)
             if (pos == current_ && !moved)
                 tell([](DataLink* l) { l->RecordChanged(nullptr); });

@@ -53,6 +53,7 @@ struct Recorder : db::DataLink {
     void StateChanged() override { events << QStringLiteral("state"); }
     void RowsInserted(int first, int count) override { events << QStringLiteral("inserted:%1+%2").arg(first).arg(count); }
     void RowsRemoved(int first, int count) override { events << QStringLiteral("removed:%1+%2").arg(first).arg(count); }
+    void RowsChanged(int first, int count) override { events << QStringLiteral("rows changed:%1+%2").arg(first).arg(count); }
     void UpdateData() override { events << QStringLiteral("update"); }
     void CheckBrowseMode() override { events << QStringLiteral("check"); }
 };

@@ -6,6 +6,8 @@
 // waited for with a limit; the file looked at at once), or by the event loop.
 #include "tests/DeskFixture.h"
 
+#include "controls/DataGridModel.h"
+
 #include "database/ChangeWatch.h"
 #include "database/DeskSchema.h"
 #include "database/engine/Engine.h"
@@ -71,6 +73,9 @@ void TestDatabaseLive::othersStoresShowInEveryGrid() {
     Desk d;
     d.OpenAll();
     Recorder loans(&d.dsReversi), items(&d.dsStavke);
+    DataGridModel grid;
+    grid.SetDataSource(&d.dsReversi);
+    QSignalSpy painted(&grid, &QAbstractItemModel::dataChanged);
     QCOMPARE(text(d.reversi, "ID"), QStringLiteral("1"));
     d.file.Exec(QStringLiteral("UPDATE Revers SET Datum = '2024-05-06' WHERE ID = 2; DELETE FROM Revers WHERE ID = 3;"
                                "INSERT INTO Revers (ID, ID_Clana, Datum) VALUES (4, 3, '2024-05-07');"
@@ -88,7 +93,14 @@ void TestDatabaseLive::othersStoresShowInEveryGrid() {
     QVERIFY(loans.events.contains(QStringLiteral("removed:2+1")));
     QVERIFY(loans.events.contains(QStringLiteral("inserted:2+1")));
     QVERIFY(!loans.events.contains(QStringLiteral("moved")));
+    QVERIFY(loans.events.contains(QStringLiteral("rows changed:1+1")));
     QVERIFY(items.events.contains(QStringLiteral("inserted:2+1")));
+    // The grid draws the row changed again.
+    QVERIFY(std::any_of(painted.begin(), painted.end(), [](const QList<QVariant>& a) {
+        return a.at(0).toModelIndex().row() <= 1 && a.at(1).toModelIndex().row() >= 1;
+    }));
+    QCOMPARE(grid.rowCount(), 3);
+    QCOMPARE(grid.data(grid.index(1, 2)).toString(), QStringLiteral("6.5.2024"));
     // Another loan's items, read when it is shown, are those of now.
     d.file.Exec(QStringLiteral("UPDATE Stavke_Reversa SET Datum_Vracanja = '2024-06-01' WHERE ID_Reversa = 2"));
     takeNews(d.conn);
@@ -118,6 +130,8 @@ void TestDatabaseLive::editedRecordKeepsTheUsersValues() {
     QFETCH(QString, message);
     Desk d;
     d.OpenAll();
+    DataGridModel grid;
+    grid.SetDataSource(&d.dsReversi);
     d.reversi.MoveTo(loan - 1);
     d.reversi.Edit();
     d.reversi.FieldByName(QStringLiteral("Datum"))->SetText(QStringLiteral("1.1.2025"));
@@ -128,6 +142,9 @@ void TestDatabaseLive::editedRecordKeepsTheUsersValues() {
     QCOMPARE(text(d.reversi, "Datum"), QStringLiteral("1.1.2025"));
     QCOMPARE(int(d.reversi.ChangedElsewhere(d.reversi.RecNo())), mark);
     QCOMPARE(d.reversi.ChangedElsewhere(d.reversi.RecNo() == 0 ? 1 : 0), OtherChange::None);
+    // The grid's indicator marks it, its tooltip says what happened.
+    QCOMPARE(grid.headerData(d.reversi.RecNo(), Qt::Vertical).toString(), QStringLiteral("!"));
+    QVERIFY(grid.headerData(d.reversi.RecNo(), Qt::Vertical, Qt::ToolTipRole).toString().contains(message));
     // The store's guard decides, and the user's values stay.
     try {
         d.reversi.Post();
@@ -140,6 +157,7 @@ void TestDatabaseLive::editedRecordKeepsTheUsersValues() {
     // Given up, the record shows what the other desk did.
     d.reversi.Cancel();
     QCOMPARE(d.reversi.ChangedElsewhere(d.reversi.RecNo()), OtherChange::None);
+    QCOMPARE(grid.headerData(d.reversi.RecNo(), Qt::Vertical).toString(), QStringLiteral("\u25B6"));
     if (OtherChange(mark) == OtherChange::Changed) {
         QCOMPARE(text(d.reversi, "Datum"), QStringLiteral("12.12.2024"));
     } else {
