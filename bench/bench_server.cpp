@@ -40,7 +40,8 @@
 //
 // Another desk's stores (20 samples): another connection updates 100 loans the desk
 // has read, each a store of its own; the desk takes the server's notices and reads the
-// rows changed, until the last of them shows. Against reading those 100 rows by key
+// rows changed, until the last of them shows (the notices in its socket already: their
+// delivery by the server is not timed). Against reading those 100 rows by key
 // with libpq (one prepared statement); the rows the desk read are reported too.
 //
 // Build it as Release.
@@ -63,6 +64,7 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
@@ -682,6 +684,9 @@ void Refresh(benchmark::State& state) {
     for (const std::string& k : keyTexts) keyValues.push_back(k.c_str());
 
     int sample = 0;
+    int noticeBytes = 0;
+    for (const std::string& k : keyTexts)
+        noticeBytes += 1 + 4 + 4 + int(std::strlen(pg::Database::kChangeChannel)) + 1 + int(std::strlen("Revers\n") + k.size()) + 1;
     QDate day(2030, 1, 1);
     const auto store = [&] {
         day = day.addDays(1);
@@ -691,9 +696,16 @@ void Refresh(benchmark::State& state) {
             const char* values[] = {key.c_str(), text.c_str()};
             other.check(PQexecPrepared(other.c, "store", 2, values, nullptr, nullptr, 0), PGRES_COMMAND_OK, "store");
         }
-        // The news on its way to the desk before the next sample is timed.
-        pollfd p{desk.conn.Handle().ChangeSocket(), POLLIN, 0};
-        ::poll(&p, 1, 1000);
+        // Every notice in the desk's socket before the next sample is timed: what the
+        // server's sending costs is not the desk's work (bytes of the notices as the
+        // protocol frames them, waited for up to a second).
+        const int fd = desk.conn.Handle().ChangeSocket();
+        for (int tries = 0; tries < 1000; ++tries) {
+            int ready = 0;
+            if (::ioctl(fd, FIONREAD, &ready) != 0 || ready >= noticeBytes) break;
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 1);
+        }
     };
     store();
     Reads reads;

@@ -104,16 +104,24 @@ bool DatasetImpl::HoldsPending() const {
 // As the tables' triggers write a key: its columns' texts joined by a tab.
 std::string DatasetImpl::keyText(int storeRow) const {
     std::string out;
-    const std::vector<OwnedValue> key = writer_.RowKey(storeRow);
-    for (size_t i = 0; i < key.size(); ++i) {
-        if (i > 0) out += '\t';
-        const OwnedValue& v = key[i];
+    const auto add = [&out](const ValueRef& v) {
         if (v.type == ValueType::Int)
             out += std::to_string(v.i);
         else if (v.type == ValueType::Real)
             out += QByteArray::number(v.d, 'g', 17).toStdString();
         else
-            out += v.bytes;
+            out += v.s;
+    };
+    if (schema_.KeyedByRowId()) {
+        ValueRef id;
+        id.type = ValueType::Int;
+        id.i = store_.RowId(storeRow);
+        add(id);
+        return out;
+    }
+    for (size_t i = 0; i < schema_.KeyColumns().size(); ++i) {
+        if (i > 0) out += '\t';
+        add(store_.RefAt(storeRow, schema_.KeyColumns()[i]));
     }
     return out;
 }
