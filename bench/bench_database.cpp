@@ -22,6 +22,12 @@
 // between two shown, each with its three detail tables following, against one indexed
 // SELECT per detail table. Storing: 1,000 Posts against the same inserts through the C API.
 //
+// Another desk's stores (20 samples): another connection updates 100 of the 200 loans
+// the desk has read, each a transaction of its own; the desk sees the file's data
+// version move and reads again the rows it shows (the loans' run read, the current
+// loan's details), against reading those 100 loans by key with the C API (one prepared
+// statement). The rows and statements the desk read are reported too.
+//
 // Rows kept: the loans and members read whole, as a table without a usable key or index
 // is, the heap they take against the bytes of their values.
 //
@@ -29,8 +35,11 @@
 #include "bench/BenchDatabase.h"
 #include "bench/BenchDesk.h"
 #include "bench/BenchReport.h"
+#include "database/ChangeWatch.h"
+#include "database/engine/Engine.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -374,6 +383,66 @@ void Store(benchmark::State& state) {
     state.counters["cpu_ratio"] = post.cpu / capi.cpu;
 }
 
+// --- another desk's stores
+
+constexpr int kOthersStores = 100, kRefreshSamples = 20;
+
+struct Reads : db::engine::Trace {
+    long long rows = 0, runs = 0;
+    void Executed(std::string_view) override { ++runs; }
+    void RowRead(std::string_view) override { ++rows; }
+};
+
+void Refresh(benchmark::State& state) {
+    bench::Desk desk;
+    desk.OpenAll();
+    desk.reversi.ReadRows(0, 2 * kOthersStores - 1);
+    const int id = desk.reversi.FieldByName(QStringLiteral("ID"))->Index();
+    const int date = desk.reversi.FieldByName(QStringLiteral("Datum"))->Index();
+    std::vector<long long> changed;
+    for (int r = 0; r < 2 * kOthersStores; r += 2) changed.push_back(desk.reversi.ValueAt(r, id).toLongLong());
+    RawDb other;
+    sqlite3_stmt* update = other.prepare("UPDATE Revers SET Datum = ? WHERE ID = ?");
+    std::string byKey = "SELECT * FROM Revers WHERE ID IN (";
+    for (int i = 0; i < kOthersStores; ++i) byKey += i > 0 ? ", ?" : "?";
+    RawDb raw;
+    sqlite3_stmt* read = raw.prepare((byKey + ")").c_str());
+    for (int i = 0; i < kOthersStores; ++i) sqlite3_bind_int64(read, i + 1, changed[static_cast<size_t>(i)]);
+    QDate day(2030, 1, 1);
+    const auto store = [&] {
+        day = day.addDays(1);
+        const QByteArray text = day.toString(Qt::ISODate).toLatin1();
+        for (long long k : changed) {
+            sqlite3_bind_text(update, 1, text.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(update, 2, k);
+            if (sqlite3_step(update) != SQLITE_DONE) std::abort();
+            sqlite3_reset(update);
+        }
+    };
+    store();
+    Reads reads;
+    desk.conn.Handle().SetTrace(&reads);
+    int samples = 0;
+    const int last = 2 * (kOthersStores - 1);
+    std::vector<bench::Side> sides;
+    sides.push_back({"Program",
+                     [&] {
+                         desk.conn.Changes().CheckNow();
+                         if (desk.reversi.ValueAt(last, date).toDate() != day) std::abort();
+                         ++samples;
+                         return 0LL;
+                     },
+                     store});
+    sides.push_back({"ByKey", [&] { return stepAll(read); }});
+    bench::TakeTurns(state, sides);
+    desk.conn.Handle().SetTrace(nullptr);
+    sqlite3_finalize(update);
+    sqlite3_finalize(read);
+    bench::SetTurnCounters(state, sides, "_ms", 1e3, {{"Program", "ByKey"}});
+    state.counters["rows_read"] = samples > 0 ? double(reads.rows) / samples : 0;
+    state.counters["statements"] = samples > 0 ? double(reads.runs) / samples : 0;
+}
+
 // --- memory, warm: the open repeated in this process, against the lazy QSqlTableModel browser
 
 void Memory(benchmark::State& state) {
@@ -439,6 +508,7 @@ void registerBenchmarks() {
     RegisterBenchmark("Move", Move)->Unit(ms)->Iterations(gSamples);
     RegisterBenchmark("Memory", Memory)->Unit(ms)->Iterations(1);
     RegisterBenchmark("Rows", Rows)->Unit(ms)->Iterations(1);
+    RegisterBenchmark("Refresh", Refresh)->Unit(ms)->Iterations(kRefreshSamples);
     // Last: it adds loans to the file.
     RegisterBenchmark("Store", Store)->Unit(ms)->Iterations(3);
 }
@@ -501,6 +571,10 @@ int main(int argc, char** argv) {
     bench::PrintCounter(reporter, "memory of the open tables / file size, warm", "Memory/vs_file", "-");
     bench::PrintCounter(reporter, "loans and members read whole: heap / their values' bytes", "Rows/vs_values", "-");
     bench::PrintCounter(reporter, "  heap they take, MB", "Rows/kept_MB", "-");
+    bench::PrintCounter(reporter, "another desk's 100 stores shown / reading them by key", "Refresh/Program/ByKey", "-");
+    bench::PrintCounter(reporter, "  rows the desk read (the 200 loans shown, details)", "Refresh/rows_read", "-");
+    bench::PrintCounter(reporter, "  statements the desk ran", "Refresh/statements", "-");
+    bench::PrintSides(reporter, "another desk's stores", "Refresh", {"Program", "ByKey"}, "_ms", "ms, median");
     benchmark::Shutdown();
     qdb.close();
     return 0;
