@@ -44,7 +44,7 @@ bool ChangeWatch::arm() {
         timer_.stop();
         QPointer<ChangeWatch> self(this);
         if (!s.WatchChanges([self] {
-                if (self) self->later();
+                if (self) self->later(0);
             })) {
             session_ = nullptr;
             return false;
@@ -67,20 +67,17 @@ bool ChangeWatch::arm() {
     return true;
 }
 
-void ChangeWatch::later() {
+void ChangeWatch::later(int afterMs) {
     if (posted_) return;
     posted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            posted_ = false;
-            CheckNow();
-        },
-        Qt::QueuedConnection);
+    QTimer::singleShot(afterMs, this, [this] {
+        posted_ = false;
+        CheckNow();
+    });
 }
 
 void ChangeWatch::CheckNow() {
-    if (checking_) return later();
+    if (checking_) return later(0);
     const QScopedValueRollback<bool> checking(checking_, true);
     std::vector<engine::Session::Change> changes;
     bool everything = false;
@@ -90,7 +87,7 @@ void ChangeWatch::CheckNow() {
             // A wait's window runs the event loop while a statement is under way: its
             // news is taken once it has ended.
             if (notifier_) notifier_->setEnabled(false);
-            return later();
+            return later(kBusyRetryMs);
         }
         changes = session_->TakeChanges(everything);
         // The socket closed (the server went away): not watched until a new connection.

@@ -50,6 +50,8 @@ public:
 
     // How often the file's data version is looked at while a dataset is open.
     static constexpr int kFileIntervalMs = 500;
+    // How soon a check put off by a statement under way is tried again.
+    static constexpr int kBusyRetryMs = 100;
 
     explicit ChangeWatch(Connection& connection);
     ~ChangeWatch() override;
@@ -64,7 +66,8 @@ public:
 private:
     // Watches the connection's session, again when it is a new one.
     bool arm();
-    void later();
+    // A check on the event loop's turn after so long.
+    void later(int afterMs);
 
     Connection& connection_;
     engine::Session* session_ = nullptr;
