@@ -191,8 +191,10 @@ private:
     int placeOf(int storeRow) const;
     bool beforeInOrder(int a, int b) const;
     void mergeFresh(const std::vector<int>& read, const std::unordered_set<std::string>& covered);
+    // tailFrom: set to the last key read when more rows follow the table's end than were
+    // read, which then wait in a run of their own.
     void pagedRuns(std::vector<std::vector<OwnedValue>>& wanted, std::unordered_set<std::string>& covered,
-                   std::vector<int>& fresh);
+                   std::vector<int>& fresh, std::optional<std::int64_t>& tailFrom);
     // The edit held a row changed elsewhere: it now shows what the other desk stored.
     void settleMark();
     void clearMark() {

@@ -23,48 +23,23 @@ namespace db {
 
 namespace {
 
-// The visible rows are reached here through these alone, so that their form may change
-// in one place.
-using Shown = std::vector<int>;
-int shownAt(const Shown& rows, int pos) { return rows[static_cast<size_t>(pos)]; }
-void setShown(Shown& rows, int pos, int row) { rows[static_cast<size_t>(pos)] = row; }
-void eraseShown(Shown& rows, int pos) { rows.erase(rows.begin() + pos); }
-void insertShown(Shown& rows, int pos, int row) { rows.insert(rows.begin() + pos, row); }
-void appendUnread(Shown& rows) { rows.push_back(DatasetImpl::kUnread); }
-// f(position, row) for every position not unread, in order; the unread ones, most of a
-// large table, are passed a block at a time.
+// The visible rows are reached here through these alone.
+using Shown = VisibleRows;
+int shownAt(const Shown& rows, int pos) { return rows.At(pos); }
+void setShown(Shown& rows, int pos, int row) { rows.Set(pos, row); }
+void eraseShown(Shown& rows, int pos) { rows.Erase(pos); }
+void insertShown(Shown& rows, int pos, int row) { rows.Insert(pos, row); }
+// f(position, row) for every position read, in order: a large table's unread rows cost
+// nothing here.
 template <class F>
 void forEachShown(const Shown& rows, F&& f) {
-    constexpr int kBlock = 16;
-    const int n = static_cast<int>(rows.size());
-    for (int pos = 0; pos < n;) {
-        if (pos + kBlock <= n) {
-            int any = 0;
-            for (int i = 0; i < kBlock; ++i) any |= rows[static_cast<size_t>(pos + i)] != DatasetImpl::kUnread;
-            if (any == 0) {
-                pos += kBlock;
-                continue;
-            }
-        }
-        const int end = std::min(pos + kBlock, n);
-        for (; pos < end; ++pos)
-            if (rows[static_cast<size_t>(pos)] != DatasetImpl::kUnread) f(pos, rows[static_cast<size_t>(pos)]);
-    }
+    rows.ForEachRead(std::forward<F>(f));
 }
 // The first and the last unread position; first past the end and last -1 when none.
 void unreadBounds(const Shown& rows, int& first, int& last) {
-    first = static_cast<int>(rows.size());
-    last = -1;
-    for (int pos = 0; pos < static_cast<int>(rows.size()); ++pos)
-        if (rows[static_cast<size_t>(pos)] == DatasetImpl::kUnread) {
-            first = pos;
-            break;
-        }
-    for (int pos = static_cast<int>(rows.size()) - 1; pos >= first; --pos)
-        if (rows[static_cast<size_t>(pos)] == DatasetImpl::kUnread) {
-            last = pos;
-            break;
-        }
+    const std::vector<VisibleRows::Run> runs = rows.Runs();
+    first = runs.empty() ? rows.Size() : runs.front().first;
+    last = runs.empty() ? -1 : runs.back().end() - 1;
 }
 int positionOf(const Shown& rows, int row) {
     int at = -1;
@@ -434,7 +409,7 @@ void DatasetImpl::settleMark() {
 // nothing unread beyond it; rows shown out of the key order (stored here as new) are
 // wanted by key.
 void DatasetImpl::pagedRuns(std::vector<std::vector<OwnedValue>>& wanted, std::unordered_set<std::string>& covered,
-                            std::vector<int>& fresh) {
+                            std::vector<int>& fresh, std::optional<std::int64_t>& tailFrom) {
     engine::Session& session = connection_->Handle();
     int firstUnread = 0, lastUnread = 0;
     unreadBounds(rows_, firstUnread, lastUnread);
@@ -468,12 +443,9 @@ void DatasetImpl::pagedRuns(std::vector<std::vector<OwnedValue>>& wanted, std::u
             covered.insert(keyText(f));
             fresh.push_back(f);
         }
-        if (cut && !range.hi && lastUnread < RecordCount() - 1) {
-            // More stored after the end than a page: the rest waits in a run of its own.
-            appendUnread(rows_);
-            rowsChanged();
-            tellAll([at = RecordCount() - 1](DataLink* l) { l->RowsInserted(at, 1); });
-        }
+        // More stored after the end than a page: the rest waits in a run of its own,
+        // after the rows read now.
+        if (cut && !range.hi) tailFrom = top;
     }
     // Nothing read in order yet and nothing unread: the table was empty when counted.
     if (runs.empty() && lastUnread < 0) {
@@ -534,9 +506,17 @@ void DatasetImpl::OthersChanged(const std::vector<std::string>* keys) {
         if (failed) std::rethrow_exception(failed);
         return;
     } else if (paged_) {
-        pagedRuns(wanted, covered, fresh);
+        std::optional<std::int64_t> tailFrom;
+        pagedRuns(wanted, covered, fresh, tailFrom);
         const std::vector<int> loose = readByKeys(wanted);
         fresh.insert(fresh.end(), loose.begin(), loose.end());
+        mergeFresh(fresh, covered);
+        if (tailFrom) {
+            rows_.AppendRun(1, tailFrom, std::nullopt);
+            rowsChanged();
+            tellAll([at = RecordCount() - 1](DataLink* l) { l->RowsInserted(at, 1); });
+        }
+        return;
     } else {
         // The rows shown, read again by key.
         forEachShown(rows_, [&](int, int r) {

@@ -206,6 +206,7 @@ void TestDatabaseLive::pagedLoansReadOnlyTheRowsChanged() {
                           "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 40) "
                           "INSERT INTO Revers (ID, ID_Clana) SELECT 2 * i, 1 FROM s;"));
     d.reversi.SetPageSize(4);
+    d.reversi.SetFirstPageSize(4);
     d.reversi.Open();
     d.reversi.ReadRows(0, 3);
     QCOMPARE(Texts(d.reversi, "ID").mid(0, 4), QStringList({"2", "4", "6", "8"}));
