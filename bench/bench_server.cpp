@@ -891,7 +891,7 @@ void report(const bench::Collecting& c) {
                 "(lower is better; load average now %s):\n",
                 gLoans, gSamples, kStores / kBatch, kModelSamples, qPrintable(bench::LoadAverages()));
     // What each ratio says, its counter, its target ("-": none, for the reader).
-    const std::array<std::array<const char*, 3>, 34> ratios{{
+    const std::array<std::array<const char*, 3>, 37> ratios{{
         {"open + first details / libpq, binary results", "Open/Program/LibpqBinary", "<= 1.5"},
         {"open + first details / libpq, text results", "Open/Program/LibpqText", "<= 1.5"},
         {"open + first details / QSqlTableModel", "Open/Program/QSqlTableModel", "< 1"},
