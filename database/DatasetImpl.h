@@ -155,7 +155,7 @@ private:
     int span(std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) const;
     // The places a run keeps after a read that did not reach its end: as counted, but
     // no more than its keys can hold.
-    int rest(int counted, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) const;
+    int rest(int counted, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi);
     // Reads the page of visible row pos; returns where that row is now (rows another
     // program stored or deleted since the estimate come and go, and the links hear so
     // when tell).

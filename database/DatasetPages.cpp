@@ -52,11 +52,16 @@ void DatasetImpl::openPages(engine::Session& session) {
     rows_.AppendRun(std::max(1, clampCount(span(last, std::nullopt) * std::min(density, 1.0))), last, std::nullopt);
 }
 
-int DatasetImpl::rest(int counted, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) const {
-    const int keys = span(lo, hi);
-    // No key between two rows read: nothing can be there. At an open end another program
-    // may have stored rows past the range seen at open: one place is kept to look.
-    if (keys == 0 && lo && hi) return 0;
+int DatasetImpl::rest(int counted, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) {
+    int keys = span(lo, hi);
+    if (keys == 0 && lo && !hi) {
+        // Read up to the greatest key seen so far: the engine tells whether another program
+        // has stored rows past it since, so that the last row read is known to be the last.
+        keyMax_ = std::max(keyMax_, pages_.MaxKey(connection_->Handle()).value_or(keyMax_));
+        keys = span(lo, hi);
+    }
+    // No key left between the ends: nothing can be there.
+    if (keys == 0) return 0;
     return std::max(1, std::min(counted, keys));
 }
 
@@ -97,8 +102,10 @@ int DatasetImpl::readForward(const Run& run, int pos, int limit, bool tell) {
     PageReader::Range range;
     range.lo = run.lo;
     range.hi = run.hi;
-    // A short run is read with one row more: that row tells it has grown.
-    range.limit = run.count <= limit ? run.count + 1 : limit;
+    // A short run (as counted, or as its keys allow) is read with one row more: that row
+    // tells it has grown, and its absence that the run is read to its end.
+    const int counted = std::min(run.count, span(run.lo, run.hi));
+    range.limit = counted <= limit ? counted + 1 : limit;
     PageReader::Page page = pages_.Read(connection_->Handle(), range, storedHere_);
     const int read = static_cast<int>(page.rows.size());
     std::vector<Part> parts{Part::Read(std::move(page.rows))};
@@ -113,7 +120,8 @@ int DatasetImpl::readBackward(const Run& run, int pos, bool tell) {
     range.lo = run.lo;
     range.hi = run.hi;
     range.descending = true;
-    range.limit = run.count <= pageSize_ ? run.count + 1 : pageSize_;
+    const int counted = std::min(run.count, span(run.lo, run.hi));
+    range.limit = counted <= pageSize_ ? counted + 1 : pageSize_;
     PageReader::Page page = pages_.Read(connection_->Handle(), range, storedHere_);
     std::reverse(page.rows.begin(), page.rows.end());
     const int read = static_cast<int>(page.rows.size());

@@ -170,6 +170,15 @@ void TestDatabasePages::movesAndJumpsOverPages() {
     d.reads.Take();
     d.walk();
     QCOMPARE(d.reads.Take(), 0);
+    // Down to the end as the navigator goes, until Eof: the last row read is the end.
+    d.reversi.Close();
+    d.reversi.Open();
+    QStringList down{d.id()};
+    for (int i = 0; i <= n && !d.reversi.Eof(); ++i) {
+        d.reversi.Next();
+        down << d.id();
+    }
+    QCOMPARE(down, keys);
 }
 
 // The open reads what a screen shows, the rest a page at a time.
@@ -325,9 +334,15 @@ void TestDatabasePages::anotherDesksRowsBetweenPageReads() {
     expected.insert(expected.indexOf(QString::number(2 * (3 * kPage))) + 1, QString::number(2 * (3 * kPage) + 1));
     expected << QString::number(2 * n + 1) << QString::number(2 * n + 3);
     seen.events.clear();
+    const int counted = d.reversi.RecordCount();
     QCOMPARE(d.walk(), expected);  // "4" stays: its page was read before it went
     QCOMPARE(d.reversi.RecordCount(), expected.size());
-    QVERIFY(seen.events.filter(QStringLiteral("removed:")).size() >= 1);
+    // The links heard every place that came or went: following them gives the count.
+    int followed = counted;
+    for (const QString& e : seen.events)
+        if (e.startsWith(QStringLiteral("inserted:")) || e.startsWith(QStringLiteral("removed:")))
+            followed += (e.startsWith(QLatin1Char('i')) ? 1 : -1) * e.section(QLatin1Char('+'), 1).toInt();
+    QCOMPARE(followed, expected.size());
     QVERIFY(seen.events.filter(QStringLiteral("inserted:")).size() >= 1);
     // From the end backwards: a row stored and deleted again after the count.
     d.reversi.Close();
