@@ -778,6 +778,12 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
                 return event->accept();
             }
         }
+        // Typing (or F2) with the current record scrolled away edits its cell: shown first.
+        if ((printable || (key == Qt::Key_F2 && mods == Qt::NoModifier)) && !currentIndex().isValid())
+            if (const db::TableDataset* ds = OpenDataSet(); ds && ds->RecNo() >= 0) {
+                Reveal(ds->RecNo());
+                SyncCurrent();
+            }
         // Typing into an empty grid starts a new record to type into.
         if (editing && printable)
             if (db::TableDataset* ds = OpenDataSet(); ds && ds->IsEmpty()) ds->Append();

@@ -239,6 +239,17 @@ private slots:
         testing::ClickCell(f.grid, f.grid->rowAt(0) + 2, 1);
         QCOMPARE(f.loans.RecNo(), kLoans / 2 + 2);
         QVERIFY(f.OnRecord());
+
+        // A key typed with the record scrolled away edits its cell, brought back.
+        f.Bar()->setValue(0);
+        f.Painted();
+        testing::Type(QStringLiteral("7"));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("7"));
+        QCOMPARE(f.loans.RecNo(), kLoans / 2 + 2);
+        QCOMPARE(f.loans.State(), db::DataSetState::Edit);
+        QVERIFY(f.OnRecord());
     }
 
     // A record that cannot be left, scrolled away from: the move is refused and the
