@@ -5,6 +5,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSocketNotifier>
 
@@ -16,6 +17,27 @@ namespace db {
 ChangeWatch::ChangeWatch(Connection& connection) : connection_(connection) {
     timer_.setInterval(kFileIntervalMs);
     connect(&timer_, &QTimer::timeout, this, [this] { CheckNow(); });
+    held_.setInterval(kHeldIntervalMs);
+    connect(&held_, &QTimer::timeout, this, [this] { settle(); });
+}
+
+// A change held back while a table linked to the one that holds it had a pending record
+// shows once that record is stored or dropped.
+void ChangeWatch::settle() {
+    if (checking_) return;
+    const QScopedValueRollback<bool> checking(checking_, true);
+    bool holding = false;
+    const std::vector<Follower*> followers = followers_;
+    for (Follower* f : followers) {
+        if (std::find(followers_.begin(), followers_.end(), f) == followers_.end() || !f->Holding()) continue;
+        try {
+            f->Settle();
+        } catch (const std::exception&) {
+            // Shown as it was; the user's next action says what is wrong.
+        }
+        holding = holding || f->Holding();
+    }
+    if (!holding) held_.stop();
 }
 
 ChangeWatch::~ChangeWatch() = default;
@@ -31,7 +53,10 @@ void ChangeWatch::Add(Follower* follower) {
 
 void ChangeWatch::Remove(Follower* follower) {
     followers_.erase(std::remove(followers_.begin(), followers_.end(), follower), followers_.end());
-    if (followers_.empty()) timer_.stop();
+    if (followers_.empty()) {
+        timer_.stop();
+        held_.stop();
+    }
 }
 
 bool ChangeWatch::arm() {
@@ -78,6 +103,7 @@ void ChangeWatch::later(int afterMs) {
 
 void ChangeWatch::CheckNow() {
     if (checking_) return later(0);
+    settle();
     const QScopedValueRollback<bool> checking(checking_, true);
     std::vector<engine::Session::Change> changes;
     bool everything = false;
@@ -107,6 +133,10 @@ void ChangeWatch::CheckNow() {
             // What it shows stays as it was; the user's next action says what is wrong.
         }
     };
+    const auto holdLater = qScopeGuard([this] {
+        for (Follower* f : followers_)
+            if (f->Holding() && !held_.isActive()) held_.start();
+    });
     for (Follower* f : followers) {
         if (everything) {
             tell(f, nullptr);

@@ -43,6 +43,10 @@ public:
         // Rows of these keys changed elsewhere (the texts of their key's columns, joined
         // by a tab); nullptr: any row it shows may have.
         virtual void OthersChanged(const std::vector<std::string>* keys) = 0;
+        // Whether it holds back another desk's change for an edit (see Settle).
+        virtual bool Holding() const = 0;
+        // Shows what it held back once the edit is over; nothing otherwise.
+        virtual void Settle() = 0;
 
     protected:
         ~Follower() = default;
@@ -52,6 +56,9 @@ public:
     static constexpr int kFileIntervalMs = 500;
     // How soon a check put off by a statement under way is tried again.
     static constexpr int kBusyRetryMs = 100;
+    // How often a change held back for an edit is looked at again (nothing is asked of
+    // the database for it).
+    static constexpr int kHeldIntervalMs = 250;
 
     explicit ChangeWatch(Connection& connection);
     ~ChangeWatch() override;
@@ -59,8 +66,9 @@ public:
     void Add(Follower* follower);
     void Remove(Follower* follower);
 
-    // Takes what was heard and has the followers follow it, now: what the socket and
-    // the timer call, and a test's way to run a check without waiting for either.
+    // Takes what was heard and has the followers follow it, now (changes held back for
+    // an edit that has ended shown first): what the socket and the timers call, and a
+    // test's way to run a check without waiting for either.
     void CheckNow();
 
 private:
@@ -74,6 +82,8 @@ private:
     int socket_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer timer_;
+    QTimer held_;
+    void settle();
     std::vector<Follower*> followers_;
     bool checking_ = false;
     bool posted_ = false;

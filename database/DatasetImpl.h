@@ -182,6 +182,8 @@ private:
     // Other connections' changes (DatasetRefresh.cpp), told by the connection's watch.
     const QString& WatchedTable() const override { return tableName_; }
     void OthersChanged(const std::vector<std::string>* keys) override;
+    bool Holding() const override { return mark_ != OtherChange::None; }
+    void Settle() override;
     bool HoldsPending() const override;
     void follow();
     void unfollow();

@@ -459,6 +459,10 @@ void DatasetImpl::pagedRuns(std::vector<std::vector<OwnedValue>>& wanted, std::u
     }
 }
 
+void DatasetImpl::Settle() {
+    if (state_ != DataSetState::Inactive && mark_ != OtherChange::None && !HoldsPending()) settleMark();
+}
+
 void DatasetImpl::OthersChanged(const std::vector<std::string>* keys) {
     if (state_ == DataSetState::Inactive) return;
     if (mark_ != OtherChange::None && !HoldsPending()) settleMark();

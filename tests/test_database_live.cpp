@@ -63,6 +63,7 @@ private slots:
     void editedRecordKeepsTheUsersValues_data();
     void editedRecordKeepsTheUsersValues();
     void currentRecordStaysOrMovesAsADelete();
+    void pendingItemHoldsItsItemAndItsLoan();
     void pagedLoansReadOnlyTheRowsChanged();
     void newsDuringAStatementIsNotLost();
     void idleDeskAsksNothing();
@@ -196,6 +197,33 @@ void TestDatabaseLive::currentRecordStaysOrMovesAsADelete() {
     takeNews(d.conn);
     QCOMPARE(text(d.reversi, "ID"), QStringLiteral("3"));
     QCOMPARE(d.reversi.RecordCount(), 1);
+}
+
+// An item being edited keeps the user's values and is marked; its loan, changed
+// elsewhere meanwhile, is held too (its items would be read again under the pending
+// one), and shows the other desk's values once the item is given up.
+void TestDatabaseLive::pendingItemHoldsItsItemAndItsLoan() {
+    Desk d;
+    d.OpenAll();
+    DataGridModel items;
+    items.SetDataSource(&d.dsStavke);
+    d.stavke.Edit();
+    d.stavke.FieldByName(QStringLiteral("Datum_Vracanja"))->SetText(QStringLiteral("3.3.2025"));
+    d.file.Exec(QStringLiteral("UPDATE Stavke_Reversa SET Datum_Vracanja = '2024-09-09' WHERE ID_Reversa = 1 AND ID_Naslova = 10;"
+                               "UPDATE Revers SET Datum = '2024-08-08' WHERE ID = 1"));
+    takeNews(d.conn);
+    QCOMPARE(d.stavke.State(), DataSetState::Edit);
+    QCOMPARE(text(d.stavke, "Datum_Vracanja"), QStringLiteral("3.3.2025"));
+    QCOMPARE(d.stavke.ChangedElsewhere(0), OtherChange::Changed);
+    QCOMPARE(items.headerData(0, Qt::Vertical).toString(), QStringLiteral("!"));
+    QCOMPARE(text(d.reversi, "Datum"), QStringLiteral("5.3.2024"));
+    QCOMPARE(d.reversi.ChangedElsewhere(0), OtherChange::Changed);
+    d.stavke.Cancel();
+    QCOMPARE(text(d.stavke, "Datum_Vracanja"), QStringLiteral("9.9.2024"));
+    d.conn.Changes().CheckNow();
+    QCOMPARE(text(d.reversi, "Datum"), QStringLiteral("8.8.2024"));
+    QCOMPARE(d.reversi.ChangedElsewhere(0), OtherChange::None);
+    QCOMPARE(Texts(d.stavke, "ID_Naslova"), QStringList({"10", "11"}));
 }
 
 // A paged loans table: the rows another desk changed are read by key, one statement,
