@@ -61,18 +61,18 @@ QStringList Report::LossLines() const {
 QString Report::Text() const {
     QString out;
     if (target.isEmpty()) {
-        out += QStringLiteral("Checked:  %1 (%2); nothing was written\n").arg(source, format);
+        out += QCoreApplication::translate("Import", "Provereno: %1 (%2); ništa nije upisano\n").arg(source, format);
     } else {
-        out += QStringLiteral("Imported: %1 (%2)\n").arg(source, format);
-        out += QStringLiteral("Into:     %1\n").arg(target);
+        out += QCoreApplication::translate("Import", "Prebačeno: %1 (%2)\n").arg(source, format);
+        out += QCoreApplication::translate("Import", "U:         %1\n").arg(target);
     }
-    if (!keptAs.isEmpty()) out += QStringLiteral("The original is kept as %1\n").arg(keptAs);
-    if (!charset.isEmpty()) out += QStringLiteral("Text read in code page %1\n").arg(charset);
+    if (!keptAs.isEmpty()) out += QCoreApplication::translate("Import", "Original je sačuvan kao %1\n").arg(keptAs);
+    if (!charset.isEmpty()) out += QCoreApplication::translate("Import", "Tekst je pročitan u kodnoj strani %1\n").arg(charset);
     if (password)
-        out += QStringLiteral("The file has a database password; it encrypts nothing, and the file was read without it.\n");
+        out += QCoreApplication::translate("Import", "Datoteka ima lozinku baze; ona ništa ne šifruje, i datoteka je pročitana bez nje.\n");
     if (const QStringList losses = LossLines(); !losses.isEmpty()) {
-        out += lossesAccepted ? QStringLiteral("\nLOSSES (accepted: what could be read was brought over):\n")
-                              : QStringLiteral("\nLOSSES (an import fails on them unless they are accepted):\n");
+        out += lossesAccepted ? QCoreApplication::translate("Import", "\nGUBICI (prihvaćeni: prebačeno je ono što je moglo da se pročita):\n")
+                              : QCoreApplication::translate("Import", "\nGUBICI (zbog njih prebacivanje ne uspeva ako se ne prihvate):\n");
         for (const auto& l : losses) out += QStringLiteral("  ") + l + QLatin1Char('\n');
     }
     int width = 5;
@@ -82,8 +82,10 @@ QString Report::Text() const {
         for (const auto& c : cells) line += c.rightJustified(10);
         return line + QLatin1Char('\n');
     };
-    out += QLatin1Char('\n') + row(QStringLiteral("Table"), {QStringLiteral("In file"), QStringLiteral("Read"), QStringLiteral("Written"),
-                                                             QStringLiteral("Changed"), QStringLiteral("Orphans")});
+    out += QLatin1Char('\n') + row(QCoreApplication::translate("Import", "Tabela"),
+                                 {QCoreApplication::translate("Import", "U datoteci"), QCoreApplication::translate("Import", "Pročitano"),
+                                  QCoreApplication::translate("Import", "Upisano"), QCoreApplication::translate("Import", "Izmenjeno"),
+                                  QCoreApplication::translate("Import", "Bez veze")});
     for (const auto& t : tables)
         out += row(t.name, {QString::number(t.fileRows), QString::number(t.read), QString::number(t.written),
                             QString::number(t.Changed()), QString::number(t.orphans)});
@@ -92,35 +94,35 @@ QString Report::Text() const {
     for (const auto& t : tables) {
         for (const auto& m : t.made) made << QStringLiteral("  %1: %2").arg(t.name, m);
         if (!t.autonumber.isEmpty())
-            made << QStringLiteral("  %1: autonumber %2, the next new row gets %3").arg(t.name, t.autonumber).arg(t.nextNumber);
+            made << QCoreApplication::translate("Import", "  %1: automatski broj %2, sledeći novi red dobija %3").arg(t.name, t.autonumber).arg(t.nextNumber);
     }
-    if (!made.isEmpty()) out += QStringLiteral("\nKeys, indexes and foreign keys:\n") + made.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!made.isEmpty()) out += QCoreApplication::translate("Import", "\nKljučevi, indeksi i strani ključevi:\n") + made.join(QLatin1Char('\n')) + QLatin1Char('\n');
 
     QStringList changed;
     for (const auto& t : tables) {
         auto line = [&](std::int64_t n, const char* what) {
-            if (n > 0) changed << QStringLiteral("  %1: %2 %3").arg(t.name).arg(n).arg(QLatin1String(what));
+            if (n > 0) changed << QStringLiteral("  %1: %2: %3").arg(t.name, QCoreApplication::translate("Import", what)).arg(n);
         };
-        line(t.cutText, "text value(s) longer than could be read, kept cut");
-        line(t.badDate, "date(s) outside the years 100 to 9999, left empty");
-        line(t.badText, "text value(s) not valid in the code page, kept with replacement marks");
-        line(t.rounded, "amount(s) of more than 15 digits, kept as the nearest number");
-        line(t.unsupported, "value(s) of a type that cannot be brought over, left empty");
-        line(t.unrepresentable, "character(s) that could not be represented, kept as U+FFFD");
+        line(t.cutText, QT_TRANSLATE_NOOP("Import", "tekstovi duži nego što je moglo da se pročita, zadržani skraćeni"));
+        line(t.badDate, QT_TRANSLATE_NOOP("Import", "datumi izvan godina 100 do 9999, ostavljeni prazni"));
+        line(t.badText, QT_TRANSLATE_NOOP("Import", "tekstovi koji ne važe u kodnoj strani, zadržani sa znakovima zamene"));
+        line(t.rounded, QT_TRANSLATE_NOOP("Import", "iznosi sa više od 15 cifara, zadržani kao najbliži broj"));
+        line(t.unsupported, QT_TRANSLATE_NOOP("Import", "vrednosti tipa koji ne može da se prebaci, ostavljene prazne"));
+        line(t.unrepresentable, QT_TRANSLATE_NOOP("Import", "znakovi koji nisu mogli da se predstave, zadržani kao U+FFFD"));
     }
-    if (!changed.isEmpty()) out += QStringLiteral("\nValues changed:\n") + changed.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!changed.isEmpty()) out += QCoreApplication::translate("Import", "\nIzmenjene vrednosti:\n") + changed.join(QLatin1Char('\n')) + QLatin1Char('\n');
     QStringList orphans;
     for (const auto& t : tables)
         if (t.orphans > 0)
-            orphans << QStringLiteral("  %1: %2 row(s) name a row that does not exist; kept as they were")
+            orphans << QCoreApplication::translate("Import", "  %1: redovi koji upućuju na nepostojeći red, zadržani kakvi su bili: %2")
                            .arg(t.name)
                            .arg(t.orphans);
     if (!orphans.isEmpty())
-        out += QStringLiteral("\nRows breaking a relationship the old file did not enforce:\n") +
+        out += QCoreApplication::translate("Import", "\nRedovi koji krše vezu koju stara datoteka nije čuvala:\n") +
                orphans.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    if (!views.isEmpty()) out += QStringLiteral("\nQueries brought over as views: %1\n").arg(views.join(QStringLiteral(", ")));
+    if (!views.isEmpty()) out += QCoreApplication::translate("Import", "\nUpiti prebačeni kao pogledi: %1\n").arg(views.join(QStringLiteral(", ")));
     if (!notes.isEmpty()) {
-        out += QStringLiteral("\nNot brought over:\n");
+        out += QCoreApplication::translate("Import", "\nNije prebačeno:\n");
         for (const auto& n : notes) out += QStringLiteral("  ") + n + QLatin1Char('\n');
     }
     return out;

@@ -177,8 +177,8 @@ void describeKeys(const Schema& schema, Report& report) {
             return names.join(QStringLiteral(", "));
         };
         for (const Index& ix : t.indexes) {
-            if (ix.kind == kPrimaryKey) tr.made << QStringLiteral("primary key (%1)").arg(columns(ix));
-            else tr.made << QStringLiteral("%1index \"%2\" (%3)").arg(ix.kind == kUniqueIndex ? QStringLiteral("unique ") : QString(), ix.name, columns(ix));
+            if (ix.kind == kPrimaryKey) tr.made << QCoreApplication::translate("Import", "primarni ključ (%1)").arg(columns(ix));
+            else tr.made << QCoreApplication::translate("Import", "%1indeks \"%2\" (%3)").arg(ix.kind == kUniqueIndex ? QCoreApplication::translate("Import", "jedinstveni ") : QString(), ix.name, columns(ix));
         }
         if (const int k = t.AutonumberKey(); k >= 0) {
             tr.autonumber = t.columns[static_cast<size_t>(k)].name;
@@ -189,10 +189,10 @@ void describeKeys(const Schema& schema, Report& report) {
             QStringList mine, theirs;
             for (const auto& [c, p] : r.columns) mine << c, theirs << p;
             if (r.enforced)
-                tr.made << QStringLiteral("foreign key (%1) to %2 (%3)%4").arg(mine.join(QStringLiteral(", ")), r.parent, theirs.join(QStringLiteral(", ")),
-                                                                             r.cascadeDelete ? QStringLiteral(", deletes cascading") : QString());
+                tr.made << QCoreApplication::translate("Import", "strani ključ (%1) na %2 (%3)%4").arg(mine.join(QStringLiteral(", ")), r.parent, theirs.join(QStringLiteral(", ")),
+                                                                             r.cascadeDelete ? QCoreApplication::translate("Import", ", brisanje se prenosi") : QString());
             else
-                tr.made << QStringLiteral("no foreign key (%1) to %2 (%3): the old file did not enforce it").arg(mine.join(QStringLiteral(", ")), r.parent,
+                tr.made << QCoreApplication::translate("Import", "bez stranog ključa (%1) na %2 (%3): stara datoteka ga nije čuvala").arg(mine.join(QStringLiteral(", ")), r.parent,
                                                                                                               theirs.join(QStringLiteral(", ")));
         }
     }
@@ -308,7 +308,7 @@ void StreamParser::table(Reader& r) {
         c.kind = kindOf(c.oldType);
         if (c.name.isEmpty()) throw Malformed();
         if (c.kind == ColumnKind::Unsupported && c.oldType != kLeftOut)
-            report_.notes << QStringLiteral("column \"%1\" of table \"%2\" (type %3): its values are not brought over")
+            report_.notes << QCoreApplication::translate("Import", "kolona \"%1\" tabele \"%2\" (tip %3): njene vrednosti se ne prebacuju")
                                 .arg(c.name, t.name)
                                 .arg(c.oldType);
         t.columns.push_back(std::move(c));
@@ -344,7 +344,7 @@ void StreamParser::index(Reader& r) {
     for (const auto& k : ix.keys)
         if (t.columns[static_cast<size_t>(k.first)].kind == ColumnKind::Unsupported) unsupported = true;
     if (unsupported) {
-        report_.notes << QStringLiteral("index \"%1\" of table \"%2\": on a column that is not brought over")
+        report_.notes << QCoreApplication::translate("Import", "indeks \"%1\" tabele \"%2\": na koloni koja se ne prebacuje")
                             .arg(ix.name, t.name);
         return;
     }
@@ -391,7 +391,7 @@ void StreamParser::schemaEnd() {
         for (const auto& [cc, pc] : rr.columns)
             ok = ok && hasColumn(child, cc) && hasColumn(parent, pc);
         if (!ok) {
-            report_.notes << QStringLiteral("relationship \"%1\" between \"%2\" and \"%3\": its tables or columns are not brought over")
+            report_.notes << QCoreApplication::translate("Import", "veza \"%1\" između \"%2\" i \"%3\": njene tabele ili kolone se ne prebacuju")
                                 .arg(rr.name, rr.child, rr.parent);
             continue;
         }

@@ -499,10 +499,10 @@ void TestImport::deskFile() {
     QCOMPARE(report.Orphans(), 1);
     const QString text = report.Text();
     QVERIFY2(text.contains(QRegularExpression("\nRevers +2869 +2869 +2869 +0 +0\n")), qPrintable(text));
-    for (const char* line : {"Revers: autonumber ID, the next new row gets 3001",
-                             "Revers: foreign key (ID_Clana) to Clan (ID)", "Naslov: unique index \"Sifra\" (Sifra_Naslova)",
-                             "Stavke_Reversa: no foreign key (ID_Naslova) to Naslov (ID)"})
-        QVERIFY2(text.contains(QLatin1String(line)), qPrintable(text));
+    for (const char* line : {"Revers: automatski broj ID, sledeći novi red dobija 3001",
+                             "Revers: strani ključ (ID_Clana) na Clan (ID)", "Naslov: jedinstveni indeks \"Sifra\" (Sifra_Naslova)",
+                             "Stavke_Reversa: bez stranog ključa (ID_Naslova) na Naslov (ID)"})
+        QVERIFY2(text.contains(QString::fromUtf8(line)), qPrintable(text));
     QCOMPARE(one(target, "SELECT ID_Reversa FROM Stavke_Reversa WHERE ID_Naslova = 99999"), QStringLiteral("1"));
 
     QCOMPARE(query(target, "SELECT ID, Datum, quote(Napomena) FROM Revers WHERE ID <= 5 ORDER BY ID"),
@@ -655,7 +655,7 @@ void TestImport::otherFormats() {
     const QString unlocked = dir.filePath("password.db");
     const imp::Report report = imp::ImportFile(locked, unlocked, {});
     QVERIFY(report.password);
-    QVERIFY2(report.Text().contains("has a database password"), qPrintable(report.Text()));
+    QVERIFY2(report.Text().contains("ima lozinku baze"), qPrintable(report.Text()));
     QCOMPARE(one(unlocked, "SELECT count(*) FROM Stavke_Reversa"), QStringLiteral("7846"));
 
     imp::Options options;
@@ -841,7 +841,7 @@ void TestImport::objectsNotTables_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("lines");  // in the report
     QTest::newRow("queries") << "jackcess-queryTestV2003.mdb"
-                             << QStringList{"Queries brought over as views: SelectQuery",
+                             << QStringList{"Upiti prebačeni kao pogledi: SelectQuery",
                                             "query \"UpdateQuery\" (update): not brought over", "query \"UnionQuery\" (union): not brought over",
                                             "query \"PassthroughQuery\" (pass-through): not brought over"};
     QTest::newRow("a table linked to another Access file")
@@ -966,9 +966,9 @@ void TestImport::unknownTypeAndCutText() {
     QCOMPARE(report.Find("T")->unsupported, 2);
     QCOMPARE(report.Find("T")->cutText, 1);
     const QString text = report.Text();
-    for (const QString& line : {QStringLiteral("T: 2 value(s) of a type that cannot be brought over"),
-                                QStringLiteral("T: 1 text value(s) longer than could be read, kept cut"),
-                                QStringLiteral("column \"Prilog\" of table \"T\" (type 17)"), QStringLiteral("index \"Prilog\" of table \"T\"")})
+    for (const QString& line : {QStringLiteral("T: vrednosti tipa koji ne može da se prebaci, ostavljene prazne: 2"),
+                                QStringLiteral("T: tekstovi duži nego što je moglo da se pročita, zadržani skraćeni: 1"),
+                                QStringLiteral("kolona \"Prilog\" tabele \"T\" (tip 17)"), QStringLiteral("indeks \"Prilog\" tabele \"T\"")})
         QVERIFY2(text.contains(line), qPrintable(text));
 }
 
@@ -1373,7 +1373,7 @@ void TestImport::lossesAccepted() {
     QCOMPARE(report.Find("Naslov")->MissingRows(), 32);
     QCOMPARE(report.Losses(), 32);
     const QString text = report.Text();
-    QVERIFY2(text.indexOf("LOSSES (accepted") >= 0 && text.indexOf("LOSSES") < text.indexOf("Stavke_Reversa"), qPrintable(text));
+    QVERIFY2(text.indexOf("GUBICI (prihvaćeni") >= 0 && text.indexOf("GUBICI") < text.indexOf("Stavke_Reversa"), qPrintable(text));
     QVERIFY2(text.contains("tabela \"Naslov\": 32 od 800 redova koje datoteka broji ne može da se pročita"), qPrintable(text));
 }
 

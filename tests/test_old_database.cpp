@@ -177,7 +177,7 @@ void TestOldDatabase::yesBringsItOverAndOpens() {
     QFile report(desk.File("Projekat.import.txt"));
     QVERIFY(report.open(QIODevice::ReadOnly));
     const QByteArray text = report.readAll();
-    QVERIFY2(text.contains("Stavke_Reversa") && text.contains("The original is kept as " + QFile::encodeName(desk.File(qPrintable(kept)))),
+    QVERIFY2(text.contains("Stavke_Reversa") && text.contains("Original je sačuvan kao " + QFile::encodeName(desk.File(qPrintable(kept)))),
              text.constData());
 }
 

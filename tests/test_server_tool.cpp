@@ -200,7 +200,7 @@ void TestServerTool::copyIsAllOrNothing_data() {
     QTest::newRow("rows on the server") << "INSERT INTO Clan VALUES (1,'a','b','c');" << "INSERT INTO Naslov VALUES (5,'x','y','z')"
                                         << "Tabela Naslov na serveru već ima redove";
     QTest::newRow("NUL in a text") << "INSERT INTO Clan VALUES (1,'a','b','c'),(2,'x' || char(0) || 'y',NULL,NULL);" << QString()
-                                   << "A text in Clan.Ime holds a NUL character";
+                                   << "Tekst u Clan.Ime sadrži znak NUL";
     QTest::newRow("no date") << "INSERT INTO Clan VALUES (1,'a','b','c'); INSERT INTO Revers VALUES (1,1,'5.3.2024');" << QString()
                              << "Vrednost nije ispravan datum";
     QTest::newRow("broken link") << "PRAGMA foreign_keys = OFF; INSERT INTO Revers VALUES (1,9,NULL);" << QString()
@@ -261,7 +261,7 @@ void TestServerTool::accessFileIsBroughtOver() {
     const Run down = tool({"copy", path, QStringLiteral("host=%1/no-server-here dbname=b").arg(QDir::tempPath())});
     QCOMPARE(down.code, 1);
     QVERIFY2(down.err.contains(QLatin1String("Veza sa serverom baze podataka nije uspostavljena")), qPrintable(down.err));
-    QVERIFY2(!down.out.contains(QLatin1String("Imported")), qPrintable(down.out));
+    QVERIFY2(!down.out.contains(QStringLiteral("Prebačeno")), qPrintable(down.out));
     // One item names a title that is not there: refused, with nothing left behind.
     ServerDatabase refused(QString(), false);
     Run r = tool({"copy", path, refused.ConnInfo()});

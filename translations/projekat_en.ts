@@ -268,6 +268,13 @@
     </message>
 </context>
 <context>
+    <name>DetailLink</name>
+    <message>
+        <source>Zapis kome ovaj pripada je nov i još nije sačuvan: prvo sačuvajte njega.</source>
+        <translation>The record this one belongs to is new and not stored yet: store it first.</translation>
+    </message>
+</context>
+<context>
     <name>Engine</name>
     <message>
         <source>Baza podataka je zauzeta: koristi je drugi program. Pokušajte ponovo.</source>
@@ -515,6 +522,190 @@
     <message>
         <source>Datoteka &apos;%1&apos; ne može da se pročita cela: %2; ništa nije prebačeno.</source>
         <translation>The file &apos;%1&apos; could not be read whole: %2; nothing was brought over.</translation>
+    </message>
+    <message>
+        <source>Provereno: %1 (%2); ništa nije upisano
+</source>
+        <translation>Checked:  %1 (%2); nothing was written
+</translation>
+    </message>
+    <message>
+        <source>Prebačeno: %1 (%2)
+</source>
+        <translation>Imported: %1 (%2)
+</translation>
+    </message>
+    <message>
+        <source>U:         %1
+</source>
+        <translation>Into:     %1
+</translation>
+    </message>
+    <message>
+        <source>Original je sačuvan kao %1
+</source>
+        <translation>The original is kept as %1
+</translation>
+    </message>
+    <message>
+        <source>Tekst je pročitan u kodnoj strani %1
+</source>
+        <translation>Text read in code page %1
+</translation>
+    </message>
+    <message>
+        <source>Datoteka ima lozinku baze; ona ništa ne šifruje, i datoteka je pročitana bez nje.
+</source>
+        <translation>The file has a database password; it encrypts nothing, and the file was read without it.
+</translation>
+    </message>
+    <message>
+        <source>
+GUBICI (prihvaćeni: prebačeno je ono što je moglo da se pročita):
+</source>
+        <translation>
+LOSSES (accepted: what could be read was brought over):
+</translation>
+    </message>
+    <message>
+        <source>
+GUBICI (zbog njih prebacivanje ne uspeva ako se ne prihvate):
+</source>
+        <translation>
+LOSSES (an import fails on them unless they are accepted):
+</translation>
+    </message>
+    <message>
+        <source>Tabela</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>U datoteci</source>
+        <translation>In file</translation>
+    </message>
+    <message>
+        <source>Pročitano</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Upisano</source>
+        <translation>Written</translation>
+    </message>
+    <message>
+        <source>Izmenjeno</source>
+        <translation>Changed</translation>
+    </message>
+    <message>
+        <source>Bez veze</source>
+        <translation>Orphans</translation>
+    </message>
+    <message>
+        <source>  %1: automatski broj %2, sledeći novi red dobija %3</source>
+        <translation>  %1: autonumber %2, the next new row gets %3</translation>
+    </message>
+    <message>
+        <source>
+Ključevi, indeksi i strani ključevi:
+</source>
+        <translation>
+Keys, indexes and foreign keys:
+</translation>
+    </message>
+    <message>
+        <source>tekstovi duži nego što je moglo da se pročita, zadržani skraćeni</source>
+        <translation>text values longer than could be read, kept cut</translation>
+    </message>
+    <message>
+        <source>datumi izvan godina 100 do 9999, ostavljeni prazni</source>
+        <translation>dates outside the years 100 to 9999, left empty</translation>
+    </message>
+    <message>
+        <source>tekstovi koji ne važe u kodnoj strani, zadržani sa znakovima zamene</source>
+        <translation>text values not valid in the code page, kept with replacement marks</translation>
+    </message>
+    <message>
+        <source>iznosi sa više od 15 cifara, zadržani kao najbliži broj</source>
+        <translation>amounts of more than 15 digits, kept as the nearest number</translation>
+    </message>
+    <message>
+        <source>vrednosti tipa koji ne može da se prebaci, ostavljene prazne</source>
+        <translation>values of a type that cannot be brought over, left empty</translation>
+    </message>
+    <message>
+        <source>znakovi koji nisu mogli da se predstave, zadržani kao U+FFFD</source>
+        <translation>characters that could not be represented, kept as U+FFFD</translation>
+    </message>
+    <message>
+        <source>
+Izmenjene vrednosti:
+</source>
+        <translation>
+Values changed:
+</translation>
+    </message>
+    <message>
+        <source>  %1: redovi koji upućuju na nepostojeći red, zadržani kakvi su bili: %2</source>
+        <translation>  %1: rows naming a row that does not exist, kept as they were: %2</translation>
+    </message>
+    <message>
+        <source>
+Redovi koji krše vezu koju stara datoteka nije čuvala:
+</source>
+        <translation>
+Rows breaking a relationship the old file did not enforce:
+</translation>
+    </message>
+    <message>
+        <source>
+Upiti prebačeni kao pogledi: %1
+</source>
+        <translation>
+Queries brought over as views: %1
+</translation>
+    </message>
+    <message>
+        <source>
+Nije prebačeno:
+</source>
+        <translation>
+Not brought over:
+</translation>
+    </message>
+    <message>
+        <source>primarni ključ (%1)</source>
+        <translation>primary key (%1)</translation>
+    </message>
+    <message>
+        <source>%1indeks &quot;%2&quot; (%3)</source>
+        <translation>%1index &quot;%2&quot; (%3)</translation>
+    </message>
+    <message>
+        <source>jedinstveni </source>
+        <translation>unique </translation>
+    </message>
+    <message>
+        <source>strani ključ (%1) na %2 (%3)%4</source>
+        <translation>foreign key (%1) to %2 (%3)%4</translation>
+    </message>
+    <message>
+        <source>, brisanje se prenosi</source>
+        <translation>, deletes cascading</translation>
+    </message>
+    <message>
+        <source>bez stranog ključa (%1) na %2 (%3): stara datoteka ga nije čuvala</source>
+        <translation>no foreign key (%1) to %2 (%3): the old file did not enforce it</translation>
+    </message>
+    <message>
+        <source>kolona &quot;%1&quot; tabele &quot;%2&quot; (tip %3): njene vrednosti se ne prebacuju</source>
+        <translation>column &quot;%1&quot; of table &quot;%2&quot; (type %3): its values are not brought over</translation>
+    </message>
+    <message>
+        <source>indeks &quot;%1&quot; tabele &quot;%2&quot;: na koloni koja se ne prebacuje</source>
+        <translation>index &quot;%1&quot; of table &quot;%2&quot;: on a column that is not brought over</translation>
+    </message>
+    <message>
+        <source>veza &quot;%1&quot; između &quot;%2&quot; i &quot;%3&quot;: njene tabele ili kolone se ne prebacuju</source>
+        <translation>relationship &quot;%1&quot; between &quot;%2&quot; and &quot;%3&quot;: its tables or columns are not brought over</translation>
     </message>
 </context>
 <context>
@@ -839,6 +1030,10 @@ Shall I bring it over to the new form? The original is kept as %3.</translation>
         <source>Zapis se poziva na zapis koji ne postoji (%1).</source>
         <translation>The record refers to a record that does not exist (%1).</translation>
     </message>
+    <message>
+        <source>Tabela &quot;%1&quot; nema primarni ključ, pa se u njoj zapisi ne mogu ni sačuvati ni menjati.</source>
+        <translation>The table &quot;%1&quot; has no primary key, so records cannot be stored in it or changed.</translation>
+    </message>
 </context>
 <context>
     <name>RulesTexts</name>
@@ -995,6 +1190,14 @@ Shall I bring it over to the new form? The original is kept as %3.</translation>
     <message>
         <source>Veza sa serverom baze podataka je prekinuta (%1) pre nego što je zapis sačuvan, pa ništa nije promenjeno. Ovde se ništa ne gubi: sačuvajte zapis ponovo.</source>
         <translation>The connection to the database server was lost (%1) before the record was stored, so nothing was changed. Nothing is lost here: store the record again.</translation>
+    </message>
+    <message>
+        <source>Server baze podataka ne može da se koristi: njegova klijentska biblioteka ne može da se učita (%1). Instalirajte klijentsku biblioteku PostgreSQL-a (Debian paket libpq5).</source>
+        <translation>A database server cannot be used: its client library cannot be loaded (%1). Install the PostgreSQL client library (Debian package libpq5).</translation>
+    </message>
+    <message>
+        <source>Tekst u %1.%2 sadrži znak NUL, koji server baze podataka ne može da sačuva: ništa nije kopirano. Prvo ga uklonite u datoteci.</source>
+        <translation>A text in %1.%2 holds a NUL character, which the database server cannot store: nothing was copied. Remove it in the file first.</translation>
     </message>
 </context>
 <context>
