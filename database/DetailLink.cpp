@@ -6,6 +6,8 @@
 #include "database/RowStore.h"
 #include "database/TableSchema.h"
 
+#include <QCoreApplication>
+
 namespace db {
 
 QStringList SplitFieldNames(const QString& names) {
@@ -95,7 +97,8 @@ void DetailLink::CheckMasterGivesValues() const {
     const TableDataset* m = master();
     if (!m) return;
     if (m->State() == DataSetState::Insert)
-        throw Error(QStringLiteral("The record this one belongs to is new and not stored yet: store it first."));
+        throw Error(QCoreApplication::translate("DetailLink", "Zapis kome ovaj pripada je nov i još nije sačuvan: prvo sačuvajte "
+                                                              "njega."));
     // Nor may it take a link value the master holds as a text its field refused: the
     // file would refuse it later in words of its own; the master's say what to correct.
     for (const QString& n : masterNames_) {

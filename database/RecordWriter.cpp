@@ -77,7 +77,8 @@ bool RecordWriter::isKey(int column) const {
 // read back for sure nor changed afterwards.
 void RecordWriter::refuseUnkeyed() const {
     if (!schema_.KeyedByRowId() && schema_.KeyColumns().empty())
-        throw Error(QStringLiteral("The table \"%1\" has no primary key, so records cannot be stored in it or changed.")
+        throw Error(QCoreApplication::translate("RecordWriter", "Tabela \"%1\" nema primarni ključ, pa se u njoj zapisi ne mogu "
+                                                                "ni sačuvati ni menjati.")
                         .arg(schema_.TableName()));
 }
 

@@ -107,7 +107,7 @@ void TestDatabaseLinks::noRowsWhileMasterIsInserting() {
         try {
             detail->Append();
         } catch (const db::Error& e) {
-            refused = QString::fromUtf8(e.what()).contains(QStringLiteral("not stored yet"));
+            refused = QString::fromUtf8(e.what()).contains(QStringLiteral("još nije sačuvan"));
         }
         QVERIFY(refused);
         QCOMPARE(detail->State(), DataSetState::Browse);

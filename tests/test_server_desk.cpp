@@ -479,7 +479,7 @@ void TestServerDesk::tableWithoutKeyIsShownNotStored() {
     db::TableDataset t;
     d.OpenTable(t, QStringLiteral("biljeska"));
     QCOMPARE(Texts(t, "tekst"), (QStringList{"a", "a"}));
-    const QString refused = QStringLiteral("The table \"biljeska\" has no primary key, so records cannot be stored in it or changed.");
+    const QString refused = QStringLiteral("Tabela \"biljeska\" nema primarni ključ, pa se u njoj zapisi ne mogu ni sačuvati ni menjati.");
     t.Edit();
     t.FieldByName("tekst")->SetText(QStringLiteral("b"));
     QCOMPARE(failureOf([&] { t.Post(); }), refused);

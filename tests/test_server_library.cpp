@@ -62,7 +62,7 @@ void TestServerLibrary::unusableLibrary_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << QByteArray("libprojekat-absent.so.5") << QStringLiteral("libprojekat-absent.so.5");
     // Loads, but is another library: named with the first function it lacks.
-    QTest::newRow("not the client library") << QByteArray("libsqlite3.so.0") << QStringLiteral("has no function PQ");
+    QTest::newRow("not the client library") << QByteArray("libsqlite3.so.0") << QStringLiteral("nema funkciju PQ");
 }
 
 void TestServerLibrary::unusableLibrary() {
@@ -76,7 +76,7 @@ void TestServerLibrary::unusableLibrary() {
         QFAIL("opened without the client library");
     } catch (const db::Error& e) {
         const QString m = e.message();
-        QVERIFY2(m.contains(QLatin1String("database server cannot be used")), qPrintable(m));
+        QVERIFY2(m.contains(QStringLiteral("ne može da se koristi")), qPrintable(m));
         QVERIFY2(m.contains(reason), qPrintable(m));
         QVERIFY2(m.contains(QLatin1String("libpq5")), qPrintable(m));
     }

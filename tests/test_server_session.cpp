@@ -366,7 +366,7 @@ void TestServerSession::copyInStoresWholeRowsOrNone() {
             copy.Put(std::array{integer(1), text(std::string_view("a\0b", 3)), db::ValueRef{}});
             QFAIL("a text with a NUL was put");
         } catch (const db::Error& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("Od \"nas\".Ime i \"prezime\" holds a NUL")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("Od \"nas\".Ime i \"prezime\" sadrži znak NUL")), qPrintable(e.message()));
         }
     }
     const std::string tricky("tab\there\nnew line\r\\N back\\slash 'q' \"d\" Đorđe");

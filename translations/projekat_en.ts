@@ -138,6 +138,17 @@
     </message>
 </context>
 <context>
+    <name>DataGridModel</name>
+    <message>
+        <source>Ovaj zapis je u međuvremenu promenio drugi korisnik. Vaše izmene su zadržane; pri čuvanju se proverava da li se slažu s njegovim.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ovaj zapis je u međuvremenu obrisao drugi korisnik. Vaše izmene su zadržane.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DeskActionsTexts</name>
     <message>
         <source>Rezervna kopija baze</source>
@@ -265,6 +276,10 @@
     <message>
         <source>potvrde sačuvanih zapisa na serveru</source>
         <translation>the server&apos;s notes of stores made</translation>
+    </message>
+    <message>
+        <source>izmene drugih pultova vidljive odmah</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1198,6 +1213,10 @@ Shall I bring it over to the new form? The original is kept as %3.</translation>
     <message>
         <source>Tekst u %1.%2 sadrži znak NUL, koji server baze podataka ne može da sačuva: ništa nije kopirano. Prvo ga uklonite u datoteci.</source>
         <translation>A text in %1.%2 holds a NUL character, which the database server cannot store: nothing was copied. Remove it in the file first.</translation>
+    </message>
+    <message>
+        <source>%1 nema funkciju %2</source>
+        <translation>%1 has no function %2</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "database/engine/Error.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <dlfcn.h>
@@ -111,8 +112,9 @@ Functions gFunctions;                     // written once, under gLoading, befor
 std::atomic<const Functions*> gLoaded{nullptr};
 
 [[noreturn]] void cannotLoad(const QString& reason) {
-    throw Error(QStringLiteral("A database server cannot be used: its client library cannot be loaded (%1). Install "
-                               "the PostgreSQL client library (Debian package libpq5).")
+    throw Error(QCoreApplication::translate("Server", "Server baze podataka ne može da se koristi: njegova klijentska "
+                                                      "biblioteka ne može da se učita (%1). Instalirajte klijentsku biblioteku "
+                                                      "PostgreSQL-a (Debian paket libpq5).")
                     .arg(reason),
                 ErrorKind::CannotOpen);
 }
@@ -135,7 +137,7 @@ Functions resolve(const std::string& library) {
 #undef PROJEKAT_RESOLVE
     if (!missing.isEmpty()) {
         dlclose(handle);
-        cannotLoad(QStringLiteral("%1 has no function %2").arg(QString::fromStdString(library), missing));
+        cannotLoad(QCoreApplication::translate("Server", "%1 nema funkciju %2").arg(QString::fromStdString(library), missing));
     }
     // Kept loaded to the end: results and connections of it may live that long.
     return f;

@@ -656,8 +656,9 @@ void CopyIn::append(const db::ValueRef& v, int column) {
             case '\n': pending_ += "\\n"; break;
             case '\r': pending_ += "\\r"; break;
             case '\0':
-                throw db::Error(QStringLiteral("A text in %1.%2 holds a NUL character, which the database server cannot "
-                                               "store: nothing was copied. Remove it in the file first.")
+                throw db::Error(QCoreApplication::translate("Server", "Tekst u %1.%2 sadrži znak NUL, koji server baze "
+                                                                      "podataka ne može da sačuva: ništa nije kopirano. Prvo ga "
+                                                                      "uklonite u datoteci.")
                                     .arg(table_, columns_[column]));
             default: pending_ += ch;
             }
