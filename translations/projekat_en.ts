@@ -141,11 +141,11 @@
     <name>DataGridModel</name>
     <message>
         <source>Ovaj zapis je u međuvremenu promenio drugi korisnik. Vaše izmene su zadržane; pri čuvanju se proverava da li se slažu s njegovim.</source>
-        <translation type="unfinished"></translation>
+        <translation>Another user changed this record meanwhile. Your changes are kept; storing checks whether they agree with theirs.</translation>
     </message>
     <message>
         <source>Ovaj zapis je u međuvremenu obrisao drugi korisnik. Vaše izmene su zadržane.</source>
-        <translation type="unfinished"></translation>
+        <translation>Another user deleted this record meanwhile. Your changes are kept.</translation>
     </message>
 </context>
 <context>
@@ -279,7 +279,7 @@
     </message>
     <message>
         <source>izmene drugih pultova vidljive odmah</source>
-        <translation type="unfinished"></translation>
+        <translation>other desks&apos; changes shown at once</translation>
     </message>
 </context>
 <context>
