@@ -66,6 +66,7 @@ private slots:
     void pendingItemHoldsItsItemAndItsLoan();
     void pagedLoansReadOnlyTheRowsChanged();
     void newsDuringAStatementIsNotLost();
+    void newConnectionLooksAgainAtEverything();
     void idleDeskAsksNothing();
     void upgradedServerTellsToo();
 };
@@ -277,6 +278,31 @@ void TestDatabaseLive::newsDuringAStatementIsNotLost() {
     // The event loop's next turn takes it.
     QCoreApplication::processEvents();
     QCOMPARE(text(d.clanovi, "Ime"), QStringLiteral("Pera"));
+}
+
+// What was stored while the desk had no connection (its server process ended) is not
+// told: the new connection has the desk read again what it shows.
+void TestDatabaseLive::newConnectionLooksAgainAtEverything() {
+    Desk d;
+    if (!onServer(d)) QSKIP("a file is not connected to");
+    d.OpenAll();
+    const auto pid = d.conn.Handle().Prepare("SELECT pg_backend_pid()");
+    QVERIFY(pid->Step());
+    const QString backend = QString::number(pid->Column(0).i);
+    pid->Reset();
+    d.file.Exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(backend));
+    d.file.Exec(QStringLiteral("UPDATE Clan SET Ime = 'Pera' WHERE ID = 1"));
+    // The desk's next read connects again.
+    QVERIFY(pid->Step());
+    QVERIFY(QString::number(pid->Column(0).i) != backend);
+    pid->Reset();
+    QCOMPARE(text(d.clanovi, "Ime"), QStringLiteral("Petar"));
+    QCoreApplication::processEvents();
+    QCOMPARE(text(d.clanovi, "Ime"), QStringLiteral("Pera"));
+    // And it listens again.
+    d.file.Exec(QStringLiteral("UPDATE Clan SET Ime = 'Petar' WHERE ID = 1"));
+    takeNews(d.conn);
+    QCOMPARE(text(d.clanovi, "Ime"), QStringLiteral("Petar"));
 }
 
 void TestDatabaseLive::idleDeskAsksNothing() {
