@@ -14,6 +14,8 @@
 
 #include "database/Connection.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -193,7 +195,7 @@ void DatasetImpl::checkCurrentRead() {
     if (!paged_ || current_ < 0 || !rows_.Unread(current_)) return;
     readCurrent(true);
     if (current_ >= 0 && rows_.Unread(current_))
-        throw Error(QStringLiteral("The rows of table '%1' changed while they were read").arg(tableName_));
+        throw Error(QCoreApplication::translate("TableDataset", "Redovi tabele '%1' su se promenili dok su čitani").arg(tableName_));
 }
 
 int DatasetImpl::ExactRecordCount() {

@@ -1218,6 +1218,10 @@ Shall I bring it over to the new form? The original is kept as %3.</translation>
         <source>%1 nema funkciju %2</source>
         <translation>%1 has no function %2</translation>
     </message>
+    <message>
+        <source>Server nije primio redove kopije.</source>
+        <translation>The server did not take the rows of a copy.</translation>
+    </message>
 </context>
 <context>
     <name>ServerWait</name>
@@ -1937,6 +1941,13 @@ Shall the database be upgraded? First a copy of the database, %3, is made beside
     <message>
         <source>dd.MM.yyyy.</source>
         <translation>dd.MM.yyyy.</translation>
+    </message>
+</context>
+<context>
+    <name>TableDataset</name>
+    <message>
+        <source>Redovi tabele &apos;%1&apos; su se promenili dok su čitani</source>
+        <translation>The rows of table &apos;%1&apos; changed while they were read</translation>
     </message>
 </context>
 <context>

@@ -827,7 +827,7 @@ void Client::CopyBegin(const std::string& sql) {
     PGresult* start = PQexec(conn_, sql.c_str());
     if (!start || PQresultStatus(start) != PGRES_COPY_IN) {
         check(start);
-        throw db::Error(QStringLiteral("The server did not take the rows of a copy."));
+        throw db::Error(QCoreApplication::translate("Server", "Server nije primio redove kopije."));
     }
     PQclear(start);
 }
