@@ -156,9 +156,9 @@ private:
     // The places a run keeps after a read that did not reach its end: as counted, but
     // no more than its keys can hold.
     int rest(int counted, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi);
-    // Reads the page of visible row pos; returns where that row is now (rows another
-    // program stored or deleted since the estimate come and go, and the links hear so
-    // when tell).
+    // Reads the page of visible row pos (back: a move backwards, read from the run's
+    // end); returns where that row is now (places come and go where the run held more or
+    // fewer rows than counted, and the links hear so when tell).
     int readGap(int pos, bool tell, bool back);
     int readForward(const Run& run, int pos, int limit, bool tell);
     int readBackward(const Run& run, int pos, bool tell);
@@ -166,8 +166,9 @@ private:
     // keys can hold.
     int readFrom(const Run& run, int pos, std::int64_t key, bool tell);
     int readAt(int pos, bool tell, bool back = false);
-    // Puts parts in place of the run; the places that come or go do so at its start
-    // (atStart) or its end, and pos and the current record follow.
+    // Puts parts in place of the run; the places that go do so at its start (atStart) or
+    // its end, those that come at its start or inside it after pos, and pos and the
+    // current record follow.
     void replaceRun(const Run& run, std::vector<Part> parts, bool atStart, int& pos, bool tell);
     // The links hear of places come (count > 0) or gone at `at`.
     void tellPlaces(int at, int count);
