@@ -334,22 +334,23 @@ void DatasetImpl::mergeFresh(const std::vector<int>& read, const std::unordered_
         rowsChanged();
         tell([pos](DataLink* l) { l->RowsRemoved(pos, 1); });
     }
+    // Rows not shown that belong here come where their key puts them.
     for (int f : fresh) {
-            if (used.count(f) || store_.Dead(f) || !belongs(f)) continue;
-            const int at = placeOf(f);
-            if (at < 0) {
-                store_.Kill(f);
-                continue;
-            }
-            insertShown(rows_, at, f);
-            if (current_ >= at) ++current_;
-            if (current_ < 0) {
-                current_ = 0;
-                moved = true;
-            }
-            rowsChanged();
-            tell([at](DataLink* l) { l->RowsInserted(at, 1); });
+        if (used.count(f) || store_.Dead(f) || !belongs(f)) continue;
+        const int at = placeOf(f);
+        if (at < 0) {
+            store_.Kill(f);
+            continue;
         }
+        insertShown(rows_, at, f);
+        if (current_ >= at) ++current_;
+        if (current_ < 0) {
+            current_ = 0;
+            moved = true;
+        }
+        rowsChanged();
+        tell([at](DataLink* l) { l->RowsInserted(at, 1); });
+    }
     if (!changed.empty()) {
         // Where they are now, when rows came or went.
         std::vector<int> at = changedAt;
