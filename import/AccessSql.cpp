@@ -58,7 +58,7 @@ std::optional<std::string> TranslateExpression(std::string_view s, std::string& 
         } else if (c == '[') {
             const size_t end = s.find(']', i);
             if (end == std::string_view::npos) {
-                why = "a name in brackets does not end";
+                why = "ime u uglastim zagradama se ne završava";
                 return std::nullopt;
             }
             out += quotedName(s.substr(i + 1, end - i - 1));
@@ -66,7 +66,7 @@ std::optional<std::string> TranslateExpression(std::string_view s, std::string& 
         } else if (c == '"' || c == '\'') {
             std::string value;
             if (!literal(s, i, c, value)) {
-                why = "a text in quotes does not end";
+                why = "tekst pod navodnicima se ne završava";
                 return std::nullopt;
             }
             out += quotedText(value);
@@ -74,7 +74,7 @@ std::optional<std::string> TranslateExpression(std::string_view s, std::string& 
             const size_t start = i;
             while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
             if (i < s.size() && wordChar(s[i])) {
-                why = "a number runs into letters";
+                why = "broj prelazi u slova";
                 return std::nullopt;
             }
             out += s.substr(start, i - start);
@@ -90,7 +90,7 @@ std::optional<std::string> TranslateExpression(std::string_view s, std::string& 
                 out += u;
             } else if (call) {
                 if (!aggregates.count(u)) {
-                    why = "it calls " + std::string(word) + "(), which has no counterpart here";
+                    why = "poziva " + std::string(word) + "(), koja ovde nema parnjaka";
                     return std::nullopt;
                 }
                 out += u;
@@ -105,13 +105,13 @@ std::optional<std::string> TranslateExpression(std::string_view s, std::string& 
             out += c;
             ++i;
         } else {
-            why = std::string("it uses '") + c + "', which has no counterpart here";
+            why = std::string("koristi '") + c + "', koji ovde nema parnjaka";
             return std::nullopt;
         }
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     if (out.empty()) {
-        why = "a part of it is empty";
+        why = "jedan njegov deo je prazan";
         return std::nullopt;
     }
     return out;
@@ -144,10 +144,10 @@ std::optional<std::string> SelectSql(const std::vector<QueryPart>& parts, std::s
         case 0:
         case 255:
         case 1: break;
-        case 2: why = "it asks for parameters"; return std::nullopt;
+        case 2: why = "traži parametre"; return std::nullopt;
         case 3:
             if (p.flag & ~std::int64_t{0x0b}) {
-                why = "it keeps only the first rows or is owner-access";
+                why = "zadržava samo prve redove ili je owner-access";
                 return std::nullopt;
             }
             star = (p.flag & 1) != 0;
@@ -155,7 +155,7 @@ std::optional<std::string> SelectSql(const std::vector<QueryPart>& parts, std::s
             break;
         case 5:
             if (!p.expression.empty() || p.name1.empty()) {
-                why = "it reads from a query written inside it";
+                why = "čita iz upita napisanog u sebi";
                 return std::nullopt;
             }
             tables.push_back({p.name1, p.name2});
@@ -167,7 +167,7 @@ std::optional<std::string> SelectSql(const std::vector<QueryPart>& parts, std::s
         case 7: {
             if (!translate(p.expression, e)) return std::nullopt;
             if (p.flag < 1 || p.flag > 3) {
-                why = "it joins its tables in a way not known here";
+                why = "spaja svoje tabele na način koji ovde nije poznat";
                 return std::nullopt;
             }
             auto same = std::find_if(joins.begin(), joins.end(),
@@ -190,11 +190,11 @@ std::optional<std::string> SelectSql(const std::vector<QueryPart>& parts, std::s
             if (!translate(p.expression, e)) return std::nullopt;
             orders.push_back(!p.name1.empty() && (p.name1[0] == 'D' || p.name1[0] == 'd') ? e + " DESC" : e);
             break;
-        default: why = "it has parts not known here"; return std::nullopt;
+        default: why = "ima delove koji ovde nisu poznati"; return std::nullopt;
         }
     }
     if (tables.empty() || (columns.empty() && !star)) {
-        why = "it names no table or no column";
+        why = "ne navodi nijednu tabelu ili kolonu";
         return std::nullopt;
     }
     // A table as the FROM names it, by its alias where it has one.
@@ -204,7 +204,7 @@ std::optional<std::string> SelectSql(const std::vector<QueryPart>& parts, std::s
                 sql = quotedName(t.name) + (t.alias.empty() ? std::string() : " AS " + quotedName(t.alias));
                 return true;
             }
-        why = "a join names a table it does not read";
+        why = "spoj navodi tabelu koju ne čita";
         return false;
     };
     std::set<std::string> placed;
@@ -232,7 +232,7 @@ std::optional<std::string> SelectSql(const std::vector<QueryPart>& parts, std::s
                 done[k] = progressed = true;
             }
             if (!progressed) {
-                why = "its joins do not form one chain";
+                why = "njegovi spojevi ne čine jedan lanac";
                 return std::nullopt;
             }
         }

@@ -316,10 +316,10 @@ void emitValue(MdbHandle* mdb, Table& t, unsigned i, const MdbField& f) {
         return;
     }
     const int start = f.start, size = f.siz;
-    if (start < 0 || size < 0 || start + size > mdb->fmt->pg_size) fail("a row reaches past its page");
+    if (start < 0 || size < 0 || start + size > mdb->fmt->pg_size) fail("red prelazi kraj svoje strane");
     const unsigned char* p = mdb->pg_buf + start;
     auto fixed = [&](int need) {
-        if (size < need) fail("a value is shorter than its type");
+        if (size < need) fail("vrednost je kraća od svog tipa");
     };
     switch (type) {
     case MDB_BYTE:
@@ -410,20 +410,20 @@ bool currentRow(MdbHandle* mdb, Table& t, MdbField* fields) {
 // The table's definition; empty with why set when it cannot be read.
 std::optional<Table> tryOpenTable(MdbHandle* mdb, MdbCatalogEntry* e, std::string& why) {
     MdbTableDef* def = mdb_read_table(e);
-    const std::string name = std::string("table \"") + e->object_name + "\"";
+    const std::string name = std::string("tabele \"") + e->object_name + "\"";
     if (!def) {
-        why = "the definition of " + name + " could not be read";
+        why = "definicija " + name + " ne može da se pročita";
         return std::nullopt;
     }
     if (!mdb_read_columns(def) || def->num_cols == 0 || def->num_cols > MDB_MAX_COLS) {
         mdb_free_tabledef(def);
-        why = "the columns of " + name + " could not be read";
+        why = "kolone " + name + " ne mogu da se pročitaju";
         return std::nullopt;
     }
     mdb_read_indices(def);
     if (def->num_idxs > 0 && (!def->indices || def->indices->len < def->num_idxs)) {
         mdb_free_tabledef(def);
-        why = "the indexes of " + name + " could not be read";
+        why = "indeksi " + name + " ne mogu da se pročitaju";
         return std::nullopt;
     }
     Table t{e, def, 0, {}};
@@ -440,8 +440,8 @@ std::optional<Table> tryOpenTable(MdbHandle* mdb, MdbCatalogEntry* e, std::strin
                           r == MDB_MONEY || r == MDB_DOUBLE || r == MDB_FLOAT || r == MDB_DATETIME || r == MDB_NUMERIC;
         t.calculated[i] = !read ? kLeftOut : r == MDB_BOOL ? MDB_INT : r;
         if (!read)
-            note(std::string("calculated column \"") + col->name + "\" of table \"" + e->object_name + "\" (= " + expression +
-                 "): its stored values are of a kind not read here; left out, to be calculated again");
+            note(std::string("izračunata kolona \"") + col->name + "\" tabele \"" + e->object_name + "\" (= " + expression +
+                 "): njene sačuvane vrednosti su vrste koja se ovde ne čita; izostavljena, da se ponovo izračuna");
     }
     // The last autonumber handed out sits after the row count on the definition page;
     // the library does not expose it.
@@ -519,7 +519,7 @@ bool systemRows(MdbHandle* mdb, const char* name, const std::vector<std::string>
         }
     }
     if (t.def->num_rows > rows.size()) unread = std::max(unread, t.def->num_rows - static_cast<std::uint32_t>(rows.size()));
-    if (unread > 0 && *what) loss(kWholeFile, std::to_string(unread) + " row(s) of " + what + " could not be read");
+    if (unread > 0 && *what) loss(kWholeFile, std::string(what) + ": redova koji ne mogu da se pročitaju: " + std::to_string(unread));
     mdb_free_tabledef(t.def);
     return true;
 }
@@ -529,10 +529,10 @@ std::map<std::string, Relation> readRelations(MdbHandle* mdb) {
     std::map<std::string, Relation> relations;
     std::vector<std::vector<Cell>> rows;
     const std::vector<std::string> columns{"szRelationship", "szObject", "szColumn", "szReferencedObject", "szReferencedColumn", "grbit", "icolumn"};
-    if (!systemRows(mdb, "MSysRelationships", columns, rows, "the list of relationships")) return relations;
+    if (!systemRows(mdb, "MSysRelationships", columns, rows, "spisak veza")) return relations;
     for (const auto& row : rows) {
         if (row[0].text.empty() || row[1].text.empty()) {
-            loss(kWholeFile, "a relationship without its name or its table");
+            loss(kWholeFile, "veza bez imena ili bez tabele");
             continue;
         }
         Relation& rel = relations[row[0].text];
@@ -570,7 +570,7 @@ void noteObjects(MdbHandle* mdb) {
     // A query's parts, by the query's Id.
     std::map<std::int64_t, std::vector<imp::QueryPart>> parts;
     systemRows(mdb, "MSysQueries", {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"}, queryRows,
-               "the list of queries");
+               "spisak upita");
     for (const auto& q : queryRows)
         parts[q[0].number].push_back({static_cast<int>(q[1].number), q[2].text, q[3].text, q[4].text, q[5].number});
     size_t hidden = 0;
@@ -579,11 +579,11 @@ void noteObjects(MdbHandle* mdb) {
         const std::int64_t type = row[1].number & 0x7fff;
         const std::string quoted = "\"" + name + "\"";
         if (type == 6) {
-            note("linked table " + quoted + " (table \"" + row[4].text + "\" of the Access file \"" + row[3].text +
-                 "\"): not brought over; its rows are in that file");
+            note("povezana tabela " + quoted + " (tabela \"" + row[4].text + "\" Access datoteke \"" + row[3].text +
+                 "\"): nije prebačena; njeni redovi su u toj datoteci");
         } else if (type == 4) {
-            note("linked table " + quoted + " (\"" + row[4].text + "\" over ODBC, " + withoutPassword(row[5].text) +
-                 "): not brought over; its rows are on that server");
+            note("povezana tabela " + quoted + " (\"" + row[4].text + "\" preko ODBC-a, " + withoutPassword(row[5].text) +
+                 "): nije prebačena; njeni redovi su na tom serveru");
         } else if (type == 5) {
             // Hidden queries behind forms' and reports' lists come with their forms.
             if (name.rfind("~sq_", 0) == 0) {
@@ -600,14 +600,14 @@ void noteObjects(MdbHandle* mdb) {
                     out.Bytes(*sql);
                     out.End();
                 } else {
-                    note("query " + quoted + " (select): its SQL does not translate, as " + why + "; not brought over");
+                    note("upit " + quoted + " (select): njegov SQL ne može da se prevede, jer " + why + "; nije prebačen");
                 }
                 continue;
             }
-            note("query " + quoted + " (" + (kind < std::size(kinds) ? kinds[kind] : "of an unknown kind") + "): not brought over");
+            note("upit " + quoted + " (" + (kind < std::size(kinds) ? kinds[kind] : "nepoznate vrste") + "): nije prebačen");
         }
     }
-    if (hidden > 0) note(std::to_string(hidden) + " hidden queries of forms and reports: not brought over with them");
+    if (hidden > 0) note("skriveni upiti obrazaca i izveštaja (" + std::to_string(hidden) + "): nisu prebačeni s njima");
 }
 
 }  // namespace
@@ -640,7 +640,7 @@ int main(int argc, char** argv) {
     out.U32(kProtocolVersion);
     out.End();
     if (asked != std::to_string(kProtocolVersion))
-        fail("the importer reads version " + std::string(asked) + " of the stream, this reader writes version " +
+        fail("program za prebacivanje čita verziju " + std::string(asked) + " toka, a ovaj čitač piše verziju " +
              std::to_string(kProtocolVersion));
     // The library's text comes out in the charset MDBICONV names: always UTF-8 here.
     ::unsetenv("MDBICONV");
@@ -648,7 +648,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && argv[2][0] != '\0') {
         charset = argv[2];
         iconv_t probe = iconv_open("UTF-8", charset.c_str());
-        if (probe == reinterpret_cast<iconv_t>(-1)) fail("the code page \"" + charset + "\" is not known");
+        if (probe == reinterpret_cast<iconv_t>(-1)) fail("kodna strana \"" + charset + "\" nije poznata");
         iconv_close(probe);
         ::setenv("MDB_JET3_CHARSET", charset.c_str(), 1);
     } else {
@@ -656,12 +656,12 @@ int main(int argc, char** argv) {
     }
 
     MdbHandle* mdb = mdb_open(argv[1], MDB_NOFLAGS);
-    if (!mdb) fail("the file could not be opened as a Jet or ACE database");
+    if (!mdb) fail("datoteka ne može da se otvori kao Jet ili ACE baza");
     if (charset.empty()) charset = "CP" + std::to_string(mdb->f->code_page);
     jet3 = mdb->f->jet_version == MDB_VER_JET3;
     if (jet3) {
         codePage = iconv_open("UTF-8", charset.c_str());
-        if (codePage == reinterpret_cast<iconv_t>(-1)) fail("the code page \"" + charset + "\" is not known");
+        if (codePage == reinterpret_cast<iconv_t>(-1)) fail("kodna strana \"" + charset + "\" nije poznata");
     }
     out.Begin(kFile);
     out.U32(mdb->f->jet_version);
@@ -669,15 +669,15 @@ int main(int argc, char** argv) {
     out.Bytes(charset);
     out.End();
 
-    if (!mdb_read_catalog(mdb, MDB_ANY)) fail("the list of tables could not be read");
+    if (!mdb_read_catalog(mdb, MDB_ANY)) fail("spisak tabela ne može da se pročita");
     // The list of objects is a table too, whose definition (always page 2) counts its rows.
     if (mdb_read_pg(mdb, 2) == mdb->fmt->pg_size) {
         const auto counted = static_cast<std::uint32_t>(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_num_rows_offset));
         if (counted > mdb->num_catalog)
-            loss(kWholeFile, "the list of the file's objects counts " + std::to_string(counted) + " entries, " +
-                                 std::to_string(counted - mdb->num_catalog) + " of which could not be read");
+            loss(kWholeFile, "spisak objekata datoteke broji " + std::to_string(counted) + " stavki, od kojih " +
+                                 std::to_string(counted - mdb->num_catalog) + " ne može da se pročita");
     } else {
-        loss(kWholeFile, "the definition of the list of the file's objects could not be read");
+        loss(kWholeFile, "definicija spiska objekata datoteke ne može da se pročita");
     }
     std::vector<Table> tables;
     size_t listed = 0;
@@ -690,7 +690,7 @@ int main(int argc, char** argv) {
             else loss(kWholeFile, why);
         }
     }
-    if (listed == 0) loss(kWholeFile, "the list of the file's objects names no table");
+    if (listed == 0) loss(kWholeFile, "spisak objekata datoteke ne navodi nijednu tabelu");
     std::map<std::string, Relation> relations = readRelations(mdb);
     noteObjects(mdb);
 

@@ -311,9 +311,9 @@ void SqliteSink::EndTable(size_t) {
 // the others are named in the report.
 void SqliteSink::createViews(Report& report, QSet<QString>& names) {
     for (const View& v : schema_.views) {
-        const QString said = QStringLiteral("query \"%1\" (select)").arg(v.name);
+        const QString said = QCoreApplication::translate("Import", "upit \"%1\" (select)").arg(v.name);
         if (names.contains(v.name.toLower())) {
-            report.notes << said + QStringLiteral(": a table has its name; not brought over");
+            report.notes << said + QCoreApplication::translate("Import", ": tabela ima njegovo ime; nije prebačen");
             continue;
         }
         exec(QStringLiteral("SAVEPOINT view"));
@@ -326,7 +326,7 @@ void SqliteSink::createViews(Report& report, QSet<QString>& names) {
         if (rc != SQLITE_OK) {
             const QString why = QString::fromUtf8(sqlite3_errmsg(db_));
             exec(QStringLiteral("ROLLBACK TO view"));
-            report.notes << said + QStringLiteral(": its SQL is not taken here (%1); not brought over").arg(why);
+            report.notes << said + QCoreApplication::translate("Import", ": njegov SQL se ovde ne prima (%1); nije prebačen").arg(why);
         } else {
             names.insert(v.name.toLower());
             report.views << v.name;

@@ -804,7 +804,7 @@ void TestImport::calculatedColumns() {
     QCOMPARE(query(target, "SELECT WeeklySalary, DecimalTest, FloatTest FROM Table1 ORDER BY ID"),
              (QStringList{"19230.7692307692|50.325|2583.2092", "-0.0192307692307692|-36.2222|0.0035889593", "0|0.0123|0.0",
                           "1.92307692307692|102030405060.654|1.27413e-10"}));
-    QVERIFY2(!text.contains("calculated column"), qPrintable(text));
+    QVERIFY2(!text.contains("izračunata kolona"), qPrintable(text));
     QCOMPARE(query(target, "SELECT type FROM pragma_table_info('Table1') WHERE name = 'Popularity'"), QStringList{"DECIMAL(18,6)"});
 }
 
@@ -819,10 +819,10 @@ void TestImport::queryExpressions_data() {
                                                         << "COUNT(\"T\".\"c\") > 10.5 AND \"d\" IS NOT NULL" << "";
     QTest::newRow("quotes inside a name and a text stay inside")
         << "[we\"ird] = \"x'); DROP TABLE T;--\"" << "\"we\"\"ird\" = 'x''); DROP TABLE T;--'" << "";
-    QTest::newRow("& joins texts with NULL as empty") << "[a] & \"x\"" << "" << "it uses '&'";
-    QTest::newRow("a function of its own") << "Left([a], 2)" << "" << "it calls Left()";
-    QTest::newRow("a date") << "[d] > #2024-01-01#" << "" << "it uses '#'";
-    QTest::newRow("a text that does not end") << "[a] = \"x" << "" << "a text in quotes does not end";
+    QTest::newRow("& joins texts with NULL as empty") << "[a] & \"x\"" << "" << "koristi '&'";
+    QTest::newRow("a function of its own") << "Left([a], 2)" << "" << "poziva Left()";
+    QTest::newRow("a date") << "[d] > #2024-01-01#" << "" << "koristi '#'";
+    QTest::newRow("a text that does not end") << "[a] = \"x" << "" << "tekst pod navodnicima se ne završava";
 }
 
 // Access expressions of saved queries in SQLite's words, or refused with the reason:
@@ -842,15 +842,15 @@ void TestImport::objectsNotTables_data() {
     QTest::addColumn<QStringList>("lines");  // in the report
     QTest::newRow("queries") << "jackcess-queryTestV2003.mdb"
                              << QStringList{"Upiti prebačeni kao pogledi: SelectQuery",
-                                            "query \"UpdateQuery\" (update): not brought over", "query \"UnionQuery\" (union): not brought over",
-                                            "query \"PassthroughQuery\" (pass-through): not brought over"};
+                                            "upit \"UpdateQuery\" (update): nije prebačen", "upit \"UnionQuery\" (union): nije prebačen",
+                                            "upit \"PassthroughQuery\" (pass-through): nije prebačen"};
     QTest::newRow("a table linked to another Access file")
         << "jackcess-linkerTestV2007.accdb"
-        << QStringList{"linked table \"Table2\" (table \"Table1\" of the Access file \"Z:\\jackcess_test\\linkeeTest.accdb\"): not brought over"};
+        << QStringList{"povezana tabela \"Table2\" (tabela \"Table1\" Access datoteke \"Z:\\jackcess_test\\linkeeTest.accdb\"): nije prebačena"};
     QTest::newRow("a table linked over ODBC, its password not shown")
         << "jackcess-odbcLinkerTestV2007.accdb"
-        << QStringList{"linked table \"Ordrar\" (\"dbo.Ordrar\" over ODBC, DSN=Magnapinna;Description=Safexit;UID=safexit;PWD=***;",
-                       "56 hidden queries of forms and reports: not brought over"};
+        << QStringList{"povezana tabela \"Ordrar\" (\"dbo.Ordrar\" preko ODBC-a, DSN=Magnapinna;Description=Safexit;UID=safexit;PWD=***;",
+                       "skriveni upiti obrazaca i izveštaja (56): nisu prebačeni"};
 }
 
 // Objects that are not tables are named in the report, each with what it is, a
@@ -1182,8 +1182,8 @@ void TestImport::readerRefusesAnotherProtocol() {
         imp::ImportFile(fixture("desk-jet4.mdb"), out.filePath("new.db"), options);
         QFAIL("the import succeeded");
     } catch (const db::Error& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("nije prebačena: the importer reads version %1 of the stream, this "
-                                                     "reader writes version %2.")
+        QVERIFY2(e.message().contains(QStringLiteral("nije prebačena: program za prebacivanje čita verziju %1 toka, a ovaj "
+                                                     "čitač piše verziju %2.")
                                           .arg(other)
                                           .arg(imp::stream::kProtocolVersion)),
                  qPrintable(e.message()));
@@ -1312,9 +1312,9 @@ void TestImport::damagedDeskCopies_data() {
     QTest::newRow("random bytes among loan items") << "random" << 0.0 << 146 << stavke << 2048 << 256 << "\"Stavke_Reversa\"";
     QTest::newRow("a memo page zeroed") << "zeroed" << 0.0 << 52 << memo << 0 << kPage << "tabela \"Naslov\": memo ili OLE vrednosti čije strane ne daju njihovu zapisanu dužinu: 1";
     QTest::newRow("a memo page random") << "random" << 0.0 << 60 << memo << 0 << kPage << "tabela \"Naslov\": memo ili OLE vrednosti čije strane ne daju njihovu zapisanu dužinu: 1";
-    QTest::newRow("the catalog page random") << "random" << 0.0 << 14 << catalog << 0 << kPage << "the list of the file's objects counts 25 entries, 25 of which";
+    QTest::newRow("the catalog page random") << "random" << 0.0 << 14 << catalog << 0 << kPage << "spisak objekata datoteke broji 25 stavki, od kojih 25";
     QTest::newRow("the relationships' page zeroed") << "zeroed" << 0.0 << 38 << definitionPage(5) << 0 << kPage
-                                                    << "3 row(s) of the list of relationships could not be read";
+                                                    << "spisak veza: redova koji ne mogu da se pročitaju: 3";
     QTest::newRow("random bytes in the catalog's free space") << "random" << 0.0 << 14 << catalog << 1024 << 512 << "";
 }
 

@@ -722,6 +722,18 @@ Not brought over:
         <source>veza &quot;%1&quot; između &quot;%2&quot; i &quot;%3&quot;: njene tabele ili kolone se ne prebacuju</source>
         <translation>relationship &quot;%1&quot; between &quot;%2&quot; and &quot;%3&quot;: its tables or columns are not brought over</translation>
     </message>
+    <message>
+        <source>upit &quot;%1&quot; (select)</source>
+        <translation>query &quot;%1&quot; (select)</translation>
+    </message>
+    <message>
+        <source>: tabela ima njegovo ime; nije prebačen</source>
+        <translation>: a table has its name; not brought over</translation>
+    </message>
+    <message>
+        <source>: njegov SQL se ovde ne prima (%1); nije prebačen</source>
+        <translation>: its SQL is not taken here (%1); not brought over</translation>
+    </message>
 </context>
 <context>
     <name>LettersTexts</name>
