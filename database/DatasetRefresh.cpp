@@ -478,8 +478,18 @@ void DatasetImpl::OthersChanged(const std::vector<std::string>* keys) {
     if (keys) {
         // The keys the server names are primary keys.
         if (schema_.KeyedByRowId()) return;
+        // On a paged table a key inside a run not read yet is left for that run: its row
+        // is read, as it is then, when the run is.
+        const std::vector<VisibleRows::Run> runs = paged_ ? rows_.Runs() : std::vector<VisibleRows::Run>();
+        const auto unread = [&](const std::vector<OwnedValue>& v) {
+            if (v.size() != 1 || v.front().type != ValueType::Int || storedHere_.count(v.front().i)) return false;
+            const std::int64_t key = v.front().i;
+            return std::any_of(runs.begin(), runs.end(), [key](const VisibleRows::Run& run) {
+                return (!run.lo || *run.lo < key) && (!run.hi || key < *run.hi);
+            });
+        };
         for (const std::string& k : *keys)
-            if (std::optional<std::vector<OwnedValue>> v = keyValues(k, schema_)) want(k, std::move(*v));
+            if (std::optional<std::vector<OwnedValue>> v = keyValues(k, schema_); v && !unread(*v)) want(k, std::move(*v));
         fresh = readByKeys(wanted);
     } else if (masterLink_) {
         // The rows of the master's record, read again; those of other records are read

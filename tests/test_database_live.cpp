@@ -249,10 +249,11 @@ void TestDatabaseLive::pagedLoansReadOnlyTheRowsChanged() {
     QCOMPARE(Texts(d.reversi, "ID").mid(0, 5), QStringList({"2", "4", "5", "6", "8"}));
     QCOMPARE(text(d.reversi, "ID"), QStringLiteral("2"));
     QCOMPARE(d.reversi.TextAt(1, d.reversi.FieldByName(QStringLiteral("Datum"))->Index()), QStringLiteral("2.1.2024"));
-    // One statement: on the server the five rows named, on the file (which says only
-    // that something changed) the run of rows shown, 2 to 8, with 5 among them.
+    // One statement: on the server the rows named on the page read (4 and 5; 41, 50 and
+    // 60 wait for their run), on the file (which says only that something changed) the
+    // run of rows shown, 2 to 8, with 5 among them.
     QCOMPARE(work.runs, 1);
-    QCOMPARE(work.rows, 5);
+    QCOMPARE(work.rows, onServer(d) ? 2 : 5);
     // 41 waits in its run, and shows when that is read.
     d.reversi.ReadRows(0, d.reversi.RecordCount() - 1);
     QStringList all = Texts(d.reversi, "ID");
