@@ -37,6 +37,8 @@ private slots:
     void networkDefaultsWhereNothingSetsThem();
     void conflictingTransactionRunsOnceMore();
     void copyInStoresWholeRowsOrNone();
+    void schemaReadAsDeclared_data();
+    void schemaReadAsDeclared();
 };
 
 void TestServerSession::initTestCase() {
@@ -383,6 +385,93 @@ void TestServerSession::copyInStoresWholeRowsOrNone() {
     QVERIFY(got.IsNull(1, 0));
     QCOMPARE(got.Text(1, 1), QString());
     QVERIFY(!got.IsNull(1, 1));
+}
+
+namespace {
+
+// A table's schema as the data layer takes it, one line per part.
+QString described(const db::engine::TableInfo& t) {
+    QStringList lines{QStringLiteral("%1 %2%3").arg(t.name, t.identity == db::engine::RowIdentity::None ? QStringLiteral("no key") : QStringLiteral("keyed"),
+                                                  t.rowIds ? QStringLiteral(" row ids") : QString())};
+    for (const db::engine::ColumnInfo& c : t.columns)
+        lines << QStringLiteral("column %1: %2%3%4%5%6")
+                     .arg(c.name, c.declaredType, c.notNull ? QStringLiteral(" not null") : QString(),
+                          c.hasDefault ? QStringLiteral(" default") : QString(),
+                          c.primaryKey ? QStringLiteral(" key %1").arg(c.primaryKey) : QString(),
+                          c.engineAssigned ? QStringLiteral(" assigned") : QString());
+    for (const db::engine::IndexInfo& i : t.indexes)
+        lines << QStringLiteral("index %1%2%3: %4")
+                     .arg(i.name, i.unique ? QStringLiteral(" unique") : QString(), i.partial ? QStringLiteral(" partial") : QString(),
+                          QStringList(i.columns.begin(), i.columns.end()).join(QLatin1Char('|')));
+    for (const db::engine::ForeignKey& f : t.foreignKeys)
+        lines << QStringLiteral("foreign key %1 -> %2 %3")
+                     .arg(QStringList(f.columns.begin(), f.columns.end()).join(QLatin1Char('|')), f.table,
+                          QStringList(f.referenced.begin(), f.referenced.end()).join(QLatin1Char('|')));
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+void TestServerSession::schemaReadAsDeclared_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("expected");
+    // Names holding what a reader of a list might split or unquote at.
+    const QString odd = QStringLiteral("\"Čaša \"\"x\"\", y\" (\"šž,đ|ć\" integer PRIMARY KEY, \"a\"\"b[]{}\\\" text NOT NULL DEFAULT 'x', "
+                                       "\"tab\there\nnew line\" character varying(20)); "
+                                       "CREATE UNIQUE INDEX \"i \"\"q\"\", ž\" ON \"Čaša \"\"x\"\", y\" (\"a\"\"b[]{}\\\", \"tab\there\nnew line\") ");
+    QTest::newRow("quotes, commas, letters") << QStringLiteral("CREATE TABLE ") + odd << QStringLiteral("Čaša \"x\", y")
+        << QStringLiteral("Čaša \"x\", y keyed\n"
+                          "column šž,đ|ć: integer not null key 1\n"
+                          "column a\"b[]{}\\: text not null default\n"
+                          "column tab\there\nnew line: character varying(20)\n"
+                          "index i \"q\", ž unique: a\"b[]{}\\|tab\there\nnew line\n"
+                          "index Čaša \"x\", y_pkey unique: šž,đ|ć");
+    QTest::newRow("no primary key, expression and partial indexes")
+        << QStringLiteral("CREATE TABLE t (a int, b text, c boolean, d numeric(8,2), e interval); "
+                          "CREATE INDEX t_b ON t (lower(b), a); CREATE UNIQUE INDEX t_a ON t (a) WHERE a > 0")
+        << QStringLiteral("t")
+        << QStringLiteral("t no key\ncolumn a: integer\ncolumn b: text\ncolumn c: integer\ncolumn d: numeric(8,2)\ncolumn e: text\n"
+                          "index t_a unique partial: a\nindex t_b partial: |a");
+    QTest::newRow("composite keys and foreign keys")
+        << QStringLiteral("CREATE TABLE p (x int, y text, PRIMARY KEY (y, x)); "
+                          "CREATE TABLE c (id serial PRIMARY KEY, n int GENERATED ALWAYS AS IDENTITY, px int, py text, q int, "
+                          "  CONSTRAINT b_fk FOREIGN KEY (py, px) REFERENCES p (y, x), "
+                          "  CONSTRAINT a_fk FOREIGN KEY (q) REFERENCES c (id), "
+                          "  CONSTRAINT d_fk FOREIGN KEY (q) REFERENCES c (id) DEFERRABLE); "
+                          "ALTER TABLE c ADD CONSTRAINT e_fk FOREIGN KEY (q) REFERENCES c (id) NOT VALID")
+        << QStringLiteral("c")
+        << QStringLiteral("c keyed\ncolumn id: integer not null default key 1 assigned\ncolumn n: integer not null default assigned\n"
+                          "column px: integer\ncolumn py: text\ncolumn q: integer\n"
+                          "index c_pkey unique: id\n"
+                          "foreign key q -> c id\nforeign key py|px -> p y|x");
+    QTest::newRow("key in another order than the columns")
+        << QStringLiteral("CREATE TABLE p (x int, y text, PRIMARY KEY (y, x))") << QStringLiteral("p")
+        << QStringLiteral("p keyed\ncolumn x: integer not null key 2\ncolumn y: text not null key 1\nindex p_pkey unique: y|x");
+    QTest::newRow("view") << QStringLiteral("CREATE TABLE t (a int PRIMARY KEY, b date); CREATE VIEW \"Pregled đ\" AS SELECT b, a FROM t")
+                          << QStringLiteral("Pregled đ") << QStringLiteral("Pregled đ no key\ncolumn b: date\ncolumn a: integer");
+    QTest::newRow("found whatever its case, written so first")
+        << QStringLiteral("CREATE TABLE knjiga (a int); CREATE TABLE \"Knjiga\" (b int); CREATE TABLE \"KNJIGA\" (c int)")
+        << QStringLiteral("KnjiGA") << QStringLiteral("KNJIGA no key\ncolumn c: integer");
+    QTest::newRow("written so") << QStringLiteral("CREATE TABLE knjiga (a int); CREATE TABLE \"Knjiga\" (b int)")
+                                << QStringLiteral("Knjiga") << QStringLiteral("Knjiga no key\ncolumn b: integer");
+    QTest::newRow("a catalog, off the search path") << QString() << QStringLiteral("pg_am")
+        << QStringLiteral("pg_am keyed\ncolumn oid: oid not null key 1\ncolumn amname: text not null\ncolumn amhandler: regproc not null\n"
+                          "column amtype: text not null\nindex pg_am_name_index unique: amname\nindex pg_am_oid_index unique: oid");
+}
+
+// What the schema read tells of a table, names with the characters a packed form could
+// trip on, keys in any order, the indexes and foreign keys the data layer may use.
+void TestServerSession::schemaReadAsDeclared() {
+    QFETCH(QString, sql);
+    QFETCH(QString, table);
+    QFETCH(QString, expected);
+    ServerDatabase server(QString(), false);
+    pg::Database session(server.ConnInfo(), 1000);
+    if (!sql.isEmpty()) session.Exec(sql.toStdString());
+    QCOMPARE(described(session.ReadTable(table)), expected);
+    // Read again: as the server has it then, not as taken before.
+    QCOMPARE(described(session.ReadTable(table)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestServerSession)
