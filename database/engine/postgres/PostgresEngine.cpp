@@ -1,6 +1,9 @@
 #include "database/engine/postgres/PostgresEngine.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 
 #include <libpq-fe.h>
 
@@ -122,49 +125,52 @@ std::unique_ptr<db::engine::Statement> Database::prepare(std::string sql) {
 namespace {
 
 // The schema of the relations of t (oid, relname, qualified, pos: the position of its
-// schema on the search path), one table after another: its name (part 0), its columns
-// (1), its indexes' columns (2) and its foreign keys' columns (3, see ForeignKey). Each
-// table's rows are looked up by its oid (OFFSET 0 keeps the planner from scanning whole
-// catalogs for the few tables of t). A column's own sequence assigns it only through
-// its default, so only a column with one is looked up for it.
+// schema on the search path), one row a table, packed in one JSON text so that what
+// crosses the network is the names and little else:
+//   [pos, name, [[column, type, category, flags, key position]...],
+//    [[index, flags, [column...]]...], [[referenced table, [column...], [its column...]]...]]
+// A column's flags: 1 not null, 2 a default, 4 assigned by the server (a column's own
+// sequence assigns it only through its default, so only a column with one is looked up
+// for it); an index's: 1 unique, 2 partial or on an expression (an expression's column
+// is ""). Indexes and foreign keys come in the order of their names, as the server sorts
+// bytes. Each table's parts are looked up by its oid (OFFSET 0 keeps the planner from
+// scanning whole catalogs for the few tables of t).
 std::string schemaSql(const char* relations) {
     return std::string("WITH t AS (") + relations +
            ") "
-           "SELECT * FROM ("
-           "SELECT t.oid AS rel, 0 AS part, t.relname::text COLLATE \"C\" AS name, t.pos AS n, NULL AS type, "
-           "  NULL AS category, NULL::bool AS a, NULL::bool AS b, 0 AS key, NULL::bool AS assigned, "
-           "  NULL AS ref FROM t "
-           "UNION ALL "
-           "SELECT t.oid, 1, a.attname::text, a.attnum, format_type(a.atttypid, a.atttypmod), "
-           "  (SELECT ty.typcategory::text FROM pg_type ty WHERE ty.oid = a.atttypid), "
-           "  a.attnotnull, a.atthasdef OR a.attidentity <> '', "
-           "  coalesce((SELECT k.n FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n) "
-           "            WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.att = a.attnum), 0)::int, "
-           "  a.attidentity <> '' OR (a.atthasdef AND pg_get_serial_sequence(t.qualified, a.attname) IS NOT NULL), NULL "
-           "FROM t CROSS JOIN LATERAL (SELECT * FROM pg_attribute a "
-           "  WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped OFFSET 0) a "
-           "UNION ALL "
-           "SELECT t.oid, 2, x.relname::text, x.n::int, coalesce(x.attname::text, ''), NULL, x.indisunique, "
-           "  x.partial, 0, NULL, NULL "
-           "FROM t CROSS JOIN LATERAL ("
-           "  SELECT ic.relname, k.n, a.attname, i.indisunique, i.indpred IS NOT NULL OR i.indexprs IS NOT NULL AS partial "
-           "  FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid "
-           "  CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(att, n) "
-           "  LEFT JOIN LATERAL (SELECT a.attname FROM pg_attribute a "
-           "                     WHERE a.attrelid = i.indrelid AND a.attnum = k.att OFFSET 0) a ON true "
-           "  WHERE i.indrelid = t.oid AND k.n <= i.indnkeyatts OFFSET 0) x "
-           "UNION ALL "
-           "SELECT t.oid, 3, f.conname::text, f.n::int, f.attname::text, f.relname::text, NULL, NULL, 0, NULL, "
-           "  f.refname::text "
-           "FROM t CROSS JOIN LATERAL ("
-           "  SELECT c.conname, k.n, a.attname, r.relname, ra.attname AS refname "
-           "  FROM pg_constraint c JOIN pg_class r ON r.oid = c.confrelid "
-           "  CROSS JOIN LATERAL unnest(c.conkey, c.confkey) WITH ORDINALITY k(att, refatt, n) "
-           "  JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.att "
-           "  JOIN pg_attribute ra ON ra.attrelid = c.confrelid AND ra.attnum = k.refatt "
-           "  WHERE c.conrelid = t.oid AND c.contype = 'f' AND c.convalidated AND NOT c.condeferrable "
-           "  OFFSET 0) f) s "
-           "ORDER BY rel, part, CASE WHEN part >= 2 THEN name END, n";
+           "SELECT '[' || coalesce(t.pos, 0) || ',' || to_json(t.relname::text) || ',[' || coalesce(("
+           "  SELECT string_agg('[' || to_json(a.attname::text) || ',' || to_json(format_type(a.atttypid, a.atttypmod)) || ',' "
+           "    || coalesce(to_json((SELECT ty.typcategory::text FROM pg_type ty WHERE ty.oid = a.atttypid))::text, '\"\"') || ',' "
+           "    || (a.attnotnull::int + 2 * (a.atthasdef OR a.attidentity <> '')::int + 4 * (a.attidentity <> '' OR "
+           "        (a.atthasdef AND pg_get_serial_sequence(t.qualified, a.attname) IS NOT NULL))::int) || ',' "
+           "    || coalesce((SELECT k.n FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n) "
+           "                 WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.att = a.attnum), 0) || ']', "
+           "    ',' ORDER BY a.attnum) "
+           "  FROM (SELECT * FROM pg_attribute a WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped OFFSET 0) a"
+           "), '') || '],[' || coalesce(("
+           "  SELECT string_agg('[' || to_json(x.relname::text) || ',' || x.flags || ',[' || x.cols || ']]', "
+           "    ',' ORDER BY x.relname::text COLLATE \"C\") "
+           "  FROM (SELECT ic.relname, i.indisunique::int + 2 * (i.indpred IS NOT NULL OR i.indexprs IS NOT NULL)::int AS flags, "
+           "          (SELECT string_agg(to_json(coalesce(a.attname::text, ''))::text, ',' ORDER BY k.n) "
+           "           FROM unnest(i.indkey) WITH ORDINALITY k(att, n) "
+           "           LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.att "
+           "           WHERE k.n <= i.indnkeyatts) AS cols "
+           "        FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid WHERE i.indrelid = t.oid OFFSET 0) x "
+           "  WHERE x.cols IS NOT NULL"
+           "), '') || '],[' || coalesce(("
+           "  SELECT string_agg('[' || to_json(f.relname::text) || ',[' || f.cols || '],[' || f.refs || ']]', "
+           "    ',' ORDER BY f.conname::text COLLATE \"C\") "
+           "  FROM (SELECT c.conname, r.relname, k.cols, k.refs "
+           "        FROM pg_constraint c JOIN pg_class r ON r.oid = c.confrelid "
+           "        CROSS JOIN LATERAL (SELECT string_agg(to_json(a.attname::text)::text, ',' ORDER BY k.n) AS cols, "
+           "                                   string_agg(to_json(ra.attname::text)::text, ',' ORDER BY k.n) AS refs "
+           "          FROM unnest(c.conkey, c.confkey) WITH ORDINALITY k(att, refatt, n) "
+           "          JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.att "
+           "          JOIN pg_attribute ra ON ra.attrelid = c.confrelid AND ra.attnum = k.refatt) k "
+           "        WHERE c.conrelid = t.oid AND c.contype = 'f' AND c.convalidated AND NOT c.condeferrable OFFSET 0) f "
+           "  WHERE f.cols IS NOT NULL"
+           "), '') || ']]' AS s "
+           "FROM t ORDER BY t.oid";
 }
 
 // Every table and view of the search path.
@@ -183,53 +189,56 @@ const std::string kOneTable = schemaSql(
 }  // namespace
 
 void Database::readSchemas(const Result& rows) {
-    QString foreignKey;  // the one whose columns are being read
+    const auto strings = [](const QJsonValue& list) {
+        std::vector<QString> out;
+        for (const QJsonValue& v : list.toArray()) out.push_back(v.toString());
+        return out;
+    };
     for (int r = 0; r < rows.Rows(); ++r) {
-        const std::string_view part = rows.Bytes(r, 1);
-        if (part == "0") {
-            foreignKey.clear();
-            schemas_.emplace_back();
-            Schema& s = schemas_.back();
-            s.info.rowIds = false;
-            s.info.name = rows.Text(r, 2);
-            s.position = rows.Text(r, 3).toInt();
-            continue;
-        }
-        db::engine::TableInfo& info = schemas_.back().info;
-        if (part == "1") {
+        const std::string_view packed = rows.Bytes(r, 0);
+        QJsonParseError error{};
+        const QJsonDocument doc =
+            QJsonDocument::fromJson(QByteArray::fromRawData(packed.data(), static_cast<qsizetype>(packed.size())), &error);
+        const QJsonArray table = doc.array();
+        if (error.error != QJsonParseError::NoError || table.size() != 5)
+            throw db::Error(QStringLiteral("The server's schema of a table could not be read: %1").arg(error.errorString()));
+        schemas_.emplace_back();
+        Schema& s = schemas_.back();
+        db::engine::TableInfo& info = s.info;
+        info.rowIds = false;
+        s.position = table[0].toInt();
+        info.name = table[1].toString();
+        for (const QJsonValue& v : table[2].toArray()) {
+            const QJsonArray column = v.toArray();
+            const int flags = column[3].toInt();
             db::engine::ColumnInfo c;
-            c.name = rows.Text(r, 2);
-            c.declaredType = kindName(rows.Bytes(r, 5), rows.Text(r, 4));
-            c.notNull = rows.Bytes(r, 6) == "t";
-            c.hasDefault = rows.Bytes(r, 7) == "t";
-            c.primaryKey = rows.Text(r, 8).toInt();
-            c.engineAssigned = rows.Bytes(r, 9) == "t";
+            c.name = column[0].toString();
+            c.declaredType = kindName(column[2].toString().toStdString(), column[1].toString());
+            c.notNull = flags & 1;
+            c.hasDefault = flags & 2;
+            c.engineAssigned = flags & 4;
+            c.primaryKey = column[4].toInt();
             info.columns.push_back(std::move(c));
-            continue;
         }
-        if (part == "3") {
-            const QString name = rows.Text(r, 2);
-            if (foreignKey != name) {
-                foreignKey = name;
-                info.foreignKeys.emplace_back();
-                info.foreignKeys.back().table = rows.Text(r, 5);
-            }
-            info.foreignKeys.back().columns.push_back(rows.Text(r, 4));
-            info.foreignKeys.back().referenced.push_back(rows.Text(r, 10));
-            continue;
-        }
-        const QString index = rows.Text(r, 2);
-        if (info.indexes.empty() || info.indexes.back().name != index) {
+        for (const QJsonValue& v : table[3].toArray()) {
+            const QJsonArray index = v.toArray();
             db::engine::IndexInfo added;
-            added.name = index;
-            added.unique = rows.Bytes(r, 6) == "t";
-            added.partial = rows.Bytes(r, 7) == "t";
+            added.name = index[0].toString();
+            added.unique = index[1].toInt() & 1;
+            added.partial = index[1].toInt() & 2;
+            added.columns = strings(index[2]);
             info.indexes.push_back(std::move(added));
         }
-        info.indexes.back().columns.push_back(rows.Text(r, 4));
+        for (const QJsonValue& v : table[4].toArray()) {
+            const QJsonArray key = v.toArray();
+            db::engine::ForeignKey added;
+            added.table = key[0].toString();
+            added.columns = strings(key[1]);
+            added.referenced = strings(key[2]);
+            info.foreignKeys.push_back(std::move(added));
+        }
+        if (info.KeyColumns().empty()) info.identity = db::engine::RowIdentity::None;
     }
-    for (Schema& s : schemas_)
-        if (s.info.KeyColumns().empty()) s.info.identity = db::engine::RowIdentity::None;
 }
 
 Database::Schema* Database::findSchema(const QString& name) {
