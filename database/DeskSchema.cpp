@@ -214,6 +214,11 @@ std::vector<Step> makeSteps() {
                                               "\"Broj\" bigint NOT NULL, \"Vreme\" timestamptz NOT NULL DEFAULT now())")));
     s.push_back(Step::OnServer(QStringLiteral("Projekat_Promena"), QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = $1"),
                                QString::fromUtf8(kChangeNotices)));
+    // Without the notes a store's lost answer is asked for by its transaction, and without
+    // the notices the desks see others' changes when they read again: neither keeps a desk
+    // closed until the owner upgrades.
+    s[s.size() - 2].optional = true;
+    s.back().optional = true;
     return s;
 }
 
@@ -478,6 +483,13 @@ QStringList Missing(engine::Session& s) {
     for (const Step& step : Steps())
         if (!present(schemas, step)) out.append(step.Description());
     return out;
+}
+
+bool ReadyForDesk(engine::Session& s) {
+    Schemas schemas{s, {}};
+    for (const Step& step : Steps())
+        if (!step.optional && !present(schemas, step)) return false;
+    return true;
 }
 
 QStringList MissingInPlainWords(engine::Session& s) {

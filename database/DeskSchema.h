@@ -31,6 +31,9 @@ struct Step {
     // Table, Index: the CREATE statement on the file and on the server. Row: an INSERT
     // run once the table is there and has no row (fileSql on both engines).
     QString fileSql, serverSql;
+    // What the desk works without (a server's aid with a fallback): upgrade adds it, but
+    // its absence keeps no desk closed.
+    bool optional = false;
 
     static Step AddColumn(const QString& table, const QString& column, Type type);
     static Step AddTable(const QString& table, const QString& fileSql, const QString& serverSql);
@@ -54,6 +57,8 @@ QStringList AddedTables();
 // empty when it is upgraded. Reads the schema only.
 QStringList Missing(engine::Session& s);
 inline bool Upgraded(engine::Session& s) { return Missing(s).isEmpty(); }
+// Whether the desk can work on it: nothing missing but optional steps.
+bool ReadyForDesk(engine::Session& s);
 // The same in the desk staff's words: each kind of data once, in the steps' order.
 QStringList MissingInPlainWords(engine::Session& s);
 // Throws db::Error naming the table and the column when the database cannot take the

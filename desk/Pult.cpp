@@ -91,7 +91,7 @@ TPult::~TPult() = default;
 bool TPult::Ready() {
     connection_->Open();
     db::engine::Session& s = connection_->Handle();
-    if (db::desk::Upgraded(s)) return true;
+    if (db::desk::ReadyForDesk(s)) return true;
     if (!db::desk::OnFile(s)) {
         ui::ShowMessage(tr("Baza na serveru (%1) još nema podatke koje pult koristi (karte članova, rokove, pravila). "
                            "Korisnik pulta ne sme da menja tabele: vlasnik baze treba jednom da pokrene\n\n"

@@ -105,6 +105,17 @@ void TestDeskSchema::addsWhatIsMissingOnce() {
     QCOMPARE(db::desk::Upgrade(desk.s()), missing);
     QVERIFY(db::desk::Upgraded(desk.s()));
     QVERIFY(db::desk::Upgrade(desk.s()).isEmpty());
+    if (testing::OnServer()) {
+        // A server upgraded before the stores' notes and the notices: the desk still
+        // opens (both have their fallback), and upgrade adds them.
+        db.Exec("DROP TABLE \"Projekat_Cuvanja\"");
+        db.Exec("DROP FUNCTION \"Projekat_Promena\"() CASCADE");
+        QVERIFY(!db::desk::Upgraded(desk.s()));
+        QVERIFY(db::desk::ReadyForDesk(desk.s()));
+        QCOMPARE(db::desk::Upgrade(desk.s()),
+                 QStringList({QStringLiteral("Projekat_Cuvanja na serveru"), QStringLiteral("Projekat_Promena na serveru")}));
+    }
+    QVERIFY(db::desk::ReadyForDesk(desk.s()));
     // The rows as they were, the new columns empty, the rules' row at its defaults.
     QCOMPARE(db.Column("SELECT Prezime FROM Clan ORDER BY ID"),
              QStringList({QStringLiteral("Petrovic"), QStringLiteral("Anic"), QStringLiteral("Markovic")}));
