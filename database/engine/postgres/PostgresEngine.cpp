@@ -133,7 +133,8 @@ namespace {
 // sequence assigns it only through its default, so only a column with one is looked up
 // for it); an index's: 1 unique, 2 partial or on an expression (an expression's column
 // is ""). Indexes and foreign keys come in the order of their names, as the server sorts
-// bytes. Each table's parts are looked up by its oid (OFFSET 0 keeps the planner from
+// bytes. The primary key is found once a table, not once a column (an int2vector counts
+// from 0). Each table's parts are looked up by its oid (OFFSET 0 keeps the planner from
 // scanning whole catalogs for the few tables of t).
 std::string schemaSql(const char* relations) {
     return std::string("WITH t AS (") + relations +
@@ -143,10 +144,10 @@ std::string schemaSql(const char* relations) {
            "    || coalesce(to_json((SELECT ty.typcategory::text FROM pg_type ty WHERE ty.oid = a.atttypid))::text, '\"\"') || ',' "
            "    || (a.attnotnull::int + 2 * (a.atthasdef OR a.attidentity <> '')::int + 4 * (a.attidentity <> '' OR "
            "        (a.atthasdef AND pg_get_serial_sequence(t.qualified, a.attname) IS NOT NULL))::int) || ',' "
-           "    || coalesce((SELECT k.n FROM pg_index i, unnest(i.indkey) WITH ORDINALITY k(att, n) "
-           "                 WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.att = a.attnum), 0) || ']', "
+           "    || coalesce(array_position(pk.key, a.attnum) - array_lower(pk.key, 1) + 1, 0) || ']', "
            "    ',' ORDER BY a.attnum) "
-           "  FROM (SELECT * FROM pg_attribute a WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped OFFSET 0) a"
+           "  FROM (SELECT * FROM pg_attribute a WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped OFFSET 0) a "
+           "  LEFT JOIN (SELECT i.indkey::int2[] AS key FROM pg_index i WHERE i.indrelid = t.oid AND i.indisprimary) pk ON true"
            "), '') || '],[' || coalesce(("
            "  SELECT string_agg('[' || to_json(x.relname::text) || ',' || x.flags || ',[' || x.cols || ']]', "
            "    ',' ORDER BY x.relname::text COLLATE \"C\") "
