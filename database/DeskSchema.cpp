@@ -66,8 +66,8 @@ BEGIN
   RETURN NULL;
 END $$)sql";
 
-// The tables' notices to the desks listening, as schema-pg.sql makes them: a desk shows
-// what another one stored without reopening its tables. Made again as a whole (the
+// The tables' notices to the desks listening (init makes them through this step too): a
+// desk shows what another one stored without reopening its tables. Made again as a whole (the
 // triggers dropped first), so that a server missing part of it gets all of it.
 const char kChangeNotices[] = R"sql(
 CREATE OR REPLACE FUNCTION "Projekat_Promena"() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
@@ -207,7 +207,8 @@ std::vector<Step> makeSteps() {
     s.push_back(Step::OnServer(QStringLiteral("Projekat_ID_past"),
                                QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = $1 AND prosrc LIKE '%PJ001%'"),
                                QString::fromLatin1(kCounterFunction)));
-    // Each desk's last store, asked for when its answer was lost (data/schema-pg.sql).
+    // Each desk's last store, asked for when its answer was lost: a row per desk session,
+    // rewritten by each of its stores, rows idle for a week swept by the desks.
     s.push_back(Step::OnServer(QStringLiteral("Projekat_Cuvanja"),
                                QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident($1)) IS NOT NULL"),
                                QStringLiteral("CREATE TABLE \"Projekat_Cuvanja\" (\"Kljuc\" text PRIMARY KEY, "

@@ -1,5 +1,7 @@
 #include "tests/ServerSupport.h"
 
+#include "database/DeskSchema.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QFile>
@@ -199,7 +201,13 @@ ServerDatabase::ServerDatabase(const QString& sql, bool schema, const QString& s
         admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
     }
     Conn c(ConnInfo());
-    if (schema) c.exec(readFile(PROJEKAT_PG_SCHEMA_FILE));
+    if (schema) {
+        c.exec(readFile(PROJEKAT_PG_SCHEMA_FILE));
+        // What init adds through the desk's steps beside the schema, as init makes it.
+        for (const db::desk::Step& step : db::desk::Steps())
+            if (step.name == QLatin1String("Projekat_Cuvanja") || step.name == QLatin1String("Projekat_Promena"))
+                c.exec(step.serverSql);
+    }
     c.exec(QString::fromLatin1(kFileFunctions));
     if (!sql.isEmpty()) c.exec(ForServer(sql));
     // Rows put in with the links unchecked skipped the triggers that move the counters
