@@ -93,7 +93,8 @@ public:
     // From the next fault on, connections made to the relay are closed at once (the
     // server out of reach) until Resume.
     void RefuseAfterTheFault() { refuseAfter_ = true; }
-    // Each chunk waits this long before it is passed on, each way (for measuring).
+    // Each chunk waits this long before it is passed on, each way: a slow link for the
+    // benchmarks' round-trip figures. No test sets it; tests count round trips by Requests.
     void SetDelay(int milliseconds) { delayMs_ = milliseconds; }
     // The round trips: the desk's requests passed on to the server, each what the desk
     // sent before the server next answered.
