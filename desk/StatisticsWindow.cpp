@@ -54,12 +54,9 @@ StatisticsWindow::StatisticsWindow(db::Connection& connection, QWidget* parent)
     chooseFile = [this](const QString& caption, const QString& suggested) {
         return QFileDialog::getSaveFileName(this, caption, suggested, tr("CSV (*.csv)"));
     };
-    auto reload = [this] {
-        if (!filling_) Reload();
-    };
-    connect(ui_->yearSpin, &QSpinBox::valueChanged, this, reload);
-    connect(ui_->fromEdit, &QDateEdit::dateChanged, this, reload);
-    connect(ui_->toEdit, &QDateEdit::dateChanged, this, reload);
+    connect(ui_->yearSpin, &QSpinBox::valueChanged, this, &StatisticsWindow::Reload);
+    connect(ui_->fromEdit, &QDateEdit::dateChanged, this, &StatisticsWindow::Reload);
+    connect(ui_->toEdit, &QDateEdit::dateChanged, this, &StatisticsWindow::Reload);
     connect(ui_->csvButton, &QPushButton::clicked, this, [this] { ui::Guarded([&] { ExportCsv(); }); });
     connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }

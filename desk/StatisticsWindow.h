@@ -44,7 +44,6 @@ private:
     std::vector<TitleFigure> most_, least_;
     std::int64_t active_ = 0;
     OverdueBuckets overdue_;
-    bool filling_ = false;
 };
 
 }  // namespace desk

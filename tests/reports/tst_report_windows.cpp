@@ -135,6 +135,17 @@ private slots:
         QCOMPARE(child<QLabel>(w, "activeLabel")->text(), QStringLiteral("3"));
         QCOMPARE(child<QLabel>(w, "longerLabel")->text(), QStringLiteral("2"));
         QCOMPARE(child<QTableWidget>(w, "mostTable")->item(0, 2)->text(), QStringLiteral("2"));
+        // Enter in a field presses no button: no file asked for, the window stays.
+        bool asked = false;
+        w.chooseFile = [&](const QString&, const QString&) {
+            asked = true;
+            return QString();
+        };
+        for (const char* field : {"yearSpin", "fromEdit"}) {
+            QTest::keyClick(child<QWidget>(w, field), Qt::Key_Return);
+            QVERIFY(!asked);
+            QVERIFY(w.isVisible());
+        }
         QTemporaryDir dir;
         w.chooseFile = [&](const QString&, const QString&) { return dir.filePath(QStringLiteral("s.csv")); };
         w.ExportCsv();
