@@ -82,18 +82,20 @@ QString WriteLoanSlipPdf(db::engine::Session& session, const Slip& slip, const Q
 }
 }  // namespace
 
-void PrintLoanSlip(QWidget* parent, db::Connection& connection, std::int64_t loan,
-                   const std::function<QString(const QString& caption, const QString& suggested)>& choose) {
-    Q_UNUSED(parent);
+SlipMade PrintLoanSlip(db::Connection& connection, std::int64_t loan,
+                       const std::function<QString(const QString& caption, const QString& suggested)>& choose) {
     if (!connection.Connected()) connection.Open();
     db::engine::Session& session = connection.Handle();
     const Slip slip = SlipForLoan(session, loan);
+    SlipMade made;
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        WriteLoanSlipPdf(session, slip, DeskActionsTexts::tr("Potvrda o pozajmici u PDF (nema štampača)"), choose);
-        return;
+        made.pdf = WriteLoanSlipPdf(session, slip, DeskActionsTexts::tr("Potvrda o pozajmici u PDF (nema štampača)"), choose);
+        return made;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     PrintSlip(printer, SlipSettings::Read(QDir::currentPath()).paper, Library::Read(session), slip);
+    made.printed = true;
+    return made;
 }
 
 QString SaveLoanSlipPdf(db::Connection& connection, std::int64_t loan,

@@ -25,10 +25,15 @@ QString MakeBackup(QWidget* parent, db::Connection& connection,
 // older than a week). Empty on a server.
 QString BackupStatus(db::Connection& connection, bool* old = nullptr);
 
+// What became of a slip: printed, or written to pdf; neither when no file was chosen.
+struct SlipMade {
+    bool printed = false;
+    QString pdf;
+};
 // Prints the slip of a loan on the desk's paper (Projekat.ini here) to the desk's default
 // printer; without one, asks for a PDF file (choose) and writes it there.
-void PrintLoanSlip(QWidget* parent, db::Connection& connection, std::int64_t loan,
-                   const std::function<QString(const QString& caption, const QString& suggested)>& choose);
+SlipMade PrintLoanSlip(db::Connection& connection, std::int64_t loan,
+                       const std::function<QString(const QString& caption, const QString& suggested)>& choose);
 // Writes the slip of a loan, on the desk's paper, to a PDF file the user chooses (choose:
 // the save dialog, which asks before replacing a file). Returns the path, empty when none
 // was chosen; a file that cannot be written throws, and nothing is left of it.

@@ -553,10 +553,14 @@ void TPult::SlipPdfClick() {
 }
 
 void TPult::printSlip(qint64 loan) {
-    desk::PrintLoanSlip(this, *connection_, loan, [this](const QString& caption, const QString& suggested) {
+    const desk::SlipMade made = desk::PrintLoanSlip(*connection_, loan, [this](const QString& caption, const QString& suggested) {
         return QFileDialog::getSaveFileName(this, caption, suggested, tr("PDF (*.pdf)"));
     });
-    say(ui->Dnevnik, tr("Potvrda za revers %1.").arg(loan), false);
+    // Said only of a slip that was made, and where it went.
+    if (made.printed)
+        say(ui->Dnevnik, tr("Potvrda za revers %1.").arg(loan), false);
+    else if (!made.pdf.isEmpty())
+        say(ui->Dnevnik, tr("Potvrda za revers %1 u PDF: %2").arg(loan).arg(QDir::toNativeSeparators(made.pdf)), false);
 }
 
 void TPult::showBackupState() {

@@ -169,8 +169,13 @@ private slots:
         QVERIFY(!old);
 
         if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a printer; the slip would go to it");
-        desk::PrintLoanSlip(nullptr, fx->conn, 3, [&](const QString&, const QString&) { return dir.filePath(QStringLiteral("p.pdf")); });
-        QVERIFY(testing::PdfText(dir.filePath(QStringLiteral("p.pdf"))).contains(QStringLiteral("Ukupno knjiga: 2")));
+        // No file chosen: nothing made, and it says so.
+        const desk::SlipMade none = desk::PrintLoanSlip(fx->conn, 3, [](const QString&, const QString&) { return QString(); });
+        QVERIFY(!none.printed && none.pdf.isEmpty());
+        const desk::SlipMade made = desk::PrintLoanSlip(fx->conn, 3, [&](const QString&, const QString&) { return dir.filePath(QStringLiteral("p.pdf")); });
+        QVERIFY(!made.printed);
+        QCOMPARE(made.pdf, QFileInfo(dir.filePath(QStringLiteral("p.pdf"))).absoluteFilePath());
+        QVERIFY(testing::PdfText(made.pdf).contains(QStringLiteral("Ukupno knjiga: 2")));
     }
 
     // From the desk window by its keys: F6 lists the overdue items and Enter on one opens
@@ -227,6 +232,9 @@ private slots:
         auto* log = child<QListWidget>(pult, "Dnevnik");
         QVERIFY2(QFileInfo::exists(dir.filePath(QStringLiteral("potvrda.pdf"))), qPrintable(log->item(log->count() - 1)->text()));
         QVERIFY(testing::PdfText(dir.filePath(QStringLiteral("potvrda.pdf"))).contains(QStringLiteral("POTVRDA O POZAJMICI")));
+        // The log says where the slip went.
+        QVERIFY2(log->item(log->count() - 1)->text().endsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("potvrda.pdf")))),
+                 qPrintable(log->item(log->count() - 1)->text()));
         pult.hide();
     }
 
