@@ -83,8 +83,11 @@ void holdTitle(db::engine::Session& s, qint64 title) {
     }
 }
 
+// Whether an INSERT gives the new row back (RETURNING); otherwise its id is asked after.
+bool returnsNewRow(db::engine::Session& s) { return s.SqlDialect().Caps().newRow == db::engine::Capabilities::NewRow::Returned; }
+
 qint64 insertedId(db::engine::Session& s, sql::Query& q) {
-    if ((s.SqlDialect().Caps().newRow == db::engine::Capabilities::NewRow::Returned)) {
+    if (returnsNewRow(s)) {
         qint64 id = 0;
         while (q.Next()) id = q.IntAt(0);
         return id;
@@ -237,7 +240,7 @@ QDate Circulation::Issue(Visit& visit, const Member& member, const Title& title,
         }
         qint64 id = visit.loan;
         if (id == 0) {
-            sql::Query add(s, (s.SqlDialect().Caps().newRow == db::engine::Capabilities::NewRow::Returned)
+            sql::Query add(s, returnsNewRow(s)
                                   ? "INSERT INTO \"Revers\" (\"ID_Clana\", \"Datum\") VALUES (?, ?) RETURNING \"ID\""
                                   : "INSERT INTO \"Revers\" (\"ID_Clana\", \"Datum\") VALUES (?, ?)");
             add.Int(member.id).Date(today);
@@ -361,7 +364,7 @@ qint64 Circulation::SaveMember(const Member& member) {
         };
         qint64 id = member.id;
         if (id == 0) {
-            sql::Query add(s, (s.SqlDialect().Caps().newRow == db::engine::Capabilities::NewRow::Returned)
+            sql::Query add(s, returnsNewRow(s)
                                   ? "INSERT INTO \"Clan\" (\"Ime\", \"Prezime\", \"Adresa\", \"Telefon\", \"Email\", \"Broj_Karte\", "
                                     "\"Clan_Do\", \"Blokiran\", \"Napomena\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING \"ID\""
                                   : "INSERT INTO \"Clan\" (\"Ime\", \"Prezime\", \"Adresa\", \"Telefon\", \"Email\", \"Broj_Karte\", "
