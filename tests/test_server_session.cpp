@@ -28,6 +28,7 @@ private slots:
     void storedIdsMoveTheCounterPast();
     void rowHeldByAnotherDeskIsBusy();
     void lostConnectionIsSaidOnceThenTakenUp();
+    void failedRunsLeaveNoStatementBehind();
     void unreachableServerNamesHostAndReason();
     void silentServersConnectEndsOrIsGivenUp_data();
     void silentServersConnectEndsOrIsGivenUp();
@@ -175,6 +176,23 @@ void TestServerSession::lostConnectionIsSaidOnceThenTakenUp() {
     // Connected again; the statement prepared on the old connection is prepared anew.
     QCOMPARE(s.ExecPrepared(select, std::array{pg::Param::Text("1")}).Text(0, 0), QStringLiteral("a"));
     QVERIFY(s.Exec("SELECT pg_backend_pid()").Text(0, 0) != pid);
+}
+
+// A statement prepared stays prepared on the server whatever its run does: a store
+// refused again and again (a duplicate key) must use it, not prepare one more each time.
+void TestServerSession::failedRunsLeaveNoStatementBehind() {
+    ServerDatabase server("INSERT INTO Clan VALUES (1,'a','b','c')");
+    pg::Client s(server.ConnInfo().toStdString(), 1000);
+    const char* insert = "INSERT INTO \"Clan\" (\"ID\", \"Ime\") VALUES ($1, $2)";
+    const std::array params{pg::Param::Text("1"), pg::Param::Text("x")};
+    const auto prepared = [&] { return s.Exec("SELECT count(*) FROM pg_prepared_statements").Text(0, 0).toInt(); };
+    int after = -1;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY_THROWS_EXCEPTION(pg::ServerError, s.Store(insert, params, false, true));
+        QVERIFY_THROWS_EXCEPTION(pg::ServerError, s.ExecPrepared(insert, params));
+        if (i == 0) after = prepared();
+        QCOMPARE(prepared(), after);
+    }
 }
 
 void TestServerSession::unreachableServerNamesHostAndReason() {

@@ -578,6 +578,9 @@ Result Client::ExecPrepared(std::string_view sql, std::span<const Param> params,
             failure = r;
             continue;
         }
+        // A statement once prepared stays so whatever its run does (it is the session's,
+        // not the transaction's): known from here on, or each failed run would leave one.
+        if (ok && part == 0) prepared_.emplace(key, name);
         if (ok && part == 1) {
             run = Result(r);
             continue;
@@ -594,7 +597,6 @@ Result Client::ExecPrepared(std::string_view sql, std::span<const Param> params,
     }
     PQexitPipelineMode(conn_);
     if (failure) fail(failure);
-    prepared_.emplace(std::move(key), std::move(name));
     return run;
 }
 
@@ -692,6 +694,8 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
         const Part which = part < parts.size() ? parts[part] : Part::Preparing;
         if (ok && which == Part::PreparingId) idPrepared_ = true;
         if (ok && which == Part::PreparingNote) notePrepared_ = true;
+        // Prepared stays prepared though the store fails (see ExecPrepared).
+        if (ok && which == Part::Preparing) prepared_.emplace(text, name);
         if (ok && which == Part::Id && PQntuples(r) == 1) xid = std::string(PQgetvalue(r, 0, 0));
         if (ok && which == Part::Statement) {
             statement = Result(r);
@@ -710,7 +714,6 @@ Result Client::Store(std::string_view sql, std::span<const Param> params, bool b
             return Store(sql, params, binaryResult, keep);
         }
         if (failure) fail(failure);
-        if (prepareNow) prepared_.emplace(text, name);
         if (sweep) swept_ = true;
         return statement;
     }
