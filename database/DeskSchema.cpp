@@ -209,17 +209,19 @@ std::vector<Step> makeSteps() {
                                QString::fromLatin1(kCounterFunction)));
     // Each desk's last store, asked for when its answer was lost: a row per desk session,
     // rewritten by each of its stores, rows idle for a week swept by the desks.
-    s.push_back(Step::OnServer(QStringLiteral("Projekat_Cuvanja"),
-                               QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident($1)) IS NOT NULL"),
-                               QStringLiteral("CREATE TABLE \"Projekat_Cuvanja\" (\"Kljuc\" text PRIMARY KEY, "
-                                              "\"Broj\" bigint NOT NULL, \"Vreme\" timestamptz NOT NULL DEFAULT now())")));
-    s.push_back(Step::OnServer(QStringLiteral("Projekat_Promena"), QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = $1"),
-                               QString::fromUtf8(kChangeNotices)));
     // Without the notes a store's lost answer is asked for by its transaction, and without
     // the notices the desks see others' changes when they read again: neither keeps a desk
     // closed until the owner upgrades.
-    s[s.size() - 2].optional = true;
-    s.back().optional = true;
+    Step notes = Step::OnServer(QStringLiteral("Projekat_Cuvanja"),
+                                QStringLiteral("SELECT 1 WHERE to_regclass(quote_ident($1)) IS NOT NULL"),
+                                QStringLiteral("CREATE TABLE \"Projekat_Cuvanja\" (\"Kljuc\" text PRIMARY KEY, "
+                                               "\"Broj\" bigint NOT NULL, \"Vreme\" timestamptz NOT NULL DEFAULT now())"));
+    notes.optional = true;
+    s.push_back(std::move(notes));
+    Step notices = Step::OnServer(QStringLiteral("Projekat_Promena"), QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = $1"),
+                                  QString::fromUtf8(kChangeNotices));
+    notices.optional = true;
+    s.push_back(std::move(notices));
     return s;
 }
 
