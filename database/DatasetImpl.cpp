@@ -205,21 +205,25 @@ void DatasetImpl::makeFields() {
     }
 }
 
+std::vector<int> DatasetImpl::indexColumns() const {
+    std::vector<int> cols;
+    for (const QString& n : SplitFieldNames(indexFieldNames_)) {
+        const int c = schema_.Find(n);
+        if (c < 0) throw FieldNotFound(n);
+        cols.push_back(c);
+    }
+    return cols;
+}
+
 void DatasetImpl::showAllRows() {
     std::vector<int> rows;
     rows.reserve(static_cast<size_t>(store_.Count()));
     for (int r = 0; r < store_.Count(); ++r)
         if (!store_.Dead(r)) rows.push_back(r);
-    const QStringList names = SplitFieldNames(indexFieldNames_);
-    if (names.isEmpty()) {
+    const std::vector<int> cols = indexColumns();
+    if (cols.empty()) {
         rows_.Assign(std::move(rows));
         return;
-    }
-    std::vector<int> cols;
-    for (const QString& n : names) {
-        const int c = schema_.Find(n);
-        if (c < 0) throw FieldNotFound(n);
-        cols.push_back(c);
     }
     std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
         for (int c : cols) {
@@ -260,8 +264,9 @@ void DatasetImpl::Open() {
         const bool onDemand = masterLink_ && schema_.Covers(linkColumns);
         // An unlinked table in its natural order is read a page at a time where one
         // integer key orders it (the row id is read with the rows for that).
-        schema_.SetReadPerValue(onDemand || (pageSize_ > 0 && !masterLink_ && indexFieldNames_.isEmpty()));
-        paged_ = pageSize_ > 0 && !masterLink_ && indexFieldNames_.isEmpty() && pages_.Reset(session.SqlDialect());
+        const bool pageable = pageSize_ > 0 && !masterLink_ && indexFieldNames_.isEmpty();
+        schema_.SetReadPerValue(onDemand || pageable);
+        paged_ = pageable && pages_.Reset(session.SqlDialect());
         if (!paged_ && !onDemand) schema_.SetReadPerValue(false);
         store_.Reset(schema_.ColumnCount(), schema_.ReadsRowIds());
         reader_.Reset(linkColumns);

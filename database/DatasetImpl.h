@@ -192,7 +192,9 @@ private:
     std::vector<int> readByKeys(const std::vector<std::vector<OwnedValue>>& keys);
     bool sameRow(int a, int b) const;
     int placeOf(int storeRow) const;
-    bool beforeInOrder(int a, int b) const;
+    bool beforeInOrder(int a, int b, const std::vector<int>& indexColumns) const;
+    // The columns of IndexFieldNames; throws for a name the table lacks.
+    std::vector<int> indexColumns() const;
     void mergeFresh(const std::vector<int>& read, const std::unordered_set<std::string>& covered);
     // tailFrom: set to the last key read when more rows follow the table's end than were
     // read, which then wait in a run of their own.

@@ -198,11 +198,9 @@ bool DatasetImpl::sameRow(int a, int b) const {
 
 // The order rows are shown in: an unlinked table's index fields, then the engine's row
 // id where it is read, else the key.
-bool DatasetImpl::beforeInOrder(int a, int b) const {
-    if (!masterLink_)
-        for (const QString& n : SplitFieldNames(indexFieldNames_))
-            if (const int c = schema_.Find(n); c >= 0)
-                if (const int cmp = CompareValues(store_.RefAt(a, c), store_.RefAt(b, c)); cmp != 0) return cmp < 0;
+bool DatasetImpl::beforeInOrder(int a, int b, const std::vector<int>& indexColumns) const {
+    for (int c : indexColumns)
+        if (const int cmp = CompareValues(store_.RefAt(a, c), store_.RefAt(b, c)); cmp != 0) return cmp < 0;
     if (schema_.ReadsRowIds()) return store_.RowId(a) < store_.RowId(b);
     for (int c : schema_.KeyColumns())
         if (const int cmp = CompareValues(store_.RefAt(a, c), store_.RefAt(b, c)); cmp != 0) return cmp < 0;
@@ -215,8 +213,9 @@ int DatasetImpl::placeOf(int storeRow) const {
     const int count = RecordCount();
     int at = -1;
     if (!paged_) {
+        const std::vector<int> order = masterLink_ ? std::vector<int>() : indexColumns();
         forEachShown(rows_, [&](int pos, int r) {
-            if (at < 0 && r >= 0 && beforeInOrder(storeRow, r)) at = pos;
+            if (at < 0 && r >= 0 && beforeInOrder(storeRow, r, order)) at = pos;
         });
         return at < 0 ? count : at;
     }
